@@ -1,0 +1,87 @@
+// Control interface of the simulated KMR4150 board: lets tests watch every call
+// of the device functions, force failures, set what the board reports and raise
+// its notifications. Exported from the same libKMR4150.so as the device
+// functions; a real device library does not have it.
+#ifndef KMR4150_SIM_CONTROL_H
+#define KMR4150_SIM_CONTROL_H
+
+#include "KMR4150.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kmr4150::sim {
+
+struct JournalEntry {
+  std::string function;            // e.g. "SetWWANControl"
+  std::vector<std::int64_t> args;  // input values passed by value, in order (pointers/outputs not recorded)
+  std::string text;                // text argument of text setters (UTF-8; 16-bit texts converted), empty otherwise
+  std::chrono::steady_clock::time_point time;
+};
+
+// Every call of the 94 device functions, in order, with its time-stamp; calls
+// that failed (unconnected, forced failure, invalid value) are recorded too.
+KMR4150_API std::vector<JournalEntry> journal();
+KMR4150_API void clearJournal();
+
+// That function returns `result` (not 1) without any effect until cleared;
+// for Get_BIOS_Version a failure returns 0.
+KMR4150_API void failFunction(const std::string& function, std::int32_t result = 0);
+KMR4150_API void clearFailures();
+// Connect returns a failure (and the board stays disconnected).
+KMR4150_API void setConnectFails(bool fails);
+
+// Sets what a getter reports through its outputs, in the order of its output
+// arguments, e.g. setOutputs("GetHWVersion", {25}); setOutputs("GetWWANStatus", {1, 0, 2}).
+// Returns false for an unknown getter, a text getter, GetGsensorData, or a wrong
+// number of values. Values are taken as given, out of range or not. They stay
+// until a setter changes them; live values (voltages, temperatures,
+// consumptions, frequency, battery status) stop moving once set this way.
+// Get_DLL_Version is set with setDllVersion.
+KMR4150_API bool setOutputs(const std::string& getter, const std::vector<std::int32_t>& values);
+// Sets the text a text getter reports: Get_BIOS_Version, GetIMEI, GetMachineName,
+// Get3GAPN, Get3GServerIP, GetSMSContent_ASCII, GetSMSContent_Unicode (both
+// show the one SMS message), and Get3GDNS / GetPhoneNumber for server or slot 0.
+// Any length is taken; a read cuts the text to the caller's buffer.
+// Returns false for any other getter.
+KMR4150_API bool setText(const std::string& getter, const std::string& text);
+// Get3GDNS (server 0 or 1) and GetPhoneNumber (slot 0 to 9); false for any
+// other getter or an index out of range.
+KMR4150_API bool setText(const std::string& getter, std::int32_t index, const std::string& text);
+KMR4150_API void setDllVersion(std::int32_t major, std::int32_t minor);
+
+// Accelerometer register file (addresses 0 to 57, map of the ADXL345).
+// setRegister writes any register, read-only ones included; a data register
+// (50 to 55) set this way stops moving. Returns false above address 57.
+KMR4150_API bool setRegister(std::uint8_t reg, std::uint8_t value);
+KMR4150_API std::uint8_t registerValue(std::uint8_t reg);
+
+// Notifications, delivered to the registered callback on the library's own
+// thread, never inside the caller's call; dropped when no callback is registered.
+KMR4150_API void fireBatteryAlarm(std::int32_t code);
+KMR4150_API void fireSystemAlarm(std::int32_t flags);
+KMR4150_API void fireKey();
+// Until every fired notification has been delivered; false on time-out.
+KMR4150_API bool waitForNotifications(std::chrono::milliseconds timeout);
+
+// Moves the board's clock (which drives the live values and the real-time
+// clock) forward, so tests need not wait for values to move.
+KMR4150_API void advanceClock(std::chrono::milliseconds by);
+// Time of day of the MCU's real-time clock, as last set by SetRTCTimer and
+// running since (midnight at power-on).
+KMR4150_API std::chrono::seconds rtcTimeOfDay();
+// Restarts the MCU: the settings come back from its flash (as last saved by
+// SetFlashUpdate, else the defaults) and the accelerometer to its own defaults.
+// The connection is kept.
+KMR4150_API void powerCycle();
+
+// Back to the power-on state: defaults (also in flash), disconnected, journal and
+// failures cleared, fail flags off, callbacks withdrawn, pending notifications
+// dropped, set outputs and texts undone, clock restarted.
+KMR4150_API void reset();
+
+}  // namespace kmr4150::sim
+
+#endif  // KMR4150_SIM_CONTROL_H

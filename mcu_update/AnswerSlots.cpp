@@ -1,0 +1,103 @@
+#include "AnswerSlots.h"
+
+#include <algorithm>
+
+namespace kmr::mcu {
+
+namespace {
+
+// Copies payload[offset, offset + field.size()) into `field`; bytes the payload lacks read as zero.
+template <std::size_t N>
+void CopyField(std::array<std::uint8_t, N>& field, std::span<const std::uint8_t> payload, std::size_t offset, std::size_t length) {
+  field.fill(0);
+  if (offset < payload.size()) {
+    const std::size_t available = std::min(length, payload.size() - offset);
+    std::copy_n(payload.begin() + static_cast<std::ptrdiff_t>(offset), available, field.begin());
+  }
+}
+
+std::uint32_t LittleEndian32(std::span<const std::uint8_t> bytes) {
+  return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+         (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+}  // namespace
+
+int AnswerSlots::ReceiveFrame(std::span<const std::uint8_t> raw) {
+  const int result = DecodeFrame(raw, decoded_);
+  if (result == kFrameDecoded) {
+    DispatchAnswer(decoded_.Header(), decoded_.Payload());
+  }
+  return result;
+}
+
+void AnswerSlots::DispatchAnswer(const FrameHeader& header, std::span<const std::uint8_t> payload) {
+  if (header.group != kGroupUpdate) {
+    return;
+  }
+  if (header.commandClass == kClassQuery) {
+    DispatchQuery(header.command, payload);
+  } else if (header.commandClass == kClassAction) {
+    DispatchAction(header.command, payload);
+  }
+}
+
+void AnswerSlots::DispatchQuery(std::uint8_t command, std::span<const std::uint8_t> payload) {
+  switch (static_cast<Query>(command)) {
+    case Query::kMode:
+      if (payload.size() == 1) {
+        mode.Store(1, [&](ModeAnswer& answer) { answer.mode = payload[0]; });
+      }
+      mode.Signal();
+      break;
+    case Query::kDeviceInfo:
+      if (!payload.empty()) {
+        deviceInfo.Store(1, [&](DeviceInfoAnswer& answer) {
+          CopyField(answer.field1, payload, 0, 8);
+          CopyField(answer.field2, payload, 8, 8);
+          CopyField(answer.field3, payload, 16, 16);
+          CopyField(answer.field4, payload, 32, 16);
+          CopyField(answer.field5, payload, 48, 16);
+        });
+      }
+      deviceInfo.Signal();
+      break;
+    case Query::kDeviceText:
+      if (!payload.empty()) {
+        deviceText.Store(1, [&](DeviceTextAnswer& answer) { CopyField(answer.text, payload, 0, answer.text.size()); });
+      }
+      deviceText.Signal();
+      break;
+    case Query::kReadFlash:
+      if (payload.size() >= 4) {
+        readFlash.Store(1, [&](ReadFlashAnswer& answer) {
+          answer.echoedAddress = LittleEndian32(payload);
+          answer.dataCount = static_cast<std::uint32_t>(payload.size() - 4);
+          CopyField(answer.data, payload, 4, answer.data.size());
+        });
+      }
+      readFlash.Signal();
+      break;
+    case Query::kFinishState:
+      if (payload.size() == 1) {
+        finishState.Store(1, [&](FinishStateAnswer& answer) { answer.state = payload[0]; });
+      }
+      finishState.Signal();
+      break;
+    default:
+      break;  // not a command of ours: nobody waits for it
+  }
+}
+
+void AnswerSlots::DispatchAction(std::uint8_t command, std::span<const std::uint8_t> payload) {
+  if (command < 1 || command > kActionCount) {
+    return;
+  }
+  AnswerSlot<NoAnswerData>& slot = actions[command - 1u];
+  if (payload.size() == 1) {
+    slot.Store(payload[0], [](NoAnswerData&) {});
+  }
+  slot.Signal();
+}
+
+}  // namespace kmr::mcu

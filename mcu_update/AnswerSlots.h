@@ -1,0 +1,75 @@
+#pragma once
+
+// The eleven answer slots, one per command, and the receive side that fills them.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "AnswerSlot.h"
+#include "FrameCodec.h"
+
+namespace kmr::mcu {
+
+inline constexpr std::uint8_t kGroupUpdate = 0x03;
+inline constexpr std::uint8_t kClassQuery = 0x02;   // the answer carries data
+inline constexpr std::uint8_t kClassAction = 0x03;  // the answer carries a one-byte result
+
+enum class Query : std::uint8_t { kMode = 1, kDeviceInfo, kDeviceText, kReadFlash, kFinishState };
+enum class Action : std::uint8_t { kEnterUpdateMode = 1, kAuthoriseUpdate, kEraseFlash, kWriteFlash, kFinishUpdate, kReboot };
+inline constexpr std::size_t kActionCount = 6;
+
+struct ModeAnswer {
+  std::uint8_t mode;
+};
+
+struct DeviceInfoAnswer {
+  std::array<std::uint8_t, 16> field1;
+  std::array<std::uint8_t, 16> field2;
+  std::array<std::uint8_t, 32> field3;
+  std::array<std::uint8_t, 32> field4;
+  std::array<std::uint8_t, 32> field5;
+};
+
+struct DeviceTextAnswer {
+  std::array<std::uint8_t, 32> text;
+};
+
+struct ReadFlashAnswer {
+  static constexpr std::size_t kMaxData = 2048;
+  std::uint32_t echoedAddress;
+  std::uint32_t dataCount;  // as the MCU sent it, even beyond kMaxData
+  std::array<std::uint8_t, kMaxData> data;
+};
+
+struct FinishStateAnswer {
+  std::uint8_t state;
+};
+
+class AnswerSlots {
+ public:
+  AnswerSlot<ModeAnswer> mode;
+  AnswerSlot<DeviceInfoAnswer> deviceInfo;
+  AnswerSlot<DeviceTextAnswer> deviceText;
+  AnswerSlot<ReadFlashAnswer> readFlash;
+  AnswerSlot<FinishStateAnswer> finishState;
+  std::array<AnswerSlot<NoAnswerData>, kActionCount> actions;
+
+  AnswerSlot<NoAnswerData>& ActionSlot(Action action) { return actions[static_cast<std::size_t>(action) - 1]; }
+
+  // Receive thread: decodes the bytes collected between the markers and dispatches the answer.
+  // Returns the decoder's result; a rejected frame wakes nobody.
+  int ReceiveFrame(std::span<const std::uint8_t> raw);
+
+  // Fills the slot the header names, if any, and sets its event. An answer of the wrong
+  // shape sets the event without storing anything, so the sender returns 0 at once.
+  void DispatchAnswer(const FrameHeader& header, std::span<const std::uint8_t> payload);
+
+ private:
+  void DispatchQuery(std::uint8_t command, std::span<const std::uint8_t> payload);
+  void DispatchAction(std::uint8_t command, std::span<const std::uint8_t> payload);
+
+  DecodedFrame decoded_;  // used by the receive thread alone
+};
+
+}  // namespace kmr::mcu

@@ -1,0 +1,30 @@
+#pragma once
+
+// Time source of the update library: the start handshake, the fixed pauses of the update
+// sequence and the waits for answers. The steady clock serves unless a test installs its own.
+
+#include <cstdint>
+
+namespace kmr::mcu {
+
+class ManualResetEvent;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+
+  // Milliseconds since an arbitrary start; differences are taken unsigned, so wrapping is fine.
+  virtual std::uint32_t NowMs() = 0;
+  virtual void Sleep(std::uint32_t ms) = 0;
+  // True when `event` is set within `timeoutMs`.
+  virtual bool WaitFor(ManualResetEvent& event, std::uint32_t timeoutMs) = 0;
+};
+
+// The clock in use.
+Clock& ActiveClock();
+
+// Replaces the clock in use; nullptr restores the steady clock. The caller keeps `clock`
+// alive until it is replaced again.
+void OverrideClock(Clock* clock);
+
+}  // namespace kmr::mcu

@@ -1,0 +1,75 @@
+#pragma once
+
+// The eleven commands of the update protocol. Each sender puts one request frame on the
+// link and waits for the answer frame with the same header; one command is in flight at a time.
+
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+#include "AnswerSlots.h"
+
+namespace kmr::mcu {
+
+class SerialLink;
+
+// Results every sender may return besides its answer.
+inline constexpr std::int32_t kCmdLinkClosed = -1;   // nothing sent
+inline constexpr std::int32_t kCmdWriteFailed = -2;
+inline constexpr std::int32_t kCmdTimedOut = -4;     // or the link was closed while waiting
+inline constexpr std::int32_t kCmdNullPointer = -13; // nothing sent
+inline constexpr std::int32_t kCmdDataTooLong = -14; // CmdWriteFlash only; nothing sent
+
+inline constexpr std::uint32_t kAnswerTimeoutMs = 2000;
+inline constexpr std::uint32_t kEraseTimeoutMs = 20000;
+
+// Longest CmdWriteFlash block whose frame fits the MCU's 4096-byte receive buffer even when
+// every byte has to be escaped.
+inline constexpr std::uint32_t kMaxWriteFlashLength = 2035;
+inline constexpr std::uint32_t kReadFlashLength = 1024;
+
+class CommandSenders {
+ public:
+  CommandSenders(SerialLink& link, AnswerSlots& slots) : link_(link), slots_(slots) {}
+
+  // Queries: 1 and the out values written, 0 for an answer of the wrong shape (out values
+  // untouched), or one of the common results above.
+  std::int32_t CmdQueryMode(std::int32_t* mode);
+  // Buffers of at least 9, 9, 17, 17 and 17 bytes: each gets its field and a terminating zero.
+  std::int32_t CmdQueryDeviceInfo(std::uint8_t* field1, std::uint8_t* field2, std::uint8_t* field3,
+                                  std::uint8_t* field4, std::uint8_t* field5);
+  // A buffer of at least 17 bytes: the first 16 bytes of the text and a terminating zero.
+  std::int32_t CmdQueryDeviceText(std::uint8_t* text);
+  // Asks for kReadFlashLength bytes at `address`. `data` (at least 2048 bytes) gets the
+  // bytes the MCU sent, at most 2048; `dataCount`, when given, how many it sent.
+  std::int32_t CmdReadFlash(std::uint32_t address, std::uint8_t* data, std::uint32_t* dataCount = nullptr);
+  std::int32_t CmdQueryFinishState(std::uint8_t* state);
+
+  // Actions: the MCU's result byte (1 is success), 0 for an answer of the wrong shape, or
+  // one of the common results above.
+  std::int32_t CmdEnterUpdateMode();
+  std::int32_t CmdAuthoriseUpdate();
+  std::int32_t CmdEraseFlash();
+  std::int32_t CmdWriteFlash(std::uint32_t address, std::uint32_t length, const std::uint8_t* data);
+  std::int32_t CmdFinishUpdate();
+  std::int32_t CmdReboot();
+
+ private:
+  template <typename Data>
+  std::int32_t Exchange(AnswerSlot<Data>& slot, std::uint8_t commandClass, std::uint8_t command,
+                        std::span<const std::uint8_t> payload, std::uint32_t timeoutMs);
+  // Takes the command lock, clears the slot, tests the link and the out pointers, then exchanges.
+  template <typename Data, typename CopyOut>
+  std::int32_t SendQuery(AnswerSlot<Data>& slot, Query query, std::span<const std::uint8_t> payload, bool outGiven,
+                         CopyOut copyOut);
+  // As SendQuery; a non-zero `refusal` is returned after the link test instead of sending.
+  std::int32_t SendAction(Action action, std::span<const std::uint8_t> payload = {},
+                          std::uint32_t timeoutMs = kAnswerTimeoutMs, std::int32_t refusal = 0);
+  bool LinkOpen() const;
+
+  SerialLink& link_;
+  AnswerSlots& slots_;
+  std::mutex commandLock_;
+};
+
+}  // namespace kmr::mcu

@@ -1,0 +1,92 @@
+// The exported C interface: thin wrappers over the process's UpdateLibrary.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "KMR4150_MCU_Update.h"
+#include "UpdateLibrary.h"
+#include "Utf16.h"
+
+using kmr::mcu::TheUpdateLibrary;
+using kmr::mcu::UpdateSession;
+
+namespace {
+
+// Copies the loaded image's version text, if it has one, into a caller's buffer of
+// `size` characters: at most size - 1 of them, then a terminating zero.
+template <typename Char>
+void CopyVersionText(Char* out, std::int32_t size) {
+  if (out == nullptr || size < 1) {
+    return;
+  }
+  const auto version = TheUpdateLibrary().Session().VersionText();
+  if (!version) {
+    return;
+  }
+  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(size) - 1, version->size());
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = static_cast<Char>((*version)[i]);  // each byte as it is, widened for char16_t
+  }
+  out[count] = 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void MCU_Update_Get_DLL_Version(int* major, int* minor) {
+  if (major != nullptr && minor != nullptr) {
+    *major = 1;
+    *minor = 0;
+  }
+}
+
+int32_t MCU_Update_Connect(void) { return TheUpdateLibrary().Connect(); }
+
+void MCU_Update_Disconnect(void) { TheUpdateLibrary().Disconnect(); }
+
+int32_t MCU_Update_LoadBinFile(const char* path, char* version, int32_t versionSize) {
+  const int32_t result = TheUpdateLibrary().Session().LoadImage(path);
+  if (result == UpdateSession::kLoaded) {
+    CopyVersionText(version, versionSize);
+  }
+  return result;
+}
+
+int32_t MCU_Update_LoadBinFile_W(const char16_t* path, char16_t* version, int32_t versionSize) {
+  if (path == nullptr) {
+    return UpdateSession::kCannotOpen;
+  }
+  const std::optional<std::string> utf8Path = kmr::mcu::Utf16ToUtf8(path);
+  if (!utf8Path) {
+    return UpdateSession::kCannotOpen;
+  }
+  const int32_t result = TheUpdateLibrary().Session().LoadImage(utf8Path->c_str());
+  if (result == UpdateSession::kLoaded) {
+    CopyVersionText(version, versionSize);
+  }
+  return result;
+}
+
+int32_t MCU_Update_EnterUpdateModeAndEraseFlash(void) {
+  return TheUpdateLibrary().Session().EnterUpdateModeAndEraseFlash();
+}
+
+int32_t MCU_Update_Start(void) { return TheUpdateLibrary().Session().StartWritePass(); }
+
+int32_t MCU_Update_DoUpdate(void) { return TheUpdateLibrary().Session().WriteNextBlock(); }
+
+int32_t MCU_Update_IsUpdateFinish(int* percent) { return TheUpdateLibrary().Session().WritePassFinished(percent); }
+
+int32_t MCU_Update_Check_Start(void) { return TheUpdateLibrary().Session().StartVerifyPass(); }
+
+int32_t MCU_Update_DoCheck(void) { return TheUpdateLibrary().Session().VerifyNextBlock(); }
+
+int32_t MCU_Update_IsCheckFinish(int* percent) { return TheUpdateLibrary().Session().VerifyPassFinished(percent); }
+
+int32_t MCU_Update_Finish(void) { return TheUpdateLibrary().Session().Finish(); }
+
+int32_t MCU_Update_Reboot(void) { return TheUpdateLibrary().Session().Reboot(); }
+
+}  // extern "C"

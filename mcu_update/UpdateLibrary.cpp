@@ -1,0 +1,20 @@
+#include "UpdateLibrary.h"
+
+namespace kmr::mcu {
+
+UpdateLibrary::UpdateLibrary()
+    : link_([this](std::span<const std::uint8_t> raw) { return slots_.ReceiveFrame(raw); }),
+      commands_(link_, slots_),
+      session_(commands_) {}
+
+void UpdateLibrary::Disconnect() {
+  link_.Disconnect();
+  session_.FreeImage();
+}
+
+UpdateLibrary& TheUpdateLibrary() {
+  static UpdateLibrary library;
+  return library;
+}
+
+}  // namespace kmr::mcu

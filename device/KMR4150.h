@@ -21,10 +21,8 @@
 #ifndef KMR4150_H
 #define KMR4150_H
 
-#ifdef __cplusplus
-#include <cstdint>
-#else
 #include <stdint.h>
+#ifndef __cplusplus
 #include <uchar.h>
 #endif
 

@@ -1,0 +1,72 @@
+// The simulated board itself: the MCU's settings with their flash copy, the
+// board's fixed facts, the live readings, the accelerometer, the real-time
+// clock and the connection. Not thread-safe; Board guards it with one mutex.
+#pragma once
+
+#include "Accelerometer.h"
+#include "BoardSettings.h"
+#include "LiveSignals.h"
+#include "OutputTable.h"
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kmr4150::board {
+
+class BoardModel {
+ public:
+  using SteadyClock = std::chrono::steady_clock;
+
+  explicit BoardModel(SteadyClock::time_point powerOn = SteadyClock::now());
+
+  BoardState& state() { return state_; }
+  Settings& settings() { return state_.settings; }
+  Accelerometer& accelerometer() { return accelerometer_; }
+
+  bool connected() const { return connected_; }
+  void setConnected(bool connected) { connected_ = connected; }
+  // The MCU does not answer a connection attempt.
+  bool connectRefused() const { return connectRefused_; }
+  void setConnectRefused(bool refused) { connectRefused_ = refused; }
+
+  // Board clock: time since power-on, moved on by advanceClock.
+  std::chrono::milliseconds now() const;
+  void advanceClock(std::chrono::milliseconds by) { clockOffset_ += by; }
+
+  std::int32_t liveValue(Live value) const;
+
+  // Values of an integer getter in the order of its outputs; nullopt for an unknown getter.
+  std::optional<std::vector<std::int32_t>> outputs(std::string_view getter) const;
+  // Sets them (live values stay put from then on); false for an unknown getter or a wrong count.
+  bool setOutputs(std::string_view getter, const std::vector<std::int32_t>& values);
+
+  // The text behind a text getter; nullptr for an unknown getter or index.
+  std::string* text(std::string_view getter, std::size_t index);
+
+  void saveToFlash() { flash_ = state_.settings; }
+  void loadDefaults() { state_.settings = Settings{}; }
+  // MCU restart: settings from flash, accelerometer back to its own defaults.
+  void restartMcu();
+
+  void setRtc(std::int32_t hour, std::int32_t minute, std::int32_t second);
+  std::chrono::seconds rtcTimeOfDay() const;
+
+ private:
+  std::int32_t slotValue(const OutputSlot& slot) const;
+
+  SteadyClock::time_point powerOn_;
+  std::chrono::milliseconds clockOffset_{0};
+  BoardState state_;
+  Settings flash_;
+  std::array<std::optional<std::int32_t>, kLiveCount> pinned_{};
+  Accelerometer accelerometer_;
+  bool connected_ = false;
+  bool connectRefused_ = false;
+  std::chrono::seconds rtcSetTo_{0};
+  std::chrono::milliseconds rtcSetAt_{0};
+};
+
+}  // namespace kmr4150::board

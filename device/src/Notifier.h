@@ -1,0 +1,60 @@
+// Delivers the board's notifications (battery alarm, system alarm, sleep key)
+// to the registered callbacks on a thread of its own, in the order they were
+// raised, so that no callback ever runs inside a caller's device call.
+#pragma once
+
+#include "KMR4150.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace kmr4150::board {
+
+class Notifier {
+ public:
+  Notifier();
+  // Stops the thread; notifications not yet delivered are dropped.
+  ~Notifier();
+  Notifier(const Notifier&) = delete;
+  Notifier& operator=(const Notifier&) = delete;
+
+  void setBatteryCallback(KMR4150_BatteryCallback callback);
+  void setSystemAlarmCallback(KMR4150_SystemAlarmCallback callback);
+  void setKeyCallback(KMR4150_KeyCallback callback);
+
+  void postBatteryAlarm(std::int32_t code);
+  void postSystemAlarm(std::int32_t flags);
+  void postKey();
+
+  // Until every posted notification has been delivered (or dropped); false on time-out.
+  bool waitIdle(std::chrono::milliseconds timeout);
+  // Withdraws the callbacks and drops what is not yet delivered.
+  void clear();
+
+ private:
+  enum class Kind { Battery, SystemAlarm, Key };
+  struct Event {
+    Kind kind;
+    std::int32_t value;
+  };
+
+  void post(Event event);
+  void run();
+  void deliver(const Event& event, std::unique_lock<std::mutex>& lock);
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<Event> queue_;
+  bool delivering_ = false;
+  bool stopping_ = false;
+  KMR4150_BatteryCallback battery_ = nullptr;
+  KMR4150_SystemAlarmCallback systemAlarm_ = nullptr;
+  KMR4150_KeyCallback key_ = nullptr;
+  std::thread thread_;  // last: starts once everything above exists
+};
+
+}  // namespace kmr4150::board

@@ -1,0 +1,13 @@
+// Conversion between the board's UTF-8 texts and the 16-bit texts of the
+// Unicode SMS functions. Invalid input becomes U+FFFD rather than failing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kmr4150::board {
+
+std::u16string utf8ToUtf16(std::string_view text);
+std::string utf16ToUtf8(std::u16string_view text);
+
+}  // namespace kmr4150::board

@@ -1,0 +1,138 @@
+#include <QLineEdit>
+#include <QTabBar>
+#include <algorithm>
+
+#include "UtilityFixture.h"
+
+namespace kmr4150::test {
+namespace {
+
+using MainDialogTest = UtilityFixture;
+
+std::ptrdiff_t IndexOf(const std::vector<std::string>& calls, const std::string& name) {
+  return std::find(calls.begin(), calls.end(), name) - calls.begin();
+}
+
+TEST_F(MainDialogTest, StartsUpInOrderAndHoldsTheLibraryVersionInTheHiddenStatusLine) {
+  sim::setDllVersion(1, 2);
+  Start();
+
+  const auto calls = Calls();
+  ASSERT_GE(calls.size(), 3u);
+  // Pages initialise before the connection: the BIOS version is read unconnected.
+  EXPECT_EQ(calls[0], "Get_BIOS_Version");
+  EXPECT_EQ(calls[1], "Get_DLL_Version");
+  EXPECT_EQ(calls[2], "Connect");
+  EXPECT_TRUE(messageBoxes.shown.empty());
+
+  EXPECT_FALSE(dialog->StatusLine().isVisible());
+  EXPECT_EQ(Status(), "DLL ver : 1.2");
+  EXPECT_EQ(dialog->windowTitle(), "KMR4150_Utility");
+
+  QTabBar& bar = dialog->Tabs().Bar();
+  const QStringList expected{"Config 1", "Config 2", "Config 3", "G-Sensor",
+                             "Tracker",  "Battery",  "PoE",      "Event"};
+  ASSERT_EQ(bar.count(), expected.size());
+  for (int i = 0; i < bar.count(); ++i) EXPECT_EQ(bar.tabText(i), expected[i]);
+  EXPECT_EQ(bar.currentIndex(), 0);
+  for (int i = 0; i < CKMR4150_UtilityDlg::kPageCount; ++i) {
+    EXPECT_EQ(dialog->Page(i).isVisible(), i == 0) << "page " << i + 1;
+  }
+}
+
+TEST_F(MainDialogTest, FailedConnectIsReportedOnceAndTheProgramGoesOn) {
+  sim::setConnectFails(true);
+  Start();
+
+  ASSERT_EQ(messageBoxes.shown.size(), 1u);
+  EXPECT_EQ(messageBoxes.shown[0].text, "Connect to device failed!!!");
+  EXPECT_EQ(messageBoxes.shown[0].owner, dialog.get());
+
+  // The staged read still runs; every query fails against the unconnected board.
+  timers.Advance(1000);
+  EXPECT_EQ(Text(1003), "?");
+  EXPECT_EQ(Text(1033), "? Hz");
+  EXPECT_EQ(messageBoxes.shown.size(), 1u);
+}
+
+TEST_F(MainDialogTest, EveryTabChangeEmptiesTheStatusLineAndShowsOnlyThatPage) {
+  Start();
+  for (int index : {3, 7, 0, 5}) {
+    dialog->StatusLine().setText("a result");
+    SelectTab(index);
+    EXPECT_EQ(Status(), "");
+    for (int i = 0; i < CKMR4150_UtilityDlg::kPageCount; ++i) {
+      EXPECT_EQ(dialog->Page(i).isVisible(), i == index) << "tab " << index << " page " << i;
+    }
+  }
+}
+
+TEST_F(MainDialogTest, SecondVisitToConfig1NeverRepeatsItsStagedRead) {
+  Start();
+  timers.Advance(1000);
+  ASSERT_EQ(dialog->ConfigTab1().StepCounter(), 10u);
+  SelectTab(2);
+  sim::clearJournal();
+  SelectTab(0);
+  timers.Advance(50);
+  EXPECT_EQ(dialog->ConfigTab1().StepCounter(), 10u);
+  EXPECT_EQ(CountCalls("GetMCUVersion"), 0);
+}
+
+TEST_F(MainDialogTest, SaveAndLoadDefaultReportTheirResults) {
+  Start();
+  struct Case {
+    int button;
+    const char* function;
+    const char* success;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {1002, "SetFlashUpdate", "Update Flash Success.", "Update Flash Failed!!!"},
+      {1008, "SetLoadDefault", "Load Default Success.", "Load Default Failed!!!"},
+  };
+  for (const Case& c : cases) {
+    auto* button = dialog->Controls().ItemAs<QPushButton>(c.button);
+    sim::clearFailures();
+    button->click();
+    EXPECT_EQ(Status(), c.success);
+    sim::failFunction(c.function);
+    button->click();
+    EXPECT_EQ(Status(), c.failure);
+    EXPECT_EQ(CountCalls(c.function), 2);
+  }
+}
+
+TEST_F(MainDialogTest, LoadDefaultRestoresTheDeviceButRereadsNoPage) {
+  Start();
+  timers.Advance(1000);
+  ASSERT_EQ(Text(1027), "Enable");
+  ASSERT_EQ(SetGPSControl(0), 1);
+  sim::clearJournal();
+  dialog->Controls().ItemAs<QPushButton>(1008)->click();
+  EXPECT_EQ(Calls(), std::vector<std::string>{"SetLoadDefault"});
+}
+
+TEST_F(MainDialogTest, ClosingTheWindowDisconnects) {
+  Start();
+  sim::clearJournal();
+  SetAppMainWindow(nullptr);
+  dialog.reset();
+  EXPECT_EQ(Calls(), std::vector<std::string>{"Disconnect"});
+}
+
+TEST_F(MainDialogTest, StatusTextGoesToTheMainWindowOnly) {
+  Start();
+  WriteStatusLine("first");
+  WriteStatusLine("second");
+  EXPECT_EQ(Status(), "second");
+  // The page's BIOS field shares the id 1001 but is not the status line.
+  EXPECT_NE(Text(1001), "second");
+
+  SetAppMainWindow(nullptr);
+  WriteStatusLine("nowhere");
+  EXPECT_EQ(Status(), "second");
+}
+
+}  // namespace
+}  // namespace kmr4150::test

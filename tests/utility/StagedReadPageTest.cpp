@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ManualTimerService.h"
+#include "StagedReadPage.h"
+#include "resources/DialogTemplates.h"
+
+namespace kmr4150::test {
+namespace {
+
+// A page whose steps and live rule only record that they ran.
+class RecordingPage final : public StagedReadPage {
+ public:
+  RecordingPage(TimerService& timers, std::vector<std::string>& log, std::optional<int> firstLive)
+      : StagedReadPage(
+            EmptyPageTemplate(130), timers,
+            {.steps = {[&log] { log.push_back("step 0"); }, [&log] { log.push_back("step 1"); },
+                       [&log] { log.push_back("step 2"); }},
+             .stepIntervalMs = 50,
+             .firstLiveIntervalMs = firstLive,
+             .liveQuery = [&log] { log.push_back("live"); }}) {}
+};
+
+class StagedReadPageTest : public ::testing::Test {
+ protected:
+  void Build(std::optional<int> firstLive) {
+    page = std::make_unique<RecordingPage>(timers, log, firstLive);
+    page->Create(host);
+    host.show();
+    page->show();
+  }
+
+  ManualTimerService timers;
+  std::vector<std::string> log;
+  QWidget host;
+  std::unique_ptr<RecordingPage> page;
+};
+
+TEST_F(StagedReadPageTest, RunsOncePerProgramRunOneStepPerTick) {
+  Build(std::nullopt);
+  EXPECT_EQ(page->StartedFlag(), 0);
+  page->StartStagedRead();
+  EXPECT_EQ(page->StartedFlag(), 1);
+  timers.Advance(0);
+  EXPECT_EQ(log, std::vector<std::string>{"step 0"});
+  timers.Advance(49);
+  EXPECT_EQ(log.size(), 1u);
+  page->StartStagedRead();  // already started: changes nothing
+  timers.Advance(1);
+  timers.Advance(50);
+  EXPECT_EQ(log, (std::vector<std::string>{"step 0", "step 1", "step 2"}));
+  EXPECT_EQ(page->StepCounter(), 3u);
+  // Without a live refresh nothing ticks once the steps are done.
+  timers.Advance(10000);
+  EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(StagedReadPageTest, LiveRefreshQueriesOnlyWhileVisibleAndKeepsTicking) {
+  Build(500);
+  page->StartStagedRead();
+  timers.Advance(100);
+  log.clear();
+  timers.Advance(499);
+  EXPECT_TRUE(log.empty());
+  timers.Advance(1);  // first live tick 500 ms after the last step
+  EXPECT_EQ(log, std::vector<std::string>{"live"});
+
+  page->hide();
+  timers.Advance(1000);
+  EXPECT_EQ(log.size(), 1u);
+  page->show();
+  timers.Advance(200);
+  EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(StagedReadPageTest, DestroyingThePageEndsItsTimers) {
+  Build(100);
+  page->StartStagedRead();
+  timers.Advance(0);
+  page.reset();
+  timers.Advance(10000);  // would crash or record if a timer outlived its page
+  EXPECT_EQ(log, std::vector<std::string>{"step 0"});
+}
+
+}  // namespace
+}  // namespace kmr4150::test

@@ -1,0 +1,136 @@
+#include "DialogControls.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QWidget>
+
+#include "DialogUnits.h"
+#include "TabControl.h"
+
+namespace kmr4150 {
+namespace {
+
+// Height of a combo box's closed field in dialog units: the height of an edit box.
+constexpr int kComboFieldHeight = 12;
+
+QWidget* CreateControl(const DialogControl& control, QWidget& host, const DialogUnits& units) {
+  const QString text = QString::fromUtf8(control.text ? control.text : "");
+  QRect geometry = units.ToPixels(control.x, control.y, control.cx, control.cy);
+  QWidget* widget = nullptr;
+  switch (control.kind) {
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: {
+      auto* button = new QPushButton(text, &host);
+      button->setAutoDefault(false);
+      button->setDefault(control.kind == ControlKind::DefPushButton);
+      widget = button;
+      break;
+    }
+    case ControlKind::GroupBox:
+      widget = new QGroupBox(text, &host);
+      break;
+    case ControlKind::Label:
+    case ControlKind::LabelRight: {
+      auto* label = new QLabel(text, &host);
+      label->setAlignment((control.kind == ControlKind::Label ? Qt::AlignLeft : Qt::AlignRight) |
+                          Qt::AlignTop);
+      widget = label;
+      break;
+    }
+    case ControlKind::Icon: {
+      auto* label = new QLabel(&host);
+      const int side = host.style()->pixelMetric(QStyle::PM_LargeIconSize);
+      label->setPixmap(host.windowIcon().pixmap(side, side));
+      geometry.setSize({side, side});
+      widget = label;
+      break;
+    }
+    case ControlKind::Edit:
+    case ControlKind::ReadOnlyEdit: {
+      auto* edit = new QLineEdit(&host);
+      edit->setReadOnly(control.kind == ControlKind::ReadOnlyEdit);
+      edit->setText(text);
+      widget = edit;
+      break;
+    }
+    case ControlKind::ComboBox: {
+      auto* combo = new QComboBox(&host);
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      // The template's height is that of the dropped list; the field itself is one line.
+      const int fieldHeight = units.ToPixelsY(kComboFieldHeight);
+      const int listHeight = geometry.height() - fieldHeight;
+      const int itemHeight = QFontMetrics(host.font()).height() + 2;
+      combo->setMaxVisibleItems(std::max(1, listHeight / itemHeight));
+      geometry.setHeight(fieldHeight);
+      widget = combo;
+      break;
+    }
+    case ControlKind::TabControl:
+      widget = new TabControl(&host);
+      break;
+  }
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+}  // namespace
+
+QFont DialogControls::DialogFont() {
+  QFont font(QStringLiteral("MS Shell Dlg"), 8);
+  font.setStyleHint(QFont::SansSerif);
+  return font;
+}
+
+void DialogControls::Build(const DialogTemplate& dialogTemplate, QWidget& host) {
+  const DialogUnits units(host.font());
+  for (const DialogControl& control : dialogTemplate.controls) {
+    QWidget* widget = CreateControl(control, host, units);
+    if (control.id != kUnnamedControl) {
+      widget->setObjectName(QString::number(control.id));
+      items_[control.id] = widget;
+    }
+  }
+  host.setFixedSize(units.ToPixels(dialogTemplate.cx, dialogTemplate.cy));
+  if (dialogTemplate.caption != nullptr) {
+    host.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+  }
+}
+
+QWidget* DialogControls::Item(int id) const {
+  const auto found = items_.find(id);
+  return found == items_.end() ? nullptr : found->second;
+}
+
+void DialogControls::SetText(int id, const QString& text) const {
+  QWidget* item = Item(id);
+  if (auto* edit = qobject_cast<QLineEdit*>(item)) {
+    edit->setText(text);
+    edit->setCursorPosition(0);
+  } else if (auto* label = qobject_cast<QLabel*>(item)) {
+    label->setText(text);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(item)) {
+    button->setText(text);
+  } else if (auto* group = qobject_cast<QGroupBox*>(item)) {
+    group->setTitle(text);
+  }
+}
+
+QString DialogControls::Text(int id) const {
+  QWidget* item = Item(id);
+  if (auto* edit = qobject_cast<QLineEdit*>(item)) return edit->text();
+  if (auto* label = qobject_cast<QLabel*>(item)) return label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(item)) return button->text();
+  if (auto* combo = qobject_cast<QComboBox*>(item)) return combo->currentText();
+  return {};
+}
+
+QComboBox* DialogControls::Combo(int id) const { return ItemAs<QComboBox>(id); }
+
+}  // namespace kmr4150

@@ -1,0 +1,16 @@
+#include "FieldTexts.h"
+
+namespace kmr4150 {
+
+QString DisableEnableText(std::int32_t value) {
+  switch (value) {
+    case 0:
+      return QStringLiteral("Disable");
+    case 1:
+      return QStringLiteral("Enable");
+    default:
+      return kUndefinedText;
+  }
+}
+
+}  // namespace kmr4150

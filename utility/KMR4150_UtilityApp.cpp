@@ -1,0 +1,22 @@
+#include "KMR4150_UtilityApp.h"
+
+#include "KMR4150_UtilityDlg.h"
+#include "StatusLine.h"
+#include "platform/QtTimerService.h"
+
+namespace kmr4150 {
+
+bool CKMR4150_UtilityApp::InitInstance() {
+  QtTimerService timers;
+  QtMessageBoxPresenter messageBoxes;
+  Platform platform{timers, messageBoxes};
+  {
+    CKMR4150_UtilityDlg dialog(platform);
+    SetAppMainWindow(&dialog);
+    dialog.DoModal();
+    SetAppMainWindow(nullptr);
+  }
+  return false;
+}
+
+}  // namespace kmr4150

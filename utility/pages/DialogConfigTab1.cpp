@@ -1,0 +1,270 @@
+#include "DialogConfigTab1.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <cstring>
+
+#include "../ChoiceList.h"
+#include "../FieldTexts.h"
+#include "../resources/DialogTemplates.h"
+#include "KMR4150.h"
+
+namespace kmr4150 {
+namespace {
+
+// Control ids of the page.
+enum : int {
+  kBiosVersion = 1001,
+  kSetWwan = 1002,
+  kMcuVersion = 1003,
+  kHwVersion = 1004,
+  kIgnition = 1005,
+  kSupplyVoltage = 1006,
+  kWwan1Choice = 1007,
+  kSetWifi = 1008,
+  kWwan1WakeupChoice = 1009,
+  kWwan2Choice = 1010,
+  kWifi1Choice = 1011,
+  kWwan1Status = 1012,
+  kWifi2Choice = 1013,
+  kSetBt = 1014,
+  kWwan1WakeupStatus = 1015,
+  kBt1Choice = 1016,
+  kSetGps = 1017,
+  kWwan2Status = 1018,
+  kBt2Choice = 1019,
+  kWifi1Status = 1020,
+  kGpsChoice = 1021,
+  kWifi2Status = 1022,
+  kWatchdogChoice = 1023,
+  kSetWatchdog = 1024,
+  kBt1Status = 1025,
+  kBt2Status = 1026,
+  kGpsStatus = 1027,
+  kWatchdogStatus = 1028,
+  kWatchdogTimeout = 1029,
+  kTimeoutChoice = 1030,
+  kSetWatchdogTimeout = 1031,
+  kInputFrequency = 1033,
+  kUpdate = 1034,
+};
+
+constexpr int kBiosBufferSize = 32;
+// The time-out list starts at 3 seconds: item i stands for i + 3 seconds.
+constexpr int kFirstTimeoutSeconds = 3;
+constexpr int kLastTimeoutSeconds = 255;
+
+QStringList TimeoutItems() {
+  QStringList items;
+  for (int seconds = kFirstTimeoutSeconds; seconds <= kLastTimeoutSeconds; ++seconds) {
+    items << QString::number(seconds);
+  }
+  return items;
+}
+
+}  // namespace
+
+CDialogConfigTab1::CDialogConfigTab1(TimerService& timers)
+    : StagedReadPage(kConfigTab1Template, timers,
+                     {.steps = {[this] { ReadMCUVersion(); }, [this] { ReadHWVersion(); },
+                                [this] { ReadIgnition(); }, [this] { ReadSupplyVoltage(); },
+                                [this] { ReadInputFrequency(); }, [this] { ReadWWANStatus(); },
+                                [this] { ReadWiFiStatus(); }, [this] { ReadBTStatus(); },
+                                [this] { ReadGPSStatus(); }, [this] { ReadWatchdogConfig(); }},
+                      .stepIntervalMs = 100,
+                      .firstLiveIntervalMs = 100,
+                      .liveQuery = [this] { OnLiveRefresh(); }}) {}
+
+void CDialogConfigTab1::OnInitDialog() {
+  const QStringList onOff = DisableEnableItems();
+  const struct {
+    int id;
+    int initialIndex;
+  } onOffLists[] = {{kWwan1Choice, 1}, {kWwan1WakeupChoice, 0}, {kWwan2Choice, 1},
+                    {kWifi1Choice, 1}, {kWifi2Choice, 1},       {kBt1Choice, 1},
+                    {kBt2Choice, 1},   {kGpsChoice, 1},         {kWatchdogChoice, 0}};
+  for (const auto& list : onOffLists)
+    FillChoiceList(*Controls().Combo(list.id), onOff, list.initialIndex);
+  FillChoiceList(*Controls().Combo(kTimeoutChoice), TimeoutItems(), 0);
+
+  ReadBIOSVersion();
+
+  ConnectButton(kSetWwan, &CDialogConfigTab1::OnSetWWAN);
+  ConnectButton(kSetWifi, &CDialogConfigTab1::OnSetWiFi);
+  ConnectButton(kSetBt, &CDialogConfigTab1::OnSetBT);
+  ConnectButton(kSetGps, &CDialogConfigTab1::OnSetGPS);
+  ConnectButton(kSetWatchdog, &CDialogConfigTab1::OnSetWDT);
+  ConnectButton(kSetWatchdogTimeout, &CDialogConfigTab1::OnSetWDTTimeout);
+  ConnectButton(kUpdate, &CDialogConfigTab1::OnUpdateSystemInfo);
+}
+
+void CDialogConfigTab1::ConnectButton(int id, void (CDialogConfigTab1::*handler)()) {
+  connect(Controls().ItemAs<QPushButton>(id), &QPushButton::clicked, this, handler);
+}
+
+int CDialogConfigTab1::Selection(int comboId) const {
+  return SelectedIndex(*Controls().Combo(comboId));
+}
+
+void CDialogConfigTab1::ReadBIOSVersion() {
+  char buffer[kBiosBufferSize] = {};
+  if (Get_BIOS_Version(buffer, kBiosBufferSize) != 0) {
+    Controls().SetText(
+        kBiosVersion,
+        QString::fromLocal8Bit(buffer, static_cast<qsizetype>(strnlen(buffer, sizeof buffer))));
+  } else {
+    Controls().SetText(kBiosVersion, QStringLiteral("unknown"));
+  }
+}
+
+void CDialogConfigTab1::ReadMCUVersion() {
+  std::int32_t version = 0;
+  Controls().SetText(kMcuVersion, GetMCUVersion(&version) == 1
+                                      ? QString::asprintf("PX318M%02d", version)
+                                      : kFailedReadText);
+}
+
+void CDialogConfigTab1::ReadHWVersion() {
+  std::int32_t revision = 0;
+  if (GetHWVersion(&revision) != 1) {
+    Controls().SetText(kHwVersion, kFailedReadText);
+    return;
+  }
+  // One character, 'A' for revision 0, with no range check: the code wraps as a byte does.
+  const auto letter = static_cast<unsigned char>(65u + static_cast<std::uint32_t>(revision));
+  Controls().SetText(kHwVersion, letter == 0 ? QString() : QString(QChar(letter)));
+}
+
+void CDialogConfigTab1::ReadIgnition() {
+  std::int32_t ignition = 0;
+  if (GetIgnitionStatus(&ignition) != 1) {
+    Controls().SetText(kIgnition, kFailedReadText);
+  } else {
+    Controls().SetText(kIgnition, ignition == 0   ? QStringLiteral("OFF")
+                                  : ignition == 1 ? QStringLiteral("ON")
+                                                  : kUndefinedText);
+  }
+}
+
+void CDialogConfigTab1::ReadSupplyVoltage() {
+  std::int32_t millivolts = 0;
+  Controls().SetText(kSupplyVoltage, GetSupplyVoltage(&millivolts) == 1
+                                         ? QString::asprintf("%2.1f V", millivolts / 1000.0)
+                                         : kFailedReadText);
+}
+
+void CDialogConfigTab1::ReadInputFrequency() {
+  std::int32_t hertz = 0;
+  Controls().SetText(kInputFrequency, GetInputFrequency(&hertz) == 1
+                                          ? QString::asprintf("%d Hz", hertz)
+                                          : QStringLiteral("? Hz"));
+}
+
+void CDialogConfigTab1::ReadWWANStatus() {
+  std::int32_t wwan1 = 0;
+  std::int32_t wwan1Wakeup = 0;
+  std::int32_t wwan2 = 0;
+  const bool ok = GetWWANStatus(&wwan1, &wwan1Wakeup, &wwan2) == 1;
+  Controls().SetText(kWwan1Status, ok ? DisableEnableText(wwan1) : kFailedReadText);
+  Controls().SetText(kWwan1WakeupStatus, ok ? DisableEnableText(wwan1Wakeup) : kFailedReadText);
+  Controls().SetText(kWwan2Status, ok ? DisableEnableText(wwan2) : kFailedReadText);
+}
+
+void CDialogConfigTab1::ReadWiFiStatus() {
+  std::int32_t wifi1 = 0;
+  std::int32_t wifi2 = 0;
+  // The last two values are never shown; they are preset to 1 like the ones the page writes.
+  std::int32_t third = 1;
+  std::int32_t fourth = 1;
+  const bool ok = GetWiFiStatus(&wifi1, &wifi2, &third, &fourth) == 1;
+  Controls().SetText(kWifi1Status, ok ? DisableEnableText(wifi1) : kFailedReadText);
+  Controls().SetText(kWifi2Status, ok ? DisableEnableText(wifi2) : kFailedReadText);
+}
+
+void CDialogConfigTab1::ReadBTStatus() {
+  std::int32_t bt1 = 0;
+  std::int32_t bt2 = 0;
+  const bool ok = GetBTStatus(&bt1, &bt2) == 1;
+  Controls().SetText(kBt1Status, ok ? DisableEnableText(bt1) : kFailedReadText);
+  Controls().SetText(kBt2Status, ok ? DisableEnableText(bt2) : kFailedReadText);
+}
+
+void CDialogConfigTab1::ReadGPSStatus() {
+  std::int32_t gps = 0;
+  Controls().SetText(kGpsStatus,
+                     GetGPSStatus(&gps) == 1 ? DisableEnableText(gps) : kFailedReadText);
+}
+
+void CDialogConfigTab1::ReadWatchdogConfig() {
+  std::int32_t enabled = 0;
+  std::int32_t timeoutSeconds = 0;
+  const bool ok = GetWatchdogConfig(&enabled, &timeoutSeconds) == 1;
+  Controls().SetText(kWatchdogStatus, ok ? DisableEnableText(enabled) : kFailedReadText);
+  Controls().SetText(kWatchdogTimeout,
+                     ok ? QString::asprintf("%d Sec", timeoutSeconds) : kFailedReadText);
+}
+
+void CDialogConfigTab1::OnLiveRefresh() {
+  if (liveTickCounter_ % 2 == 0) {
+    ReadSupplyVoltage();
+  } else {
+    ReadInputFrequency();
+  }
+  ++liveTickCounter_;
+}
+
+void CDialogConfigTab1::OnSetWWAN() {
+  const int wwan1 = Selection(kWwan1Choice);
+  const int wwan1Wakeup = Selection(kWwan1WakeupChoice);
+  const int wwan2 = Selection(kWwan2Choice);
+  ReportCommand(SetWWANControl(wwan1, wwan1Wakeup, wwan2) == 1,
+                QStringLiteral("Set WWAN Control success."),
+                QStringLiteral("Set WWAN Control failed!!!"), [this] { ReadWWANStatus(); });
+}
+
+void CDialogConfigTab1::OnSetWiFi() {
+  const int wifi1 = Selection(kWifi1Choice);
+  const int wifi2 = Selection(kWifi2Choice);
+  ReportCommand(SetWiFiControl(wifi1, wifi2, 1, 1) == 1,
+                QStringLiteral("Set WiFi Control success."),
+                QStringLiteral("Set WiFi Control failed!!!"), [this] { ReadWiFiStatus(); });
+}
+
+void CDialogConfigTab1::OnSetBT() {
+  const int bt1 = Selection(kBt1Choice);
+  const int bt2 = Selection(kBt2Choice);
+  ReportCommand(SetBTControl(bt1, bt2) == 1, QStringLiteral("Set BT Control success."),
+                QStringLiteral("Set BT Control failed!!!"), [this] { ReadBTStatus(); });
+}
+
+void CDialogConfigTab1::OnSetGPS() {
+  ReportCommand(SetGPSControl(Selection(kGpsChoice)) == 1,
+                QStringLiteral("Set GPS Control success."),
+                QStringLiteral("Set GPS Control failed!!!"), [this] { ReadGPSStatus(); });
+}
+
+void CDialogConfigTab1::OnSetWDT() {
+  ReportCommand(SetWatchdogControl(Selection(kWatchdogChoice)) == 1,
+                QStringLiteral("Set Watchdog Control success."),
+                QStringLiteral("Set Watchdog Control failed!!!"), [this] { ReadWatchdogConfig(); });
+}
+
+void CDialogConfigTab1::OnSetWDTTimeout() {
+  ReportCommand(SetWatchdogTimer(Selection(kTimeoutChoice) + kFirstTimeoutSeconds) == 1,
+                QStringLiteral("Set Watchdog Timer success."),
+                QStringLiteral("Set Watchdog Timer failed!!!"), [this] { ReadWatchdogConfig(); });
+}
+
+void CDialogConfigTab1::OnUpdateSystemInfo() {
+  for (const int id : {kMcuVersion, kHwVersion, kIgnition, kSupplyVoltage, kInputFrequency}) {
+    Controls().SetText(id, QString());
+  }
+  repaint();  // the emptied fields show before the device is asked
+  ReadMCUVersion();
+  ReadHWVersion();
+  ReadIgnition();
+  ReadSupplyVoltage();
+  ReadInputFrequency();
+}
+
+}  // namespace kmr4150

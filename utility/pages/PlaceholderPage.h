@@ -1,0 +1,15 @@
+#pragma once
+
+#include "../ConfigPage.h"
+
+namespace kmr4150 {
+
+// A page frame without controls, standing for a page that is not built yet.
+class PlaceholderPage final : public ConfigPage {
+  Q_OBJECT
+
+ public:
+  explicit PlaceholderPage(int templateId);
+};
+
+}  // namespace kmr4150

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "MessageBoxPresenter.h"
+#include "TimerService.h"
+
+namespace kmr4150 {
+
+// The platform services the dialogs use; the program passes the real ones, tests their own.
+struct Platform {
+  TimerService& timers;
+  MessageBoxPresenter& messageBoxes;
+};
+
+}  // namespace kmr4150

@@ -1,0 +1,24 @@
+#include "QtTimerService.h"
+
+namespace kmr4150 {
+
+void QtTimerService::SetTimer(TimerTarget& target, int timerId, int intervalMs) {
+  auto& timer = timers_[{&target, timerId}];
+  if (!timer) {
+    timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout,
+                     [&target, timerId] { target.OnTimer(timerId); });
+  }
+  timer->start(intervalMs);
+}
+
+void QtTimerService::KillTimer(TimerTarget& target, int timerId) {
+  const auto found = timers_.find({&target, timerId});
+  if (found != timers_.end()) found->second->stop();
+}
+
+void QtTimerService::KillTimers(TimerTarget& target) {
+  std::erase_if(timers_, [&target](const auto& entry) { return entry.first.first == &target; });
+}
+
+}  // namespace kmr4150

@@ -1,0 +1,329 @@
+#include "CommandSenders.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "GuardValues.h"
+#include "ScriptedMcu.h"
+#include "SerialDevicePath.h"
+#include "SerialLink.h"
+#include "TestClock.h"
+
+namespace kmr::mcu {
+namespace {
+
+using test::Bytes;
+using test::Request;
+
+constexpr std::uint8_t kQ = kClassQuery;
+constexpr std::uint8_t kA = kClassAction;
+
+class CommandSendersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OverrideSerialDevicePath(terminal.SlavePath());
+    ASSERT_EQ(link.Connect(), 1);
+  }
+  void TearDown() override { OverrideSerialDevicePath({}); }
+
+  test::TestClock clock;
+  test::PseudoTerminal terminal;
+  AnswerSlots slots;
+  SerialLink link{[this](std::span<const std::uint8_t> raw) { return slots.ReceiveFrame(raw); }};
+  CommandSenders commands{link, slots};
+  test::ScriptedMcu mcu{terminal};
+};
+
+// Every sender with valid arguments, by name, for the cases that treat them alike.
+std::vector<std::pair<std::string, std::function<std::int32_t(CommandSenders&)>>> EverySender() {
+  static std::int32_t mode;
+  static std::array<std::uint8_t, 2048> buffer;
+  static std::array<std::uint8_t, 16> block;
+  return {
+      {"CmdQueryMode", [](CommandSenders& c) { return c.CmdQueryMode(&mode); }},
+      {"CmdQueryDeviceInfo",
+       [](CommandSenders& c) {
+         return c.CmdQueryDeviceInfo(buffer.data(), buffer.data() + 100, buffer.data() + 200, buffer.data() + 300,
+                                     buffer.data() + 400);
+       }},
+      {"CmdQueryDeviceText", [](CommandSenders& c) { return c.CmdQueryDeviceText(buffer.data()); }},
+      {"CmdReadFlash", [](CommandSenders& c) { return c.CmdReadFlash(0x08010000, buffer.data()); }},
+      {"CmdQueryFinishState", [](CommandSenders& c) { return c.CmdQueryFinishState(buffer.data()); }},
+      {"CmdEnterUpdateMode", [](CommandSenders& c) { return c.CmdEnterUpdateMode(); }},
+      {"CmdAuthoriseUpdate", [](CommandSenders& c) { return c.CmdAuthoriseUpdate(); }},
+      {"CmdEraseFlash", [](CommandSenders& c) { return c.CmdEraseFlash(); }},
+      {"CmdWriteFlash", [](CommandSenders& c) { return c.CmdWriteFlash(0x0800FFE0, 16, block.data()); }},
+      {"CmdFinishUpdate", [](CommandSenders& c) { return c.CmdFinishUpdate(); }},
+      {"CmdReboot", [](CommandSenders& c) { return c.CmdReboot(); }},
+  };
+}
+
+TEST_F(CommandSendersTest, RequestsGoOutByteForByte) {
+  mcu.Answer(kQ, 1, {1});
+  mcu.Answer(kQ, 4, Bytes(4 + 1024, 0));
+  mcu.Answer(kA, 3, {1});
+  std::int32_t mode = 0;
+  std::array<std::uint8_t, 2048> data{};
+  ASSERT_EQ(commands.CmdQueryMode(&mode), 1);
+  ASSERT_EQ(commands.CmdReadFlash(0x08010000, data.data()), 1);
+  ASSERT_EQ(commands.CmdEraseFlash(), 1);
+
+  const std::vector<Request> requests = mcu.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].wire, (Bytes{0xF1, 0x03, 0x02, 0x01, 0x66, 0xF2}));
+  EXPECT_EQ(requests[1].wire, (Bytes{0xF1, 0x03, 0x02, 0x04, 0x00, 0x00, 0x01, 0x08, 0x00, 0x04, 0x00, 0x00, 0x0A, 0xF2}));
+  EXPECT_EQ(requests[2].wire, (Bytes{0xF1, 0x03, 0x03, 0x03, 0x04, 0xF2}));
+}
+
+TEST_F(CommandSendersTest, ActionsSendTheirPayloadsAndReturnTheResultByte) {
+  const Bytes guardWord(kGuardWord.begin(), kGuardWord.end());
+  const Bytes guardBlock(kGuardBlock.begin(), kGuardBlock.end());
+  const std::array<std::uint8_t, 3> data{0xF1, 0x00, 0x7E};
+  struct Case {
+    std::uint8_t command;
+    std::function<std::int32_t()> send;
+    Bytes expectedPayload;
+  };
+  const std::vector<Case> cases{
+      {1, [&] { return commands.CmdEnterUpdateMode(); }, {}},
+      {2, [&] { return commands.CmdAuthoriseUpdate(); }, guardWord},
+      {3, [&] { return commands.CmdEraseFlash(); }, {}},
+      {4, [&] { return commands.CmdWriteFlash(0x08010400, 3, data.data()); },
+       {0x00, 0x04, 0x01, 0x08, 0x03, 0x00, 0x00, 0x00, 0xF1, 0x00, 0x7E}},
+      {5, [&] { return commands.CmdFinishUpdate(); }, guardBlock},
+      {6, [&] { return commands.CmdReboot(); }, {}},
+  };
+  // The result byte comes back as it is; an answer that is not exactly one byte gives 0.
+  const std::vector<std::pair<Bytes, std::int32_t>> answers{{{1}, 1}, {{7}, 7}, {{0xF2}, 0xF2}, {{}, 0}, {{1, 1}, 0}};
+  for (const Case& c : cases) {
+    for (const auto& [answer, result] : answers) {
+      SCOPED_TRACE(testing::Message() << "command " << int{c.command} << ", answer of " << answer.size() << " bytes");
+      mcu.Answer(kA, c.command, answer);
+      const std::size_t before = mcu.Requests().size();
+      EXPECT_EQ(c.send(), result);
+      const std::vector<Request> requests = mcu.Requests();
+      ASSERT_EQ(requests.size(), before + 1);
+      EXPECT_EQ(requests.back().header, (FrameHeader{0x03, 0x03, c.command}));
+      EXPECT_EQ(requests.back().payload, c.expectedPayload);
+    }
+  }
+}
+
+TEST_F(CommandSendersTest, QueryModeAndFinishStateTakeExactlyOneByte) {
+  std::int32_t mode = 77;
+  mcu.Answer(kQ, 1, {1});
+  EXPECT_EQ(commands.CmdQueryMode(&mode), 1);
+  EXPECT_EQ(mode, 1);
+  mcu.Answer(kQ, 1, {0xFF});
+  EXPECT_EQ(commands.CmdQueryMode(&mode), 1);
+  EXPECT_EQ(mode, 0xFF);  // zero-extended
+  mode = 77;
+  mcu.Answer(kQ, 1, {0, 1});
+  EXPECT_EQ(commands.CmdQueryMode(&mode), 0);
+  EXPECT_EQ(mode, 77);
+
+  std::uint8_t state = 9;
+  mcu.Answer(kQ, 5, {});
+  EXPECT_EQ(commands.CmdQueryFinishState(&state), 0);
+  EXPECT_EQ(state, 9);
+  mcu.Answer(kQ, 5, {3});
+  EXPECT_EQ(commands.CmdQueryFinishState(&state), 1);
+  EXPECT_EQ(state, 3);
+}
+
+TEST_F(CommandSendersTest, DeviceInfoFieldsAreCutFromTheAnswerAndZeroFilled) {
+  std::array<std::array<std::uint8_t, 17>, 5> fields{};
+  for (auto& field : fields) {
+    field.fill(0xEE);
+  }
+  const auto send = [&] {
+    return commands.CmdQueryDeviceInfo(fields[0].data(), fields[1].data(), fields[2].data(), fields[3].data(),
+                                       fields[4].data());
+  };
+  mcu.Answer(kQ, 2, {});
+  EXPECT_EQ(send(), 0);
+  EXPECT_EQ(fields[0][0], 0xEE);
+
+  mcu.Answer(kQ, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  ASSERT_EQ(send(), 1);
+  EXPECT_EQ(Bytes(fields[0].begin(), fields[0].begin() + 9), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+  EXPECT_EQ(Bytes(fields[1].begin(), fields[1].begin() + 9), (Bytes{9, 10, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Bytes(fields[4].begin(), fields[4].end()), Bytes(17, 0));
+  EXPECT_EQ(fields[1][9], 0xEE);  // nothing beyond the field and its terminator
+
+  Bytes full(64);
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    full[i] = static_cast<std::uint8_t>(i + 1);
+  }
+  mcu.Answer(kQ, 2, full);
+  ASSERT_EQ(send(), 1);
+  EXPECT_EQ(Bytes(fields[2].begin(), fields[2].end()), [] {
+    Bytes expected;
+    for (std::uint8_t i = 17; i <= 32; ++i) expected.push_back(i);
+    expected.push_back(0);
+    return expected;
+  }());
+  EXPECT_EQ(fields[4][0], 49);
+  EXPECT_EQ(fields[4][15], 64);
+  EXPECT_EQ(fields[4][16], 0);
+}
+
+TEST_F(CommandSendersTest, DeviceTextKeepsSixteenBytes) {
+  std::array<std::uint8_t, 20> text{};
+  text.fill(0xEE);
+  Bytes answer(40);
+  for (std::size_t i = 0; i < answer.size(); ++i) {
+    answer[i] = static_cast<std::uint8_t>('A' + i % 26);
+  }
+  mcu.Answer(kQ, 3, answer);
+  ASSERT_EQ(commands.CmdQueryDeviceText(text.data()), 1);
+  EXPECT_EQ(Bytes(text.begin(), text.begin() + 16), Bytes(answer.begin(), answer.begin() + 16));
+  EXPECT_EQ(text[16], 0);
+  EXPECT_EQ(text[17], 0xEE);
+
+  mcu.Answer(kQ, 3, {0x06});  // its CRC 0xF2 travels escaped
+  ASSERT_EQ(commands.CmdQueryDeviceText(text.data()), 1);
+  EXPECT_EQ(text[0], 0x06);
+  EXPECT_EQ(text[1], 0);
+}
+
+TEST_F(CommandSendersTest, ReadFlashTakesAtMost2048DataBytes) {
+  const auto answerWith = [](std::size_t dataCount) {
+    Bytes answer{0x00, 0x00, 0x01, 0x08};
+    for (std::size_t i = 0; i < dataCount; ++i) {
+      answer.push_back(static_cast<std::uint8_t>(i * 7));
+    }
+    return answer;
+  };
+  std::array<std::uint8_t, 2100> data{};
+  std::uint32_t count = 0;
+
+  mcu.Answer(kQ, 4, answerWith(1024));
+  data.fill(0xEE);
+  ASSERT_EQ(commands.CmdReadFlash(0x08010000, data.data(), &count), 1);
+  EXPECT_EQ(count, 1024u);
+  EXPECT_EQ(data[1023], static_cast<std::uint8_t>(1023 * 7));
+  EXPECT_EQ(data[1024], 0xEE);
+
+  mcu.Answer(kQ, 4, answerWith(3000));
+  data.fill(0xEE);
+  ASSERT_EQ(commands.CmdReadFlash(0x08010000, data.data(), &count), 1);
+  EXPECT_EQ(count, 3000u);
+  EXPECT_EQ(data[2047], static_cast<std::uint8_t>(2047 * 7));
+  EXPECT_EQ(data[2048], 0xEE);
+
+  mcu.Answer(kQ, 4, {0x00, 0x00, 0x01});
+  data.fill(0xEE);
+  EXPECT_EQ(commands.CmdReadFlash(0x08010000, data.data(), &count), 0);
+  EXPECT_EQ(data[0], 0xEE);
+}
+
+TEST_F(CommandSendersTest, EverySenderReturnsMinusOneOnAClosedLinkAndSendsNothing) {
+  link.Disconnect();
+  for (const auto& [name, send] : EverySender()) {
+    EXPECT_EQ(send(commands), kCmdLinkClosed) << name;
+  }
+  EXPECT_TRUE(mcu.Requests().empty());
+}
+
+TEST_F(CommandSendersTest, NullPointersAreRefusedAfterTheLinkTest) {
+  std::array<std::uint8_t, 17> b{};
+  const std::vector<std::pair<std::string, std::function<std::int32_t()>>> sends{
+      {"CmdQueryMode", [&] { return commands.CmdQueryMode(nullptr); }},
+      {"CmdQueryDeviceInfo, first", [&] { return commands.CmdQueryDeviceInfo(nullptr, b.data(), b.data(), b.data(), b.data()); }},
+      {"CmdQueryDeviceInfo, last", [&] { return commands.CmdQueryDeviceInfo(b.data(), b.data(), b.data(), b.data(), nullptr); }},
+      {"CmdQueryDeviceText", [&] { return commands.CmdQueryDeviceText(nullptr); }},
+      {"CmdReadFlash", [&] { return commands.CmdReadFlash(0x08010000, nullptr); }},
+      {"CmdQueryFinishState", [&] { return commands.CmdQueryFinishState(nullptr); }},
+      {"CmdWriteFlash", [&] { return commands.CmdWriteFlash(0x08010000, 16, nullptr); }},
+  };
+  for (const auto& [name, send] : sends) {
+    EXPECT_EQ(send(), kCmdNullPointer) << name;
+  }
+  link.Disconnect();
+  for (const auto& [name, send] : sends) {
+    EXPECT_EQ(send(), kCmdLinkClosed) << name;
+  }
+  EXPECT_TRUE(mcu.Requests().empty());
+}
+
+TEST_F(CommandSendersTest, UnansweredCommandsTimeOutAfterTheirOwnTimeOut) {
+  clock.LimitAnswerWaits(std::chrono::milliseconds(20));
+  const auto senders = EverySender();
+  for (const auto& [name, send] : senders) {
+    EXPECT_EQ(send(commands), kCmdTimedOut) << name;
+  }
+  const std::vector<std::uint32_t> waits = clock.AnswerWaits();
+  ASSERT_EQ(waits.size(), senders.size());
+  for (std::size_t i = 0; i < senders.size(); ++i) {
+    EXPECT_EQ(waits[i], senders[i].first == "CmdEraseFlash" ? 20000u : 2000u) << senders[i].first;
+  }
+  EXPECT_EQ(mcu.Requests().size(), senders.size());
+}
+
+TEST_F(CommandSendersTest, AnswersOfAnotherGroupOrClassWakeNobody) {
+  clock.LimitAnswerWaits(std::chrono::milliseconds(20));
+  mcu.On(kQ, 1, [](const Request&) { return test::WireFrame({0x01, 0x02, 0x01}, {1}); });
+  mcu.On(kA, 6, [](const Request&) { return test::WireFrame({0x03, 0x04, 0x06}, {1}); });
+  std::int32_t mode = 0;
+  EXPECT_EQ(commands.CmdQueryMode(&mode), kCmdTimedOut);
+  EXPECT_EQ(commands.CmdReboot(), kCmdTimedOut);
+}
+
+TEST_F(CommandSendersTest, MalformedAnswersAreDroppedAndTheSenderTimesOut) {
+  clock.LimitAnswerWaits(std::chrono::milliseconds(20));
+  mcu.On(kA, 6, [](const Request&) {
+    Bytes wire = test::WireFrame({0x03, 0x03, 0x06}, {1});
+    wire[4] ^= 0x10;  // the result byte, so the CRC no longer matches
+    return wire;
+  });
+  EXPECT_EQ(commands.CmdReboot(), kCmdTimedOut);
+}
+
+TEST_F(CommandSendersTest, WriteFlashRefusesBlocksLongerThanItsFrameHolds) {
+  mcu.Answer(kA, 4, {1});
+  const Bytes worstCase(kMaxWriteFlashLength + 1, 0xF1);  // every byte escaped
+  EXPECT_EQ(commands.CmdWriteFlash(0x08010000, kMaxWriteFlashLength + 1, worstCase.data()), kCmdDataTooLong);
+  EXPECT_TRUE(mcu.Requests().empty());
+
+  ASSERT_EQ(commands.CmdWriteFlash(0x08010000, kMaxWriteFlashLength, worstCase.data()), 1);
+  const std::vector<Request> requests = mcu.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_LE(requests[0].wire.size() - 2, kMaxRawFrameLength);
+  EXPECT_EQ(Bytes(requests[0].payload.begin() + 8, requests[0].payload.end()),
+            Bytes(worstCase.begin(), worstCase.end() - 1));
+}
+
+TEST_F(CommandSendersTest, CommandsFromSeveralThreadsEachGetTheirOwnAnswer) {
+  mcu.Answer(kQ, 1, {1});
+  mcu.Answer(kA, 6, {1});
+  mcu.Answer(kQ, 5, {4});
+  constexpr int kRounds = 20;
+  std::atomic<int> failures{0};
+  std::thread modeThread([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      std::int32_t mode = 0;
+      if (commands.CmdQueryMode(&mode) != 1 || mode != 1) ++failures;
+    }
+  });
+  std::thread stateThread([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      std::uint8_t state = 0;
+      if (commands.CmdQueryFinishState(&state) != 1 || state != 4) ++failures;
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    if (commands.CmdReboot() != 1) ++failures;
+  }
+  modeThread.join();
+  stateThread.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(mcu.Requests().size(), 3u * kRounds);
+}
+
+}  // namespace
+}  // namespace kmr::mcu

@@ -141,6 +141,8 @@ struct FaultCase {
     int secondResult;
 };
 
+void PrintTo(const FaultCase& faultCase, std::ostream* out) { *out << faultCase.name; }
+
 Fault fault(McuCommand command, FaultKind kind, unsigned request = 1) {
     Fault planned;
     planned.command = command;
@@ -181,10 +183,16 @@ TEST_P(SpoiledAnswerTest, StepFailsWithItsCodeAndSucceedsWhenCalledAgain) {
     const std::function<int()> stageExport[] = {
         MCU_Update_EnterUpdateModeAndEraseFlash, MCU_Update_DoUpdate, MCU_Update_DoCheck, MCU_Update_Finish};
     const auto& atStage = stageExport[static_cast<int>(param.stage)];
-    if (param.stage > Stage::EnterAndErase) ASSERT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), 1);
-    if (param.stage >= Stage::WriteBlock) ASSERT_EQ(MCU_Update_Start(), 1);
+    if (param.stage > Stage::EnterAndErase) {
+        ASSERT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), 1);
+    }
+    if (param.stage >= Stage::WriteBlock) {
+        ASSERT_EQ(MCU_Update_Start(), 1);
+    }
     if (param.stage > Stage::WriteBlock) writeRemainingBlocks();
-    if (param.stage >= Stage::VerifyBlock) ASSERT_EQ(MCU_Update_Check_Start(), 1);
+    if (param.stage >= Stage::VerifyBlock) {
+        ASSERT_EQ(MCU_Update_Check_Start(), 1);
+    }
     if (param.stage > Stage::VerifyBlock) verifyRemainingBlocks();
 
     const unsigned answeredBefore = mcu_.answersSent();
@@ -197,18 +205,24 @@ TEST_P(SpoiledAnswerTest, StepFailsWithItsCodeAndSucceedsWhenCalledAgain) {
     EXPECT_EQ(atStage(), param.secondResult);
 
     // Whatever failed on the way, the update can be completed.
-    if (param.stage < Stage::WriteBlock) ASSERT_EQ(MCU_Update_Start(), 1);
+    if (param.stage < Stage::WriteBlock) {
+        ASSERT_EQ(MCU_Update_Start(), 1);
+    }
     if (param.stage <= Stage::WriteBlock) writeRemainingBlocks();
-    if (param.stage < Stage::VerifyBlock) ASSERT_EQ(MCU_Update_Check_Start(), 1);
+    if (param.stage < Stage::VerifyBlock) {
+        ASSERT_EQ(MCU_Update_Check_Start(), 1);
+    }
     if (param.stage <= Stage::VerifyBlock) verifyRemainingBlocks();
-    if (param.stage < Stage::Finish) ASSERT_EQ(MCU_Update_Finish(), 1);
+    if (param.stage < Stage::Finish) {
+        ASSERT_EQ(MCU_Update_Finish(), 1);
+    }
     ASSERT_EQ(MCU_Update_Reboot(), 1);
     expectFlashHolds(image);
     EXPECT_EQ(mcu_.mode(), McuMode::Application);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFaultKind, SpoiledAnswerTest, ::testing::ValuesIn(kFaultCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace kmr::testing

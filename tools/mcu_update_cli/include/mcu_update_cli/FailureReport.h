@@ -1,0 +1,26 @@
+#pragma once
+
+#include "mcu_update_cli/UpdateStep.h"
+
+#include <string>
+
+namespace kmr::updater {
+
+// Exit status of the updater.
+enum ExitCode : int {
+    kExitSuccess = 0,
+    kExitUsage = 2,
+    kExitBadImage = 3,
+    kExitNoConnection = 4,
+    kExitEraseFailed = 5,
+    kExitWriteFailed = 6,
+    kExitVerifyFailed = 7,
+    kExitFinishFailed = 8,
+    kExitRebootFailed = 9,
+};
+
+// What a failure code of the update library means at the step that returned it.
+std::string failureMessage(UpdateStep step, int code);
+int exitCodeFor(UpdateStep step);
+
+}  // namespace kmr::updater

@@ -1,0 +1,174 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AnswerSlots.h"
+#include "CommandSenders.h"
+#include "KMR4150_MCU_Update.h"
+#include "SerialLink.h"
+#include "UpdateSession.h"
+
+namespace kmr::mcu {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kVersionOffset = 0xFFE0;
+
+// An image of `size` bytes whose version text is "V1.23-RC" when the image holds it.
+Bytes ImageOf(std::size_t size) {
+  Bytes image(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    image[i] = static_cast<std::uint8_t>(i * 13);
+  }
+  const std::string version = "V1.23-RC";
+  for (std::size_t i = 0; i < version.size() && kVersionOffset + i < size; ++i) {
+    image[kVersionOffset + i] = static_cast<std::uint8_t>(version[i]);
+  }
+  return image;
+}
+
+class ImageLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory = fs::temp_directory_path() / ("kmr_image_load_" + std::to_string(getpid()));
+    fs::create_directories(directory);
+  }
+  void TearDown() override {
+    MCU_Update_Disconnect();
+    fs::remove_all(directory);
+  }
+
+  std::string WriteFile(const std::string& name, const Bytes& bytes) {
+    const fs::path path = directory / fs::u8path(name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+
+  // Whether the image in the library is one of at least one application block.
+  static bool ImageHasApplicationBlock() { return MCU_Update_Start() == 1; }
+
+  fs::path directory;
+};
+
+TEST_F(ImageLoadTest, LoadResults) {
+  char version[16] = "untouched";
+  EXPECT_EQ(MCU_Update_LoadBinFile((directory / "missing.bin").c_str(), version, sizeof version), 0);
+  EXPECT_EQ(MCU_Update_LoadBinFile(nullptr, version, sizeof version), 0);
+  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("empty.bin", {}).c_str(), version, sizeof version), -1);
+  EXPECT_STREQ(version, "untouched");
+  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str(), version, sizeof version), 1);
+  EXPECT_STREQ(version, "V1.23-RC");
+}
+
+TEST_F(ImageLoadTest, AFailedLoadKeepsTheImageLoadedBeforeIt) {
+  char version[16] = {};
+  ASSERT_EQ(MCU_Update_LoadBinFile(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str(), version, sizeof version), 1);
+  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("empty.bin", {}).c_str(), version, sizeof version), -1);
+  EXPECT_TRUE(ImageHasApplicationBlock());
+  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("short.bin", ImageOf(100)).c_str(), version, sizeof version), 1);
+  EXPECT_FALSE(ImageHasApplicationBlock());
+}
+
+TEST_F(ImageLoadTest, AReadErrorIsReportedOnStandardErrorAndEndsTheCount) {
+  // A directory opens for reading on Linux, but reading it fails.
+  testing::internal::CaptureStderr();
+  char version[4] = {};
+  const std::int32_t result = MCU_Update_LoadBinFile(directory.c_str(), version, sizeof version);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(errors, "Read error: Is a directory\n");
+}
+
+TEST_F(ImageLoadTest, AFileThatCannotBeRewoundIsRefused) {
+  const fs::path fifo = directory / "image.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    const std::array<char, 10> bytes{};
+    [[maybe_unused]] const ssize_t written = write(fd, bytes.data(), bytes.size());
+    close(fd);
+  });
+  char version[4] = {};
+  EXPECT_EQ(MCU_Update_LoadBinFile(fifo.c_str(), version, sizeof version), -2);
+  writer.join();
+}
+
+TEST_F(ImageLoadTest, VersionTextFitsTheCallersBuffer) {
+  const std::string image = WriteFile("full.bin", ImageOf(0x10000));
+  struct Case {
+    std::int32_t size;
+    std::string expected;
+  };
+  for (const Case& c : std::vector<Case>{{16, "V1.23-RC"}, {9, "V1.23-RC"}, {5, "V1.2"}, {1, ""}}) {
+    SCOPED_TRACE(c.size);
+    std::array<char, 20> version;
+    version.fill('#');
+    ASSERT_EQ(MCU_Update_LoadBinFile(image.c_str(), version.data(), c.size), 1);
+    EXPECT_EQ(std::string(version.data()), c.expected);
+    const std::size_t written = std::min<std::size_t>(static_cast<std::size_t>(c.size) - 1, 8) + 1;
+    EXPECT_EQ(version[written], '#');  // nothing beyond the text and its terminator
+  }
+}
+
+TEST_F(ImageLoadTest, VersionBufferIsNotTouchedWhenItCannotBeWritten) {
+  std::array<char, 16> version;
+  version.fill('#');
+  // Too short to hold the whole version text: 0xFFE8 bytes and less.
+  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("short.bin", ImageOf(0xFFE8)).c_str(), version.data(), 16), 1);
+  EXPECT_EQ(version[0], '#');
+  const std::string image = WriteFile("full.bin", ImageOf(0xFFE9));
+  EXPECT_EQ(MCU_Update_LoadBinFile(image.c_str(), version.data(), 0), 1);
+  EXPECT_EQ(MCU_Update_LoadBinFile(image.c_str(), version.data(), -5), 1);
+  EXPECT_EQ(version[0], '#');
+  EXPECT_EQ(MCU_Update_LoadBinFile(image.c_str(), nullptr, 16), 1);
+  EXPECT_EQ(MCU_Update_LoadBinFile(image.c_str(), version.data(), 16), 1);
+  EXPECT_EQ(std::string(version.data()), "V1.23-RC");
+}
+
+TEST_F(ImageLoadTest, WidePathsAndVersionText) {
+  const std::string image = WriteFile("Firmware \xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80.bin", ImageOf(0x10000));
+  const std::u16string widePath =
+      (directory / fs::u8path("Firmware \xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80.bin")).u16string();
+  std::array<char16_t, 12> version;
+  version.fill(u'#');
+  ASSERT_EQ(MCU_Update_LoadBinFile_W(widePath.c_str(), version.data(), static_cast<std::int32_t>(version.size())), 1);
+  EXPECT_EQ(std::u16string(version.data()), u"V1.23-RC");
+  EXPECT_EQ(version[9], u'#');
+
+  // Version bytes are widened as they are, not decoded.
+  Bytes highBytes = ImageOf(0x10000);
+  highBytes[kVersionOffset] = 0xE4;
+  WriteFile("high.bin", highBytes);
+  ASSERT_EQ(MCU_Update_LoadBinFile_W((directory / "high.bin").u16string().c_str(), version.data(), 3), 1);
+  EXPECT_EQ(version[0], char16_t{0x00E4});
+  EXPECT_EQ(version[1], u'1');
+  EXPECT_EQ(version[2], u'\0');
+
+  const char16_t unpairedSurrogate[] = {u'/', 0xD800, u'x', 0};
+  EXPECT_EQ(MCU_Update_LoadBinFile_W(unpairedSurrogate, version.data(), 3), 0);
+  EXPECT_EQ(MCU_Update_LoadBinFile_W((directory / "missing.bin").u16string().c_str(), version.data(), 3), 0);
+  EXPECT_EQ(MCU_Update_LoadBinFile_W(nullptr, version.data(), 3), 0);
+}
+
+TEST_F(ImageLoadTest, AnImageThatCannotBeAllocatedHasItsOwnResult) {
+  AnswerSlots slots;
+  SerialLink link{[&](std::span<const std::uint8_t> raw) { return slots.ReceiveFrame(raw); }};
+  CommandSenders commands{link, slots};
+  UpdateSession session{commands, [](std::size_t) { return std::unique_ptr<std::uint8_t[]>(); }};
+  EXPECT_EQ(session.LoadImage(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str()), UpdateSession::kOutOfMemory);
+  EXPECT_EQ(session.WriteNextBlock(), -21);  // nothing loaded
+}
+
+}  // namespace
+}  // namespace kmr::mcu

@@ -103,10 +103,13 @@ TEST_F(UpdaterCliTest, RedrawsOneLinePerPassOnATerminal) {
     const RunResult result = run({"--device", mcu_.devicePath(), image.path()}, true);
 
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find("\rWriting 33% ["), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("\rWriting 100% [####################] 3/3 blocks"), std::string::npos);
-    EXPECT_EQ(result.out.find("Writing 33% [######------"), result.out.rfind("Writing 33% [######------"))
-        << "each block redraws the same line";
+    const std::size_t start = result.out.find("Writing ...");
+    const std::size_t end = result.out.find(" done\n", start);
+    ASSERT_NE(end, std::string::npos) << result.out;
+    const std::string writeLine = result.out.substr(start, end - start);
+    EXPECT_EQ(writeLine.find('\n'), std::string::npos) << "the pass stays on one line";
+    EXPECT_NE(writeLine.find("\rWriting 34% [######--------------] 1/3 blocks"), std::string::npos) << writeLine;
+    EXPECT_NE(writeLine.find("\rWriting 100% [####################] 3/3 blocks"), std::string::npos) << writeLine;
 }
 
 TEST_F(UpdaterCliTest, RefusesAnImageWithoutApplicationAreaBeforeTouchingTheMcu) {
@@ -185,7 +188,9 @@ TEST_P(UpdaterFaultTest, ExitsWithTheStepsStatusOrRecoversWithRetries) {
     EXPECT_EQ(result.exitCode, param.exitCode) << result.out << result.err;
     const std::string& report = param.exitCode == 0 ? result.out : result.err;
     EXPECT_NE(report.find(param.message), std::string::npos) << report;
-    if (param.exitCode == 0) EXPECT_TRUE(flashHolds(image));
+    if (param.exitCode == 0) {
+        EXPECT_TRUE(flashHolds(image));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFailure, UpdaterFaultTest, ::testing::ValuesIn(kFaultRuns),

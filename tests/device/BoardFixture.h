@@ -1,0 +1,16 @@
+// Every test starts from a board fresh from power-on, connected.
+#pragma once
+
+#include "KMR4150.h"
+#include "KMR4150SimControl.h"
+
+#include <gtest/gtest.h>
+
+class BoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kmr4150::sim::reset();
+    ASSERT_EQ(Connect(), 1);
+  }
+  void TearDown() override { kmr4150::sim::reset(); }
+};

@@ -1,0 +1,88 @@
+#include "KMR4150.h"
+#include "KMR4150SimControl.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace sim = kmr4150::sim;
+
+class ConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { sim::reset(); }
+  void TearDown() override { sim::reset(); }
+};
+
+void onBattery(int32_t) {}
+void onAlarm(int32_t) {}
+void onKey() {}
+
+// One call of each kind of MCU function: integer getter, setter, text getter,
+// text setter, accelerometer, storage.
+const std::vector<std::pair<std::string, std::function<int32_t()>>>& mcuCalls() {
+  static const std::vector<std::pair<std::string, std::function<int32_t()>>> calls{
+      {"GetSupplyVoltage", [] { int32_t v = 0; return GetSupplyVoltage(&v); }},
+      {"GetWWANStatus", [] { int32_t a = 0, b = 0, c = 0; return GetWWANStatus(&a, &b, &c); }},
+      {"SetGPSControl", [] { return SetGPSControl(0); }},
+      {"GetIMEI", [] { char t[32] = {}; return GetIMEI(t, 32); }},
+      {"SetMachineName", [] { return SetMachineName("X", 1); }},
+      {"GetGsensorData", [] { uint8_t b[1] = {}; return GetGsensorData(0, b, 1); }},
+      {"SetFlashUpdate", [] { return SetFlashUpdate(); }},
+      {"SetLoadDefault", [] { return SetLoadDefault(); }},
+      {"Disconnect", [] { return Disconnect(); }},
+  };
+  return calls;
+}
+
+TEST_F(ConnectionTest, McuAnswersOnlyBetweenConnectAndDisconnect) {
+  for (const auto& [name, call] : mcuCalls()) EXPECT_EQ(call(), 0) << name << " before Connect";
+
+  ASSERT_EQ(Connect(), 1);
+  EXPECT_EQ(Connect(), 1) << "connecting again keeps the connection";
+  for (const auto& [name, call] : mcuCalls()) {
+    if (name != "Disconnect") {
+      EXPECT_EQ(call(), 1) << name << " while connected";
+    }
+  }
+
+  ASSERT_EQ(Disconnect(), 1);
+  for (const auto& [name, call] : mcuCalls()) EXPECT_EQ(call(), 0) << name << " after Disconnect";
+}
+
+TEST_F(ConnectionTest, LibraryFunctionsWorkWithoutConnection) {
+  char bios[32] = {};
+  EXPECT_NE(Get_BIOS_Version(bios, 32), 0);
+  EXPECT_STREQ(bios, "R1.07");
+  int32_t major = -1;
+  int32_t minor = -1;
+  EXPECT_EQ(Get_DLL_Version(&major, &minor), 1);
+  EXPECT_EQ(major, 1);
+  EXPECT_EQ(minor, 0);
+  EXPECT_EQ(RegisterBatteryCallBackFunction(onBattery), 1);
+  EXPECT_EQ(RegisterSystemAlarmCallBackFunction(onAlarm), 1);
+  EXPECT_EQ(RegisterKeyCallBackFunction(onKey), 1);
+}
+
+TEST_F(ConnectionTest, RefusedConnectLeavesTheBoardDisconnected) {
+  sim::setConnectFails(true);
+  EXPECT_NE(Connect(), 1);
+  int32_t millivolts = 0;
+  EXPECT_EQ(GetSupplyVoltage(&millivolts), 0);
+
+  sim::setConnectFails(false);
+  EXPECT_EQ(Connect(), 1);
+  EXPECT_EQ(GetSupplyVoltage(&millivolts), 1);
+}
+
+TEST_F(ConnectionTest, ResetDisconnects) {
+  ASSERT_EQ(Connect(), 1);
+  sim::reset();
+  int32_t millivolts = 0;
+  EXPECT_EQ(GetSupplyVoltage(&millivolts), 0);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The built libKMR4150.so as a program that loads it by name sees it.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <elf.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Every function the header declares.
+std::vector<std::string> declaredFunctions() {
+  std::ifstream header(KMR4150_HEADER_PATH);
+  const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+  const std::regex declaration(R"(KMR4150_API\s+\w+\s+(\w+)\s*\()");
+  std::vector<std::string> names;
+  for (std::sregex_iterator it(text.begin(), text.end(), declaration), end; it != end; ++it) {
+    names.push_back((*it)[1]);
+  }
+  return names;
+}
+
+std::vector<char> readFile(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+template <typename T>
+T at(const std::vector<char>& bytes, std::size_t offset) {
+  T value;
+  if (offset + sizeof(T) > bytes.size()) throw std::out_of_range("ELF structure past the end of the file");
+  std::memcpy(&value, bytes.data() + offset, sizeof(T));
+  return value;
+}
+
+// DT_SONAME of a 64-bit ELF shared object; empty if it has none.
+std::string soname(const std::vector<char>& elf) {
+  const auto header = at<Elf64_Ehdr>(elf, 0);
+  for (std::size_t i = 0; i < header.e_shnum; ++i) {
+    const auto section = at<Elf64_Shdr>(elf, header.e_shoff + i * header.e_shentsize);
+    if (section.sh_type != SHT_DYNAMIC) continue;
+    const auto strings = at<Elf64_Shdr>(elf, header.e_shoff + section.sh_link * header.e_shentsize);
+    for (std::size_t off = section.sh_offset; off < section.sh_offset + section.sh_size; off += sizeof(Elf64_Dyn)) {
+      const auto entry = at<Elf64_Dyn>(elf, off);
+      if (entry.d_tag == DT_SONAME) return std::string(elf.data() + strings.sh_offset + entry.d_un.d_val);
+    }
+  }
+  return {};
+}
+
+std::size_t threadCount() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+TEST(LibraryExportsTest, ExportsEveryDeclaredFunction) {
+  const auto names = declaredFunctions();
+  ASSERT_EQ(names.size(), 94u) << "the header declares the 94 device functions";
+  void* library = dlopen(KMR4150_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  for (const auto& name : names) EXPECT_NE(dlsym(library, name.c_str()), nullptr) << name;
+  dlclose(library);
+}
+
+TEST(LibraryExportsTest, SonameIsThePlainLibraryName) {
+  const auto elf = readFile(KMR4150_LIBRARY_PATH);
+  ASSERT_GT(elf.size(), sizeof(Elf64_Ehdr));
+  ASSERT_EQ(std::memcmp(elf.data(), ELFMAG, SELFMAG), 0);
+  ASSERT_EQ(elf[EI_CLASS], ELFCLASS64);
+  EXPECT_EQ(soname(elf), "libKMR4150.so");
+}
+
+TEST(LibraryExportsTest, UnloadingStopsTheNotifierThread) {
+  const std::size_t before = threadCount();
+  void* library = dlopen(KMR4150_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  using Register = int32_t (*)(void (*)());
+  const auto registerKey = reinterpret_cast<Register>(dlsym(library, "RegisterKeyCallBackFunction"));
+  ASSERT_NE(registerKey, nullptr);
+  ASSERT_EQ(registerKey([] {}), 1);
+  EXPECT_GT(threadCount(), before) << "the board runs its notifier thread";
+
+  ASSERT_EQ(dlclose(library), 0);
+  EXPECT_EQ(dlopen(KMR4150_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "really unloaded";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (threadCount() > before && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(threadCount(), before);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "BoardFixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace sim = kmr4150::sim;
+using namespace std::chrono_literals;
+
+struct Delivery {
+  char kind;  // 'B' battery, 'S' system alarm, 'K' key
+  int32_t value;
+  std::thread::id thread;
+};
+
+std::mutex deliveriesMutex;
+std::vector<Delivery> deliveries;
+
+void record(char kind, int32_t value) {
+  std::lock_guard lock(deliveriesMutex);
+  deliveries.push_back({kind, value, std::this_thread::get_id()});
+}
+
+void onBattery(int32_t code) { record('B', code); }
+void onSystemAlarm(int32_t flags) { record('S', flags); }
+void onKey() { record('K', 0); }
+
+// A callback that holds the notifier thread until the test lets it go.
+std::promise<void> keyEntered;
+std::promise<void> keyRelease;
+void onKeyBlocking() {
+  keyEntered.set_value();
+  keyRelease.get_future().wait_for(5s);
+}
+
+// A callback that calls back into the library, as a program's handler may.
+std::atomic<int32_t> voltageSeenInCallback{0};
+void onKeyReadingVoltage() {
+  int32_t millivolts = 0;
+  if (GetSupplyVoltage(&millivolts) == 1) voltageSeenInCallback = millivolts;
+}
+
+class NotificationsTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    std::lock_guard lock(deliveriesMutex);
+    deliveries.clear();
+  }
+  static std::vector<Delivery> delivered() {
+    std::lock_guard lock(deliveriesMutex);
+    return deliveries;
+  }
+};
+
+TEST_F(NotificationsTest, ArriveInOrderOnTheLibrarysOwnThread) {
+  ASSERT_EQ(RegisterBatteryCallBackFunction(onBattery), 1);
+  ASSERT_EQ(RegisterSystemAlarmCallBackFunction(onSystemAlarm), 1);
+  ASSERT_EQ(RegisterKeyCallBackFunction(onKey), 1);
+
+  sim::fireBatteryAlarm(2);
+  sim::fireSystemAlarm(15);
+  sim::fireKey();
+  sim::fireBatteryAlarm(0x103);
+  ASSERT_TRUE(sim::waitForNotifications(2s));
+
+  const auto got = delivered();
+  ASSERT_EQ(got.size(), 4u);
+  const std::vector<std::pair<char, int32_t>> expected{{'B', 2}, {'S', 15}, {'K', 0}, {'B', 0x103}};
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].kind, expected[i].first);
+    EXPECT_EQ(got[i].value, expected[i].second);
+    EXPECT_NE(got[i].thread, std::this_thread::get_id());
+    EXPECT_EQ(got[i].thread, got[0].thread) << "one notifier thread delivers all";
+  }
+}
+
+TEST_F(NotificationsTest, CallerGoesOnWhileACallbackIsStillRunning) {
+  ASSERT_EQ(RegisterKeyCallBackFunction(onKeyBlocking), 1);
+  sim::fireKey();
+  ASSERT_EQ(keyEntered.get_future().wait_for(2s), std::future_status::ready);
+  // The callback is now held on the library's thread; the program's calls still go through.
+  int32_t millivolts = 0;
+  EXPECT_EQ(GetSupplyVoltage(&millivolts), 1);
+  EXPECT_FALSE(sim::waitForNotifications(20ms)) << "the held callback is not yet delivered";
+  keyRelease.set_value();
+  EXPECT_TRUE(sim::waitForNotifications(2s));
+}
+
+TEST_F(NotificationsTest, CallbackMayCallTheLibrary) {
+  ASSERT_TRUE(sim::setOutputs("GetSupplyVoltage", {12345}));
+  ASSERT_EQ(RegisterKeyCallBackFunction(onKeyReadingVoltage), 1);
+  sim::fireKey();
+  ASSERT_TRUE(sim::waitForNotifications(2s));
+  EXPECT_EQ(voltageSeenInCallback.load(), 12345);
+}
+
+TEST_F(NotificationsTest, LatestRegistrationWinsAndWithdrawnOnesReceiveNothing) {
+  ASSERT_EQ(RegisterSystemAlarmCallBackFunction(onBattery), 1);
+  ASSERT_EQ(RegisterSystemAlarmCallBackFunction(onSystemAlarm), 1);
+  sim::fireSystemAlarm(4);
+  sim::fireKey();  // no key callback registered: dropped
+  ASSERT_TRUE(sim::waitForNotifications(2s));
+  ASSERT_EQ(RegisterSystemAlarmCallBackFunction(nullptr), 1);
+  sim::fireSystemAlarm(8);
+  ASSERT_TRUE(sim::waitForNotifications(2s));
+
+  const auto got = delivered();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, 'S');
+  EXPECT_EQ(got[0].value, 4);
+}
+
+TEST_F(NotificationsTest, ResetWithdrawsTheCallbacks) {
+  ASSERT_EQ(RegisterBatteryCallBackFunction(onBattery), 1);
+  sim::reset();
+  sim::fireBatteryAlarm(1);
+  ASSERT_TRUE(sim::waitForNotifications(2s));
+  EXPECT_TRUE(delivered().empty());
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "AnswerSlots.h"
+#include "GuardValues.h"
+#include "KMR4150_MCU_Update.h"
+#include "ScriptedMcu.h"
+#include "SerialDevicePath.h"
+#include "TestClock.h"
+
+namespace kmr::mcu {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::Request;
+
+constexpr std::uint8_t kQ = kClassQuery;
+constexpr std::uint8_t kA = kClassAction;
+constexpr std::uint32_t kFlashBase = 0x08000000;
+
+std::uint32_t LittleEndian32(const Bytes& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
+         (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+}
+
+// The exports against a scripted MCU whose flash keeps what is written and reads it back.
+class UpdateSequenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    imagePath = (fs::temp_directory_path() / ("kmr_update_sequence_" + std::to_string(getpid()) + ".bin")).string();
+    OverrideSerialDevicePath(terminal.SlavePath());
+    mcu.On(kA, 4, [this](const Request& request) {
+      const std::lock_guard lock(flashMutex);
+      const std::uint32_t address = LittleEndian32(request.payload, 0);
+      for (std::size_t i = 8; i < request.payload.size(); ++i) {
+        flash[address + static_cast<std::uint32_t>(i - 8)] = request.payload[i];
+      }
+      receivedWrites.push_back(request.payload);
+      return test::WireFrame(request.header, {writeResult.load()});
+    });
+    mcu.On(kQ, 4, [this](const Request& request) {
+      const std::lock_guard lock(flashMutex);
+      const std::uint32_t address = LittleEndian32(request.payload, 0);
+      Bytes answer(request.payload.begin(), request.payload.begin() + 4);
+      for (std::uint32_t i = 0; i < readLength; ++i) {
+        const auto found = flash.find(address + i);
+        answer.push_back(found != flash.end() ? found->second : 0xFF);
+      }
+      return test::WireFrame(request.header, answer);
+    });
+    ASSERT_EQ(MCU_Update_Connect(), 1);
+  }
+
+  void TearDown() override {
+    MCU_Update_Disconnect();
+    OverrideSerialDevicePath({});
+    fs::remove(imagePath);
+  }
+
+  // Writes an image of `size` patterned bytes and loads it.
+  Bytes LoadImage(std::size_t size) {
+    Bytes image(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      image[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    }
+    std::ofstream(imagePath, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    char version[9] = {};
+    EXPECT_EQ(MCU_Update_LoadBinFile(imagePath.c_str(), version, sizeof version), 1);
+    return image;
+  }
+
+  // The write-flash payloads the MCU received so far.
+  std::vector<Bytes> Writes() {
+    const std::lock_guard lock(flashMutex);
+    return receivedWrites;
+  }
+
+  test::TestClock clock;
+  test::PseudoTerminal terminal;
+  test::ScriptedMcu mcu{terminal};
+  std::string imagePath;
+  std::mutex flashMutex;
+  std::map<std::uint32_t, std::uint8_t> flash;
+  std::vector<Bytes> receivedWrites;
+  std::atomic<std::uint8_t> writeResult{1};
+  std::uint32_t readLength = 1024;
+};
+
+TEST_F(UpdateSequenceTest, GetDllVersionWritesOnlyWithBothPointers) {
+  int major = -1;
+  int minor = -1;
+  MCU_Update_Get_DLL_Version(&major, nullptr);
+  MCU_Update_Get_DLL_Version(nullptr, &minor);
+  EXPECT_EQ(major, -1);
+  EXPECT_EQ(minor, -1);
+  MCU_Update_Get_DLL_Version(&major, &minor);
+  EXPECT_EQ(major, 1);
+  EXPECT_EQ(minor, 0);
+}
+
+TEST_F(UpdateSequenceTest, EnterUpdateModeFromTheApplication) {
+  int modeQueries = 0;
+  mcu.On(kQ, 1, [&](const Request& request) { return test::WireFrame(request.header, {modeQueries++ == 0 ? std::uint8_t{0} : std::uint8_t{1}}); });
+  mcu.Answer(kA, 1, {1});
+  mcu.Answer(kQ, 2, {});
+  mcu.Answer(kQ, 3, {});
+  mcu.Answer(kA, 2, {1});
+  mcu.Answer(kA, 3, {1});
+  EXPECT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), 1);
+
+  std::vector<std::uint8_t> commands;
+  for (const Request& request : mcu.Requests()) {
+    commands.push_back(static_cast<std::uint8_t>(request.header.commandClass << 4 | request.header.command));
+  }
+  EXPECT_EQ(commands, (std::vector<std::uint8_t>{0x21, 0x31, 0x21, 0x22, 0x23, 0x32, 0x33}));
+  EXPECT_EQ(clock.LongSleeps(), (std::vector<std::uint32_t>{5000, 200}));
+}
+
+TEST_F(UpdateSequenceTest, EnterUpdateModeStopsAtTheFirstFailingStep) {
+  clock.LimitAnswerWaits(std::chrono::milliseconds(20));
+  struct Case {
+    const char* name;
+    Bytes mode;           // answer to the mode query; empty: no answer at all
+    Bytes enter;
+    Bytes authorise;
+    Bytes erase;
+    std::int32_t result;
+  };
+  const std::vector<Case> cases{
+      {"no mode answer", {}, {1}, {1}, {1}, -1},
+      {"switch refused", {0}, {0}, {1}, {1}, -21},
+      {"still in the application after the switch", {0}, {1}, {1}, {1}, -24},
+      {"unknown mode", {2}, {1}, {1}, {1}, -24},
+      {"authorisation refused", {1}, {1}, {3}, {1}, -23},
+      {"erase failed", {1}, {1}, {1}, {0}, -22},
+      {"already in update mode", {1}, {0}, {1}, {1}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.mode.empty()) {
+      mcu.On(kQ, 1, [](const Request&) { return Bytes{}; });
+    } else {
+      mcu.Answer(kQ, 1, c.mode);
+    }
+    mcu.Answer(kA, 1, c.enter);
+    mcu.Answer(kA, 2, c.authorise);
+    mcu.Answer(kA, 3, c.erase);
+    EXPECT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), c.result);
+  }
+  // Device information and text go unanswered above; their failure does not stop the sequence.
+}
+
+TEST_F(UpdateSequenceTest, ExportsThatTalkFailWithTheLinkClosed) {
+  LoadImage(0x10000 + 1024);
+  MCU_Update_Disconnect();
+  LoadImage(0x10000 + 1024);
+  ASSERT_EQ(MCU_Update_Start(), 1);
+  ASSERT_EQ(MCU_Update_Check_Start(), 1);
+  EXPECT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), -1);
+  EXPECT_EQ(MCU_Update_DoUpdate(), -23);
+  EXPECT_EQ(MCU_Update_DoCheck(), -25);
+  EXPECT_EQ(MCU_Update_Finish(), -3);
+  EXPECT_EQ(MCU_Update_Reboot(), 0);
+  EXPECT_TRUE(mcu.Requests().empty());
+}
+
+TEST_F(UpdateSequenceTest, ImageOfExactlyTheLoaderAreaHasNothingToWrite) {
+  LoadImage(0x10000);
+  EXPECT_EQ(MCU_Update_Start(), -1);
+  EXPECT_EQ(MCU_Update_Check_Start(), -1);
+  int percent = -1;
+  EXPECT_EQ(MCU_Update_IsUpdateFinish(&percent), 1);
+  EXPECT_EQ(percent, 100);
+  percent = -1;
+  EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), 1);
+  EXPECT_EQ(percent, 100);
+  EXPECT_EQ(MCU_Update_DoUpdate(), -22);
+  EXPECT_EQ(MCU_Update_DoCheck(), -22);
+}
+
+TEST_F(UpdateSequenceTest, ProgressBeforeAnyPassIsComplete) {
+  int percent = -1;
+  EXPECT_EQ(MCU_Update_IsUpdateFinish(&percent), 1);
+  EXPECT_EQ(percent, 100);
+  EXPECT_EQ(MCU_Update_IsCheckFinish(nullptr), 1);
+}
+
+TEST_F(UpdateSequenceTest, WholeBlocksTakeOneCallEach) {
+  const Bytes image = LoadImage(0x10000 + 3 * 1024);
+  ASSERT_EQ(MCU_Update_Start(), 1);
+  int percent = -1;
+  const std::vector<int> expectedPercent{33, 66, 100};
+  for (int block = 0; block < 3; ++block) {
+    ASSERT_EQ(MCU_Update_DoUpdate(), 1);
+    EXPECT_EQ(MCU_Update_IsUpdateFinish(&percent), block == 2 ? 1 : 0);
+    EXPECT_EQ(percent, expectedPercent[static_cast<std::size_t>(block)]);
+  }
+  EXPECT_EQ(MCU_Update_DoUpdate(), -22);
+  const std::vector<Bytes> writes = Writes();
+  ASSERT_EQ(writes.size(), 3u);
+  for (std::size_t block = 0; block < 3; ++block) {
+    EXPECT_EQ(LittleEndian32(writes[block], 0), kFlashBase + 0x10000 + block * 1024);
+    EXPECT_EQ(LittleEndian32(writes[block], 4), 1024u);
+  }
+
+  ASSERT_EQ(MCU_Update_Check_Start(), 1);
+  for (int block = 0; block < 3; ++block) {
+    ASSERT_EQ(MCU_Update_DoCheck(), 1);
+    EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), block == 2 ? 1 : 0);
+    EXPECT_EQ(percent, expectedPercent[static_cast<std::size_t>(block)]);
+  }
+  EXPECT_EQ(MCU_Update_DoCheck(), -22);
+  const std::vector<Request> requests = mcu.Requests();
+  EXPECT_EQ(LittleEndian32(requests.back().payload, 0), kFlashBase + 0x10000 + 2 * 1024);
+}
+
+TEST_F(UpdateSequenceTest, APartialLastBlockIsPaddedAndVerifiedOnlyAsFarAsTheImageGoes) {
+  const Bytes image = LoadImage(0x10000 + 1500);
+  ASSERT_EQ(MCU_Update_Start(), 1);
+  ASSERT_EQ(MCU_Update_DoUpdate(), 1);
+  int percent = -1;
+  EXPECT_EQ(MCU_Update_IsUpdateFinish(&percent), 0);
+  EXPECT_EQ(percent, 68);  // 1024 of 1500
+  ASSERT_EQ(MCU_Update_DoUpdate(), 1);
+  EXPECT_EQ(MCU_Update_IsUpdateFinish(&percent), 1);
+  const std::vector<Bytes> writes = Writes();
+  ASSERT_EQ(writes.size(), 2u);
+  const Bytes& last = writes[1];
+  EXPECT_EQ(Bytes(last.begin() + 8, last.begin() + 8 + 476), Bytes(image.begin() + 0x10000 + 1024, image.end()));
+  EXPECT_EQ(Bytes(last.begin() + 8 + 476, last.end()), Bytes(548, 0));
+
+  {
+    // What lies beyond the image in the MCU's flash is not compared.
+    const std::lock_guard lock(flashMutex);
+    flash[kFlashBase + 0x10000 + 1500] = 0x5A;
+  }
+  ASSERT_EQ(MCU_Update_Check_Start(), 1);
+  EXPECT_EQ(MCU_Update_DoCheck(), 1);
+  EXPECT_EQ(MCU_Update_DoCheck(), 1);
+  EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), 1);
+  EXPECT_EQ(percent, 100);
+}
+
+TEST_F(UpdateSequenceTest, FailedBlocksChangeNoCounterAndCanBeRetried) {
+  LoadImage(0x10000 + 2048);
+  ASSERT_EQ(MCU_Update_Start(), 1);
+  writeResult = 0;
+  EXPECT_EQ(MCU_Update_DoUpdate(), -23);
+  int percent = -1;
+  EXPECT_EQ(MCU_Update_IsUpdateFinish(&percent), 0);
+  EXPECT_EQ(percent, 0);
+  writeResult = 1;
+  ASSERT_EQ(MCU_Update_DoUpdate(), 1);
+  ASSERT_EQ(MCU_Update_DoUpdate(), 1);
+  EXPECT_EQ(LittleEndian32(Writes()[1], 0), kFlashBase + 0x10000);  // the retry wrote the same block
+
+  ASSERT_EQ(MCU_Update_Check_Start(), 1);
+  {
+    const std::lock_guard lock(flashMutex);
+    flash[kFlashBase + 0x10000 + 5] ^= 0xFF;
+  }
+  EXPECT_EQ(MCU_Update_DoCheck(), -23);
+  EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), 0);
+  EXPECT_EQ(percent, 0);
+  {
+    const std::lock_guard lock(flashMutex);
+    flash[kFlashBase + 0x10000 + 5] ^= 0xFF;
+  }
+  EXPECT_EQ(MCU_Update_DoCheck(), 1);
+  EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), 0);
+  EXPECT_EQ(percent, 50);
+}
+
+TEST_F(UpdateSequenceTest, AShortReadBackDoesNotCountAsVerified) {
+  const Bytes image = LoadImage(0x10000 + 1024);
+  ASSERT_EQ(MCU_Update_Start(), 1);
+  ASSERT_EQ(MCU_Update_DoUpdate(), 1);
+  ASSERT_EQ(MCU_Update_Check_Start(), 1);
+  {
+    // Had the MCU's flash kept zeros where the answer ends, comparing missing bytes as zero would pass.
+    const std::lock_guard lock(flashMutex);
+    for (std::uint32_t i = 100; i < 1024; ++i) {
+      flash[kFlashBase + 0x10000 + i] = 0;
+    }
+    readLength = 100;
+  }
+  EXPECT_EQ(MCU_Update_DoCheck(), -25);
+  int percent = -1;
+  EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), 0);
+  EXPECT_EQ(percent, 0);
+}
+
+TEST_F(UpdateSequenceTest, PassesNeedALoadedImage) {
+  LoadImage(0x10000 + 1024);
+  ASSERT_EQ(MCU_Update_Start(), 1);
+  ASSERT_EQ(MCU_Update_Check_Start(), 1);
+  MCU_Update_Disconnect();
+  EXPECT_EQ(MCU_Update_DoUpdate(), -21);
+  EXPECT_EQ(MCU_Update_DoCheck(), -21);
+  EXPECT_EQ(MCU_Update_Finish(), -3);
+  // The recorded size outlives the image, so the passes can still be prepared.
+  EXPECT_EQ(MCU_Update_Start(), 1);
+}
+
+TEST_F(UpdateSequenceTest, FinishWritesTheInformationBlockThenClosesTheUpdate) {
+  const Bytes image = LoadImage(0x10000 + 1024);
+  mcu.Answer(kA, 5, {1});
+  mcu.Answer(kQ, 5, {0});
+  EXPECT_EQ(MCU_Update_Finish(), 1);
+
+  const std::vector<Request> requests = mcu.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  Bytes infoBlock{0xE0, 0xFF, 0x00, 0x08, 0x10, 0x00, 0x00, 0x00};
+  infoBlock.insert(infoBlock.end(), image.begin() + 0xFFE0, image.begin() + 0xFFF0);
+  EXPECT_EQ(requests[0].payload, infoBlock);
+  EXPECT_EQ(requests[1].header, (FrameHeader{0x03, 0x03, 0x05}));
+  EXPECT_EQ(requests[1].payload, Bytes(kGuardBlock.begin(), kGuardBlock.end()));
+  EXPECT_EQ(requests[2].header, (FrameHeader{0x03, 0x02, 0x05}));
+}
+
+TEST_F(UpdateSequenceTest, FinishResults) {
+  clock.LimitAnswerWaits(std::chrono::milliseconds(20));
+  LoadImage(0x10000 + 1024);
+  mcu.Answer(kA, 5, {1});
+  mcu.Answer(kQ, 5, {7});
+  EXPECT_EQ(MCU_Update_Finish(), 1);  // whatever the finish state
+  mcu.Answer(kQ, 5, {7, 7});
+  EXPECT_EQ(MCU_Update_Finish(), -2);
+  mcu.Answer(kA, 5, {2});
+  EXPECT_EQ(MCU_Update_Finish(), -1);
+  writeResult = 0;
+  EXPECT_EQ(MCU_Update_Finish(), -3);
+}
+
+TEST_F(UpdateSequenceTest, FinishSendsZerosForAnInformationBlockBeyondTheImage) {
+  LoadImage(0xFFE4);
+  mcu.Answer(kA, 5, {1});
+  mcu.Answer(kQ, 5, {0});
+  ASSERT_EQ(MCU_Update_Finish(), 1);
+  const std::vector<Bytes> writes = Writes();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(Bytes(writes[0].begin() + 12, writes[0].end()), Bytes(12, 0));
+}
+
+TEST_F(UpdateSequenceTest, RebootReportsWhetherTheMcuAccepted) {
+  clock.LimitAnswerWaits(std::chrono::milliseconds(20));
+  mcu.Answer(kA, 6, {1});
+  EXPECT_EQ(MCU_Update_Reboot(), 1);
+  mcu.Answer(kA, 6, {2});
+  EXPECT_EQ(MCU_Update_Reboot(), 0);
+  mcu.On(kA, 6, [](const Request&) { return Bytes{}; });
+  EXPECT_EQ(MCU_Update_Reboot(), 0);
+}
+
+}  // namespace
+}  // namespace kmr::mcu

@@ -15,6 +15,7 @@ constexpr int kOk = 1;
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setWindowIcon(ProgramIcon());
   controls_.Build(kAboutDialogTemplate, *this);
+  setFixedSize(size());  // not resizable
   connect(controls_.ItemAs<QPushButton>(kOk), &QPushButton::clicked, this, &QDialog::accept);
 }
 

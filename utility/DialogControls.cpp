@@ -97,7 +97,7 @@ void DialogControls::Build(const DialogTemplate& dialogTemplate, QWidget& host) 
       items_[control.id] = widget;
     }
   }
-  host.setFixedSize(units.ToPixels(dialogTemplate.cx, dialogTemplate.cy));
+  host.resize(units.ToPixels(dialogTemplate.cx, dialogTemplate.cy));
   if (dialogTemplate.caption != nullptr) {
     host.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
   }

@@ -20,7 +20,7 @@ class DialogControls {
   static QFont DialogFont();
 
   // Creates every control of the template as a child of host and sizes host to the
-  // template. Controls are laid out in the units of host's font.
+  // template's size. Controls are laid out in the units of host's font.
   void Build(const DialogTemplate& dialogTemplate, QWidget& host);
 
   QWidget* Item(int id) const;

@@ -48,6 +48,7 @@ void CKMR4150_UtilityDlg::Create() {
   if (created_) return;
   created_ = true;
   controls_.Build(kMainDialogTemplate, *this);
+  setFixedSize(size());  // not resizable
   OnInitDialog();
 }
 

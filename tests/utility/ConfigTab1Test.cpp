@@ -25,7 +25,11 @@ TEST_F(ConfigTab1Test,
   EXPECT_EQ(Calls(), kStagedReadCalls);
   EXPECT_EQ(dialog->ConfigTab1().StepCounter(), 10u);
 
-  // Live refresh: first tick 100 ms after the last step, then every 200 ms, voltage first.
+  // Live refresh: first tick 100 ms after the last step, then every 200 ms. The counter is
+  // program-wide, so in a fresh process (as ctest runs each case) the voltage comes first.
+  const std::uint32_t base = CDialogConfigTab1::LiveTickCounter();
+  const std::string even = "GetSupplyVoltage";
+  const std::string odd = "GetInputFrequency";
   sim::clearJournal();
   timers.Advance(99);
   EXPECT_TRUE(Calls().empty());
@@ -33,25 +37,28 @@ TEST_F(ConfigTab1Test,
   timers.Advance(200);
   timers.Advance(200);
   timers.Advance(200);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"GetSupplyVoltage", "GetInputFrequency",
-                                               "GetSupplyVoltage", "GetInputFrequency"}));
-  EXPECT_EQ(CDialogConfigTab1::LiveTickCounter(), 4u);
+  const bool evenFirst = base % 2 == 0;
+  EXPECT_EQ(Calls(), (std::vector<std::string>{evenFirst ? even : odd, evenFirst ? odd : even,
+                                               evenFirst ? even : odd, evenFirst ? odd : even}));
+  EXPECT_EQ(CDialogConfigTab1::LiveTickCounter(), base + 4);
 }
 
 TEST_F(ConfigTab1Test, HiddenPageQueriesNothingAndResumesItsAlternationWhereItStopped) {
   Start();
-  timers.Advance(900 + 100);  // staged read and the first live tick (voltage)
-  ASSERT_EQ(CDialogConfigTab1::LiveTickCounter(), 1u);
+  timers.Advance(900 + 100);  // staged read and the first live tick
+  const std::uint32_t counter = CDialogConfigTab1::LiveTickCounter();
 
   SelectTab(1);
   sim::clearJournal();
   timers.Advance(1000);
   EXPECT_TRUE(Calls().empty());
-  EXPECT_EQ(CDialogConfigTab1::LiveTickCounter(), 1u);
+  EXPECT_EQ(CDialogConfigTab1::LiveTickCounter(), counter);
 
   SelectTab(0);
   timers.Advance(200);
-  EXPECT_EQ(Calls(), std::vector<std::string>{"GetInputFrequency"});
+  EXPECT_EQ(Calls(), std::vector<std::string>{counter % 2 == 0 ? "GetSupplyVoltage"
+                                                               : "GetInputFrequency"});
+  EXPECT_EQ(CDialogConfigTab1::LiveTickCounter(), counter + 1);
 }
 
 TEST_F(ConfigTab1Test, StagedReadRunsToItsEndWhileAnotherTabIsShown) {

@@ -29,7 +29,6 @@ TEST(DialogUnitsTest, UnitsFollowTheFontsOwnMetrics) {
 void ExpectLaidOutAsTemplate(const DialogTemplate& dialogTemplate, const DialogControls& controls,
                              const QWidget& host) {
   const DialogUnits units(host.font());
-  EXPECT_EQ(host.size(), units.ToPixels(dialogTemplate.cx, dialogTemplate.cy));
   for (const DialogControl& control : dialogTemplate.controls) {
     if (control.id == kUnnamedControl) continue;
     QWidget* item = controls.Item(control.id);
@@ -53,6 +52,7 @@ TEST_F(DialogLayoutTest, WindowsLayOutAsTheirTemplatesSayAtAnyFontSize) {
     dialog->setFont(font);
     dialog->Create();
     ExpectLaidOutAsTemplate(kMainDialogTemplate, dialog->Controls(), *dialog);
+    EXPECT_EQ(dialog->size(), DialogUnits(font).ToPixels(480, 305));
     ExpectLaidOutAsTemplate(kConfigTab1Template, dialog->ConfigTab1().Controls(),
                             dialog->ConfigTab1());
   }

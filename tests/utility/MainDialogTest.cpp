@@ -1,6 +1,5 @@
 #include <QLineEdit>
 #include <QTabBar>
-#include <algorithm>
 
 #include "UtilityFixture.h"
 
@@ -8,10 +7,6 @@ namespace kmr4150::test {
 namespace {
 
 using MainDialogTest = UtilityFixture;
-
-std::ptrdiff_t IndexOf(const std::vector<std::string>& calls, const std::string& name) {
-  return std::find(calls.begin(), calls.end(), name) - calls.begin();
-}
 
 TEST_F(MainDialogTest, StartsUpInOrderAndHoldsTheLibraryVersionInTheHiddenStatusLine) {
   sim::setDllVersion(1, 2);

@@ -86,13 +86,14 @@ class UpdateSequenceTest : public ::testing::Test {
 
   test::TestClock clock;
   test::PseudoTerminal terminal;
-  test::ScriptedMcu mcu{terminal};
   std::string imagePath;
   std::mutex flashMutex;
   std::map<std::uint32_t, std::uint8_t> flash;
   std::vector<Bytes> receivedWrites;
   std::atomic<std::uint8_t> writeResult{1};
   std::uint32_t readLength = 1024;
+  // Last, so that its thread ends before the state its responders use goes away.
+  test::ScriptedMcu mcu{terminal};
 };
 
 TEST_F(UpdateSequenceTest, GetDllVersionWritesOnlyWithBothPointers) {

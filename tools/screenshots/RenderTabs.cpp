@@ -1,0 +1,60 @@
+// Renders the main window on the simulated board with each tab selected into PNG files:
+//   kmr4150-utility-screenshots [OUTPUT_DIR]
+// Runs headless on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTabBar>
+#include <cstdio>
+
+#include "KMR4150_UtilityDlg.h"
+#include "StatusLine.h"
+#include "TabControl.h"
+#include "platform/QtTimerService.h"
+
+namespace {
+
+// Runs the event loop for a while, so staged reads and live refreshes tick for real.
+void RunEventsFor(int ms) {
+  const QDeadlineTimer deadline(ms);
+  while (!deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  application.setApplicationName(QStringLiteral("KMR4150_Utility"));
+  const QDir output(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));
+  if (!QDir().mkpath(output.path())) {
+    std::fprintf(stderr, "cannot create %s\n", qPrintable(output.path()));
+    return 1;
+  }
+
+  kmr4150::QtTimerService timers;
+  kmr4150::QtMessageBoxPresenter messageBoxes;
+  kmr4150::Platform platform{timers, messageBoxes};
+  kmr4150::CKMR4150_UtilityDlg dialog(platform);
+  kmr4150::SetAppMainWindow(&dialog);
+  dialog.Create();
+  dialog.show();
+
+  QTabBar& tabs = dialog.Tabs().Bar();
+  for (int index = 0; index < tabs.count(); ++index) {
+    tabs.setCurrentIndex(index);
+    // Long enough for a page's staged read to fill it.
+    RunEventsFor(index == 0 ? 1500 : 300);
+    const QString name = QStringLiteral("tab-%1-%2.png")
+                             .arg(index + 1)
+                             .arg(tabs.tabText(index).toLower().replace(' ', '-'));
+    const QString path = output.filePath(name);
+    if (!dialog.grab().save(path)) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+      return 1;
+    }
+    std::printf("%s\n", qPrintable(path));
+  }
+  kmr4150::SetAppMainWindow(nullptr);
+  return 0;
+}

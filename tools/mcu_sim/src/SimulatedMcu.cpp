@@ -150,12 +150,13 @@ bool SimulatedMcu::answer(McuCommand command, std::vector<std::uint8_t> payload,
     }
     const std::optional<Clock::time_point> endMarkerAt = transmit(frame);
     if (!endMarkerAt) return false;
+    // The observer runs before the count moves, so whoever waits for the count sees its effects.
+    if (options_.onAnswerWritten) options_.onAnswerWritten(command, *endMarkerAt);
     {
         const std::lock_guard lock(mutex_);
         ++answersSent_;
     }
     answerWritten_.notify_all();
-    if (options_.onAnswerWritten) options_.onAnswerWritten(command, *endMarkerAt);
     return true;
 }
 

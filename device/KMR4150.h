@@ -26,11 +26,8 @@
 #include <uchar.h>
 #endif
 
-#if defined(_WIN32)
-#define KMR4150_API __declspec(dllexport)
-#else
+/* Exported whatever visibility the library is built with. */
 #define KMR4150_API __attribute__((visibility("default")))
-#endif
 
 #ifdef __cplusplus
 extern "C" {

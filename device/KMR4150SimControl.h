@@ -23,6 +23,7 @@ struct JournalEntry {
 
 // Every call of the 94 device functions, in order, with its time-stamp; calls
 // that failed (unconnected, forced failure, invalid value) are recorded too.
+// Only the latest 100000 calls are kept.
 KMR4150_API std::vector<JournalEntry> journal();
 KMR4150_API void clearJournal();
 

@@ -3,18 +3,26 @@
 
 #include "KMR4150SimControl.h"
 
+#include <deque>
 #include <vector>
 
 namespace kmr4150::board {
 
+// Keeps the latest kCapacity calls, so a program polling the board for hours
+// does not grow without bound.
 class Journal {
  public:
-  void record(sim::JournalEntry entry) { entries_.push_back(std::move(entry)); }
-  const std::vector<sim::JournalEntry>& entries() const { return entries_; }
+  static constexpr std::size_t kCapacity = 100000;
+
+  void record(sim::JournalEntry entry) {
+    if (entries_.size() == kCapacity) entries_.pop_front();
+    entries_.push_back(std::move(entry));
+  }
+  std::vector<sim::JournalEntry> entries() const { return {entries_.begin(), entries_.end()}; }
   void clear() { entries_.clear(); }
 
  private:
-  std::vector<sim::JournalEntry> entries_;
+  std::deque<sim::JournalEntry> entries_;
 };
 
 }  // namespace kmr4150::board

@@ -1,8 +1,13 @@
 #include "Notifier.h"
 
+#include <pthread.h>
+
 namespace kmr4150::board {
 
-Notifier::Notifier() : thread_([this] { run(); }) {}
+Notifier::Notifier() : thread_([this] { run(); }) {
+  // Named so that debuggers and tests can tell the board's thread from others.
+  pthread_setname_np(thread_.native_handle(), kThreadName);
+}
 
 Notifier::~Notifier() {
   {

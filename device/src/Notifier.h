@@ -15,6 +15,8 @@ namespace kmr4150::board {
 
 class Notifier {
  public:
+  static constexpr const char* kThreadName = "kmr4150-notify";
+
   Notifier();
   // Stops the thread; notifications not yet delivered are dropped.
   ~Notifier();

@@ -57,6 +57,8 @@ TEST_F(AccelerometerTest, WritesReachReadWriteRegistersOnly) {
   ASSERT_EQ(SetGsensorData(30, offsets.data(), 3), 1);
   EXPECT_EQ(sim::registerValue(31), 2);
 
+  const uint8_t standby = 0x00;  // so the data registers hold still while compared
+  ASSERT_EQ(SetGsensorData(kPowerCtl, &standby, 1), 1);
   const uint8_t value = 0x55;
   for (const uint8_t refused : {kDevId, uint8_t{5}, uint8_t{28}, kActTapStatus, kDataX0, kFifoStatus, uint8_t{58}}) {
     SCOPED_TRACE(static_cast<int>(refused));

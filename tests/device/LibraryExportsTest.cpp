@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,10 +19,13 @@ namespace {
 std::vector<std::string> declaredFunctions() {
   std::ifstream header(KMR4150_HEADER_PATH);
   const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
-  const std::regex declaration(R"(KMR4150_API\s+\w+\s+(\w+)\s*\()");
+  // Each declaration reads "KMR4150_API <type> <name>(".
+  const std::string marker = "KMR4150_API ";
   std::vector<std::string> names;
-  for (std::sregex_iterator it(text.begin(), text.end(), declaration), end; it != end; ++it) {
-    names.push_back((*it)[1]);
+  for (auto at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+    const auto paren = text.find('(', at);
+    const auto nameStart = text.rfind(' ', paren) + 1;
+    if (nameStart > at + marker.size()) names.push_back(text.substr(nameStart, paren - nameStart));
   }
   return names;
 }
@@ -56,9 +58,15 @@ std::string soname(const std::vector<char>& elf) {
   return {};
 }
 
-std::size_t threadCount() {
-  const std::filesystem::directory_iterator tasks("/proc/self/task");
-  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+// Whether a thread of this process carries the board's notifier thread name.
+bool notifierThreadRuns() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "kmr4150-notify") return true;
+  }
+  return false;
 }
 
 TEST(LibraryExportsTest, ExportsEveryDeclaredFunction) {
@@ -79,22 +87,22 @@ TEST(LibraryExportsTest, SonameIsThePlainLibraryName) {
 }
 
 TEST(LibraryExportsTest, UnloadingStopsTheNotifierThread) {
-  const std::size_t before = threadCount();
+  ASSERT_FALSE(notifierThreadRuns());
   void* library = dlopen(KMR4150_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
   using Register = int32_t (*)(void (*)());
   const auto registerKey = reinterpret_cast<Register>(dlsym(library, "RegisterKeyCallBackFunction"));
   ASSERT_NE(registerKey, nullptr);
   ASSERT_EQ(registerKey([] {}), 1);
-  EXPECT_GT(threadCount(), before) << "the board runs its notifier thread";
+  EXPECT_TRUE(notifierThreadRuns());
 
   ASSERT_EQ(dlclose(library), 0);
   EXPECT_EQ(dlopen(KMR4150_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "really unloaded";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (threadCount() > before && std::chrono::steady_clock::now() < deadline) {
+  while (notifierThreadRuns() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_EQ(threadCount(), before);
+  EXPECT_FALSE(notifierThreadRuns());
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QTabBar>
 
 #include "UtilityFixture.h"
@@ -127,6 +130,27 @@ TEST_F(MainDialogTest, StatusTextGoesToTheMainWindowOnly) {
   SetAppMainWindow(nullptr);
   WriteStatusLine("nowhere");
   EXPECT_EQ(Status(), "second");
+}
+
+TEST_F(MainDialogTest, F1OpensTheAboutBoxAndOkClosesIt) {
+  Start();
+  dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  QString caption;
+  QString buttonText;
+  QTimer::singleShot(0, [&] {
+    QWidget* about = QApplication::activeModalWidget();
+    ASSERT_NE(about, nullptr);
+    caption = about->windowTitle();
+    auto* ok = about->findChild<QPushButton*>("1");
+    ASSERT_NE(ok, nullptr);
+    buttonText = ok->text();
+    ok->click();
+  });
+  QTest::keyClick(dialog.get(), Qt::Key_F1);
+  EXPECT_EQ(caption, "About KMR4150_Utility");
+  EXPECT_EQ(buttonText, "OK");
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

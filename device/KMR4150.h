@@ -35,14 +35,16 @@ extern "C" {
 
 /* Battery alarm: the low 8 bits are the code (1 low battery, 2 over temperature, 3 both). */
 typedef void (*KMR4150_BatteryCallback)(int32_t code);
-/* System alarm: the low 8 bits are flags (1 over voltage, 2 lower voltage, 4 over temperature, 8 lower temperature). */
+/* System alarm: the low 8 bits are flags (1 over voltage, 2 lower voltage, 4 over temperature, 8
+ * lower temperature). */
 typedef void (*KMR4150_SystemAlarmCallback)(int32_t flags);
 /* The sleep key was pressed. */
 typedef void (*KMR4150_KeyCallback)(void);
 
 /* ---- Library, connection and settings storage ---- */
 
-/* Copies the BIOS version text into text (size bytes, NUL-terminated); non-zero on success. Works unconnected. */
+/* Copies the BIOS version text into text (size bytes, NUL-terminated); non-zero on success. Works
+ * unconnected. */
 KMR4150_API uint8_t Get_BIOS_Version(char* text, int32_t size);
 /* The library's version, major then minor. Works unconnected. */
 KMR4150_API int32_t Get_DLL_Version(int32_t* major, int32_t* minor);
@@ -54,11 +56,14 @@ KMR4150_API int32_t Disconnect(void);
 KMR4150_API int32_t SetFlashUpdate(void);
 /* Restores the MCU's default settings. */
 KMR4150_API int32_t SetLoadDefault(void);
-/* Registers the battery alarm callback (replaces any earlier one; NULL withdraws it). Works unconnected. */
+/* Registers the battery alarm callback (replaces any earlier one; NULL withdraws it). Works
+ * unconnected. */
 KMR4150_API int32_t RegisterBatteryCallBackFunction(KMR4150_BatteryCallback callback);
-/* Registers the system alarm callback (replaces any earlier one; NULL withdraws it). Works unconnected. */
+/* Registers the system alarm callback (replaces any earlier one; NULL withdraws it). Works
+ * unconnected. */
 KMR4150_API int32_t RegisterSystemAlarmCallBackFunction(KMR4150_SystemAlarmCallback callback);
-/* Registers the sleep-key callback (replaces any earlier one; NULL withdraws it). Works unconnected. */
+/* Registers the sleep-key callback (replaces any earlier one; NULL withdraws it). Works
+ * unconnected. */
 KMR4150_API int32_t RegisterKeyCallBackFunction(KMR4150_KeyCallback callback);
 
 /* ---- System information ---- */
@@ -137,11 +142,11 @@ KMR4150_API int32_t SetStartupShutdownOption(int32_t levelCode);
 /* Power input type: 0 9~36V (default), 1 reserved (9~36), 2 24V, 3 12V. */
 KMR4150_API int32_t GetPowerType(int32_t* typeCode);
 /* Power-off time code (0-7), power-on time code (0-7), delay-off state, delay-on state. */
-KMR4150_API int32_t GetDelayTimeOption(int32_t* powerOffTimeCode, int32_t* powerOnTimeCode, int32_t* delayOff,
-                                       int32_t* delayOn);
+KMR4150_API int32_t GetDelayTimeOption(int32_t* powerOffTimeCode, int32_t* powerOnTimeCode,
+                                       int32_t* delayOff, int32_t* delayOn);
 /* Sets, in this order: power-off time code, delay-off state, power-on time code, delay-on state. */
-KMR4150_API int32_t SetDelayTimeOption(int32_t powerOffTimeCode, int32_t delayOff, int32_t powerOnTimeCode,
-                                       int32_t delayOn);
+KMR4150_API int32_t SetDelayTimeOption(int32_t powerOffTimeCode, int32_t delayOff,
+                                       int32_t powerOnTimeCode, int32_t delayOn);
 /* Wake-up alarm time: hour, minute, second. */
 KMR4150_API int32_t GetAlarmTimer(int32_t* hour, int32_t* minute, int32_t* second);
 /* Sets the wake-up alarm time: hour, minute, second. */
@@ -184,7 +189,8 @@ KMR4150_API int32_t GetMachineName(char* text, int32_t size);
 KMR4150_API int32_t SetMachineName(const char* text, int32_t length);
 /* Phone number of slot 0-9 into a 20-byte buffer; the third argument is always 1. */
 KMR4150_API int32_t GetPhoneNumber(int32_t slot, char* text, int32_t one);
-/* Sets the phone number of slot 0-9 from a NUL-terminated 20-byte buffer; the third argument is always 1. */
+/* Sets the phone number of slot 0-9 from a NUL-terminated 20-byte buffer; the third argument is
+ * always 1. */
 KMR4150_API int32_t SetPhoneNumber(int32_t slot, const char* text, int32_t one);
 /* Tracker: 0 off, 1 on. */
 KMR4150_API int32_t GetTrackerStatus(int32_t* on);

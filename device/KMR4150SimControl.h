@@ -5,19 +5,21 @@
 #ifndef KMR4150_SIM_CONTROL_H
 #define KMR4150_SIM_CONTROL_H
 
-#include "KMR4150.h"
-
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "KMR4150.h"
+
 namespace kmr4150::sim {
 
 struct JournalEntry {
-  std::string function;            // e.g. "SetWWANControl"
-  std::vector<std::int64_t> args;  // input values passed by value, in order (pointers/outputs not recorded)
-  std::string text;                // text argument of text setters (UTF-8; 16-bit texts converted), empty otherwise
+  std::string function;  // e.g. "SetWWANControl"
+  std::vector<std::int64_t>
+      args;  // input values passed by value, in order (pointers/outputs not recorded)
+  std::string
+      text;  // text argument of text setters (UTF-8; 16-bit texts converted), empty otherwise
   std::chrono::steady_clock::time_point time;
 };
 

@@ -8,7 +8,8 @@ namespace {
 
 // Copies payload[offset, offset + field.size()) into `field`; bytes the payload lacks read as zero.
 template <std::size_t N>
-void CopyField(std::array<std::uint8_t, N>& field, std::span<const std::uint8_t> payload, std::size_t offset, std::size_t length) {
+void CopyField(std::array<std::uint8_t, N>& field, std::span<const std::uint8_t> payload,
+               std::size_t offset, std::size_t length) {
   field.fill(0);
   if (offset < payload.size()) {
     const std::size_t available = std::min(length, payload.size() - offset);
@@ -18,7 +19,8 @@ void CopyField(std::array<std::uint8_t, N>& field, std::span<const std::uint8_t>
 
 std::uint32_t LittleEndian32(std::span<const std::uint8_t> bytes) {
   return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
+         (static_cast<std::uint32_t>(bytes[2]) << 16) |
+         (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 }  // namespace
@@ -64,7 +66,9 @@ void AnswerSlots::DispatchQuery(std::uint8_t command, std::span<const std::uint8
       break;
     case Query::kDeviceText:
       if (!payload.empty()) {
-        deviceText.Store(1, [&](DeviceTextAnswer& answer) { CopyField(answer.text, payload, 0, answer.text.size()); });
+        deviceText.Store(1, [&](DeviceTextAnswer& answer) {
+          CopyField(answer.text, payload, 0, answer.text.size());
+        });
       }
       deviceText.Signal();
       break;

@@ -16,7 +16,14 @@ inline constexpr std::uint8_t kClassQuery = 0x02;   // the answer carries data
 inline constexpr std::uint8_t kClassAction = 0x03;  // the answer carries a one-byte result
 
 enum class Query : std::uint8_t { kMode = 1, kDeviceInfo, kDeviceText, kReadFlash, kFinishState };
-enum class Action : std::uint8_t { kEnterUpdateMode = 1, kAuthoriseUpdate, kEraseFlash, kWriteFlash, kFinishUpdate, kReboot };
+enum class Action : std::uint8_t {
+  kEnterUpdateMode = 1,
+  kAuthoriseUpdate,
+  kEraseFlash,
+  kWriteFlash,
+  kFinishUpdate,
+  kReboot
+};
 inline constexpr std::size_t kActionCount = 6;
 
 struct ModeAnswer {
@@ -55,7 +62,9 @@ class AnswerSlots {
   AnswerSlot<FinishStateAnswer> finishState;
   std::array<AnswerSlot<NoAnswerData>, kActionCount> actions;
 
-  AnswerSlot<NoAnswerData>& ActionSlot(Action action) { return actions[static_cast<std::size_t>(action) - 1]; }
+  AnswerSlot<NoAnswerData>& ActionSlot(Action action) {
+    return actions[static_cast<std::size_t>(action) - 1];
+  }
 
   // Receive thread: decodes the bytes collected between the markers and dispatches the answer.
   // Returns the decoder's result; a rejected frame wakes nobody.

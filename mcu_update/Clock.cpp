@@ -14,10 +14,13 @@ class SteadyClock final : public Clock {
  public:
   std::uint32_t NowMs() override {
     const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
   }
 
-  void Sleep(std::uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  void Sleep(std::uint32_t ms) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
 
   bool WaitFor(ManualResetEvent& event, std::uint32_t timeoutMs) override {
     return event.WaitFor(std::chrono::milliseconds(timeoutMs));

@@ -23,7 +23,8 @@ void PutLittleEndian32(std::uint8_t* out, std::uint32_t value) {
 
 // Copies `length` bytes of `field` and a terminating zero.
 template <std::size_t N>
-void CopyTerminated(const std::array<std::uint8_t, N>& field, std::size_t length, std::uint8_t* out) {
+void CopyTerminated(const std::array<std::uint8_t, N>& field, std::size_t length,
+                    std::uint8_t* out) {
   std::copy_n(field.begin(), length, out);
   out[length] = 0;
 }
@@ -33,16 +34,17 @@ void CopyTerminated(const std::array<std::uint8_t, N>& field, std::size_t length
 bool CommandSenders::LinkOpen() const { return link_.IsOpen(); }
 
 template <typename Data>
-std::int32_t CommandSenders::Exchange(AnswerSlot<Data>& slot, std::uint8_t commandClass, std::uint8_t command,
-                                      std::span<const std::uint8_t> payload, std::uint32_t timeoutMs) {
+std::int32_t CommandSenders::Exchange(AnswerSlot<Data>& slot, std::uint8_t commandClass,
+                                      std::uint8_t command, std::span<const std::uint8_t> payload,
+                                      std::uint32_t timeoutMs) {
   std::array<std::uint8_t, kMaxMessageLength> message{};
   message[0] = kGroupUpdate;
   message[1] = commandClass;
   message[2] = command;
   std::copy(payload.begin(), payload.end(), message.begin() + kFrameHeaderLength);
   std::array<std::uint8_t, EncodedFrameCapacity(kMaxMessageLength)> frame{};
-  const std::size_t frameLength =
-      EncodeFrame(std::span<const std::uint8_t>(message.data(), kFrameHeaderLength + payload.size()), frame);
+  const std::size_t frameLength = EncodeFrame(
+      std::span<const std::uint8_t>(message.data(), kFrameHeaderLength + payload.size()), frame);
 
   // Holding the port keeps it open for this write even if a Disconnect overlaps it.
   const std::shared_ptr<SerialPort> port = link_.Port();
@@ -59,8 +61,9 @@ std::int32_t CommandSenders::Exchange(AnswerSlot<Data>& slot, std::uint8_t comma
 }
 
 template <typename Data, typename CopyOut>
-std::int32_t CommandSenders::SendQuery(AnswerSlot<Data>& slot, Query query, std::span<const std::uint8_t> payload,
-                                       bool outGiven, CopyOut copyOut) {
+std::int32_t CommandSenders::SendQuery(AnswerSlot<Data>& slot, Query query,
+                                       std::span<const std::uint8_t> payload, bool outGiven,
+                                       CopyOut copyOut) {
   const std::lock_guard lock(commandLock_);
   slot.Clear();
   if (!LinkOpen()) {
@@ -69,15 +72,16 @@ std::int32_t CommandSenders::SendQuery(AnswerSlot<Data>& slot, Query query, std:
   if (!outGiven) {
     return kCmdNullPointer;
   }
-  const std::int32_t status = Exchange(slot, kClassQuery, static_cast<std::uint8_t>(query), payload, kAnswerTimeoutMs);
+  const std::int32_t status =
+      Exchange(slot, kClassQuery, static_cast<std::uint8_t>(query), payload, kAnswerTimeoutMs);
   if (status == 1) {
     copyOut(slot.Snapshot());
   }
   return status;
 }
 
-std::int32_t CommandSenders::SendAction(Action action, std::span<const std::uint8_t> payload, std::uint32_t timeoutMs,
-                                        std::int32_t refusal) {
+std::int32_t CommandSenders::SendAction(Action action, std::span<const std::uint8_t> payload,
+                                        std::uint32_t timeoutMs, std::int32_t refusal) {
   const std::lock_guard lock(commandLock_);
   AnswerSlot<NoAnswerData>& slot = slots_.ActionSlot(action);
   slot.Clear();
@@ -91,19 +95,23 @@ std::int32_t CommandSenders::SendAction(Action action, std::span<const std::uint
 }
 
 std::int32_t CommandSenders::CmdQueryMode(std::int32_t* mode) {
-  return SendQuery(slots_.mode, Query::kMode, {}, mode != nullptr, [&](const ModeAnswer& answer) { *mode = answer.mode; });
+  return SendQuery(slots_.mode, Query::kMode, {}, mode != nullptr,
+                   [&](const ModeAnswer& answer) { *mode = answer.mode; });
 }
 
-std::int32_t CommandSenders::CmdQueryDeviceInfo(std::uint8_t* field1, std::uint8_t* field2, std::uint8_t* field3,
-                                                std::uint8_t* field4, std::uint8_t* field5) {
-  const bool outGiven = field1 != nullptr && field2 != nullptr && field3 != nullptr && field4 != nullptr && field5 != nullptr;
-  return SendQuery(slots_.deviceInfo, Query::kDeviceInfo, {}, outGiven, [&](const DeviceInfoAnswer& answer) {
-    CopyTerminated(answer.field1, 8, field1);
-    CopyTerminated(answer.field2, 8, field2);
-    CopyTerminated(answer.field3, 16, field3);
-    CopyTerminated(answer.field4, 16, field4);
-    CopyTerminated(answer.field5, 16, field5);
-  });
+std::int32_t CommandSenders::CmdQueryDeviceInfo(std::uint8_t* field1, std::uint8_t* field2,
+                                                std::uint8_t* field3, std::uint8_t* field4,
+                                                std::uint8_t* field5) {
+  const bool outGiven = field1 != nullptr && field2 != nullptr && field3 != nullptr &&
+                        field4 != nullptr && field5 != nullptr;
+  return SendQuery(slots_.deviceInfo, Query::kDeviceInfo, {}, outGiven,
+                   [&](const DeviceInfoAnswer& answer) {
+                     CopyTerminated(answer.field1, 8, field1);
+                     CopyTerminated(answer.field2, 8, field2);
+                     CopyTerminated(answer.field3, 16, field3);
+                     CopyTerminated(answer.field4, 16, field4);
+                     CopyTerminated(answer.field5, 16, field5);
+                   });
 }
 
 std::int32_t CommandSenders::CmdQueryDeviceText(std::uint8_t* text) {
@@ -111,16 +119,19 @@ std::int32_t CommandSenders::CmdQueryDeviceText(std::uint8_t* text) {
                    [&](const DeviceTextAnswer& answer) { CopyTerminated(answer.text, 16, text); });
 }
 
-std::int32_t CommandSenders::CmdReadFlash(std::uint32_t address, std::uint8_t* data, std::uint32_t* dataCount) {
+std::int32_t CommandSenders::CmdReadFlash(std::uint32_t address, std::uint8_t* data,
+                                          std::uint32_t* dataCount) {
   std::array<std::uint8_t, 8> request{};
   PutLittleEndian32(request.data(), address);
   PutLittleEndian32(request.data() + 4, kReadFlashLength);
-  return SendQuery(slots_.readFlash, Query::kReadFlash, request, data != nullptr, [&](const ReadFlashAnswer& answer) {
-    std::copy_n(answer.data.begin(), std::min<std::size_t>(answer.dataCount, answer.data.size()), data);
-    if (dataCount != nullptr) {
-      *dataCount = answer.dataCount;
-    }
-  });
+  return SendQuery(slots_.readFlash, Query::kReadFlash, request, data != nullptr,
+                   [&](const ReadFlashAnswer& answer) {
+                     std::copy_n(answer.data.begin(),
+                                 std::min<std::size_t>(answer.dataCount, answer.data.size()), data);
+                     if (dataCount != nullptr) {
+                       *dataCount = answer.dataCount;
+                     }
+                   });
 }
 
 std::int32_t CommandSenders::CmdQueryFinishState(std::uint8_t* state) {
@@ -130,11 +141,16 @@ std::int32_t CommandSenders::CmdQueryFinishState(std::uint8_t* state) {
 
 std::int32_t CommandSenders::CmdEnterUpdateMode() { return SendAction(Action::kEnterUpdateMode); }
 
-std::int32_t CommandSenders::CmdAuthoriseUpdate() { return SendAction(Action::kAuthoriseUpdate, kGuardWord); }
+std::int32_t CommandSenders::CmdAuthoriseUpdate() {
+  return SendAction(Action::kAuthoriseUpdate, kGuardWord);
+}
 
-std::int32_t CommandSenders::CmdEraseFlash() { return SendAction(Action::kEraseFlash, {}, kEraseTimeoutMs); }
+std::int32_t CommandSenders::CmdEraseFlash() {
+  return SendAction(Action::kEraseFlash, {}, kEraseTimeoutMs);
+}
 
-std::int32_t CommandSenders::CmdWriteFlash(std::uint32_t address, std::uint32_t length, const std::uint8_t* data) {
+std::int32_t CommandSenders::CmdWriteFlash(std::uint32_t address, std::uint32_t length,
+                                           const std::uint8_t* data) {
   if (data == nullptr) {
     return SendAction(Action::kWriteFlash, {}, kAnswerTimeoutMs, kCmdNullPointer);
   }
@@ -149,7 +165,9 @@ std::int32_t CommandSenders::CmdWriteFlash(std::uint32_t address, std::uint32_t 
   return SendAction(Action::kWriteFlash, std::span<const std::uint8_t>(payload.data(), 8 + length));
 }
 
-std::int32_t CommandSenders::CmdFinishUpdate() { return SendAction(Action::kFinishUpdate, kGuardBlock); }
+std::int32_t CommandSenders::CmdFinishUpdate() {
+  return SendAction(Action::kFinishUpdate, kGuardBlock);
+}
 
 std::int32_t CommandSenders::CmdReboot() { return SendAction(Action::kReboot); }
 

@@ -14,11 +14,11 @@ namespace kmr::mcu {
 class SerialLink;
 
 // Results every sender may return besides its answer.
-inline constexpr std::int32_t kCmdLinkClosed = -1;   // nothing sent
+inline constexpr std::int32_t kCmdLinkClosed = -1;  // nothing sent
 inline constexpr std::int32_t kCmdWriteFailed = -2;
-inline constexpr std::int32_t kCmdTimedOut = -4;     // or the link was closed while waiting
-inline constexpr std::int32_t kCmdNullPointer = -13; // nothing sent
-inline constexpr std::int32_t kCmdDataTooLong = -14; // CmdWriteFlash only; nothing sent
+inline constexpr std::int32_t kCmdTimedOut = -4;      // or the link was closed while waiting
+inline constexpr std::int32_t kCmdNullPointer = -13;  // nothing sent
+inline constexpr std::int32_t kCmdDataTooLong = -14;  // CmdWriteFlash only; nothing sent
 
 inline constexpr std::uint32_t kAnswerTimeoutMs = 2000;
 inline constexpr std::uint32_t kEraseTimeoutMs = 20000;
@@ -42,7 +42,8 @@ class CommandSenders {
   std::int32_t CmdQueryDeviceText(std::uint8_t* text);
   // Asks for kReadFlashLength bytes at `address`. `data` (at least 2048 bytes) gets the
   // bytes the MCU sent, at most 2048; `dataCount`, when given, how many it sent.
-  std::int32_t CmdReadFlash(std::uint32_t address, std::uint8_t* data, std::uint32_t* dataCount = nullptr);
+  std::int32_t CmdReadFlash(std::uint32_t address, std::uint8_t* data,
+                            std::uint32_t* dataCount = nullptr);
   std::int32_t CmdQueryFinishState(std::uint8_t* state);
 
   // Actions: the MCU's result byte (1 is success), 0 for an answer of the wrong shape, or
@@ -60,8 +61,8 @@ class CommandSenders {
                         std::span<const std::uint8_t> payload, std::uint32_t timeoutMs);
   // Takes the command lock, clears the slot, tests the link and the out pointers, then exchanges.
   template <typename Data, typename CopyOut>
-  std::int32_t SendQuery(AnswerSlot<Data>& slot, Query query, std::span<const std::uint8_t> payload, bool outGiven,
-                         CopyOut copyOut);
+  std::int32_t SendQuery(AnswerSlot<Data>& slot, Query query, std::span<const std::uint8_t> payload,
+                         bool outGiven, CopyOut copyOut);
   // As SendQuery; a non-zero `refusal` is returned after the link test instead of sending.
   std::int32_t SendAction(Action action, std::span<const std::uint8_t> payload = {},
                           std::uint32_t timeoutMs = kAnswerTimeoutMs, std::int32_t refusal = 0);

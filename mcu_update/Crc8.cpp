@@ -12,7 +12,8 @@ constexpr std::array<std::uint8_t, 16> kNibbleTable{0x00, 0x5A, 0xB4, 0xEE, 0x32
 
 std::uint8_t AddNibble(std::uint8_t crc, unsigned nibble) {
   const unsigned index = (static_cast<unsigned>(crc) >> 4) ^ nibble;
-  return static_cast<std::uint8_t>(((static_cast<unsigned>(crc) << 4) & 0xFFu) ^ kNibbleTable[index]);
+  return static_cast<std::uint8_t>(((static_cast<unsigned>(crc) << 4) & 0xFFu) ^
+                                   kNibbleTable[index]);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ void CopyVersionText(Char* out, std::int32_t size) {
   if (!version) {
     return;
   }
-  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(size) - 1, version->size());
+  const std::size_t count =
+      std::min<std::size_t>(static_cast<std::size_t>(size) - 1, version->size());
   for (std::size_t i = 0; i < count; ++i) {
     out[i] = static_cast<Char>((*version)[i]);  // each byte as it is, widened for char16_t
   }
@@ -77,13 +78,17 @@ int32_t MCU_Update_Start(void) { return TheUpdateLibrary().Session().StartWriteP
 
 int32_t MCU_Update_DoUpdate(void) { return TheUpdateLibrary().Session().WriteNextBlock(); }
 
-int32_t MCU_Update_IsUpdateFinish(int* percent) { return TheUpdateLibrary().Session().WritePassFinished(percent); }
+int32_t MCU_Update_IsUpdateFinish(int* percent) {
+  return TheUpdateLibrary().Session().WritePassFinished(percent);
+}
 
 int32_t MCU_Update_Check_Start(void) { return TheUpdateLibrary().Session().StartVerifyPass(); }
 
 int32_t MCU_Update_DoCheck(void) { return TheUpdateLibrary().Session().VerifyNextBlock(); }
 
-int32_t MCU_Update_IsCheckFinish(int* percent) { return TheUpdateLibrary().Session().VerifyPassFinished(percent); }
+int32_t MCU_Update_IsCheckFinish(int* percent) {
+  return TheUpdateLibrary().Session().VerifyPassFinished(percent);
+}
 
 int32_t MCU_Update_Finish(void) { return TheUpdateLibrary().Session().Finish(); }
 

@@ -10,7 +10,9 @@ constexpr std::uint8_t kLastEscapedByte = 0xF3;
 
 bool NeedsEscape(std::uint8_t byte) { return byte >= kFrameEscape && byte <= kLastEscapedByte; }
 
-std::size_t WireLength(std::uint8_t byte) { return NeedsEscape(byte) ? std::size_t{2} : std::size_t{1}; }
+std::size_t WireLength(std::uint8_t byte) {
+  return NeedsEscape(byte) ? std::size_t{2} : std::size_t{1};
+}
 
 }  // namespace
 
@@ -47,7 +49,8 @@ std::span<const std::uint8_t> DecodedFrame::Payload() const {
   if (length <= kFrameHeaderLength + 1) {
     return {};
   }
-  return std::span<const std::uint8_t>(body).subspan(kFrameHeaderLength, length - kFrameHeaderLength - 1);
+  return std::span<const std::uint8_t>(body).subspan(kFrameHeaderLength,
+                                                     length - kFrameHeaderLength - 1);
 }
 
 int DecodeFrame(std::span<const std::uint8_t> raw, DecodedFrame& frame) {

@@ -39,7 +39,9 @@ struct FrameHeader {
 
 // Buffer size that holds the encoded frame of a message of `messageLength` bytes whatever
 // its contents: every message byte and the CRC escaped, plus both markers.
-constexpr std::size_t EncodedFrameCapacity(std::size_t messageLength) { return 2 * (messageLength + 1) + 2; }
+constexpr std::size_t EncodedFrameCapacity(std::size_t messageLength) {
+  return 2 * (messageLength + 1) + 2;
+}
 
 // Encodes `message` (header followed by payload): appends its CRC, escapes, adds the markers.
 // Returns the number of bytes written to `out`, or 0 when `out` is too small for this frame.

@@ -62,7 +62,8 @@ SerialPort::~SerialPort() {
 }
 
 long SerialPort::Write(std::span<const std::uint8_t> bytes) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t result = write(fd_, bytes.data() + written, bytes.size() - written);
@@ -73,7 +74,8 @@ long SerialPort::Write(std::span<const std::uint8_t> bytes) {
     if (result < 0 && errno != EAGAIN && errno != EINTR) {
       return -1;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       break;
     }

@@ -73,7 +73,8 @@ std::int32_t UpdateSession::LoadImage(const char* path) {
   return kLoaded;
 }
 
-std::optional<std::array<std::uint8_t, UpdateSession::kVersionLength>> UpdateSession::VersionText() const {
+std::optional<std::array<std::uint8_t, UpdateSession::kVersionLength>> UpdateSession::VersionText()
+    const {
   if (!image_ || imageSize_ <= kInfoBlockOffset + kVersionLength) {
     return std::nullopt;
   }
@@ -84,7 +85,8 @@ std::optional<std::array<std::uint8_t, UpdateSession::kVersionLength>> UpdateSes
 
 void UpdateSession::FreeImage() { image_.reset(); }
 
-std::span<const std::uint8_t> UpdateSession::ImageBytes(std::uint32_t offset, std::uint32_t length) const {
+std::span<const std::uint8_t> UpdateSession::ImageBytes(std::uint32_t offset,
+                                                        std::uint32_t length) const {
   if (!image_ || offset >= imageSize_) {
     return {};
   }
@@ -100,7 +102,8 @@ std::int32_t UpdateSession::EnterUpdateModeAndEraseFlash() {
     if (commands_.CmdEnterUpdateMode() != 1) {
       return -21;
     }
-    ActiveClock().Sleep(kModeSwitchPauseMs);  // gives the MCU time to switch before it is asked again
+    ActiveClock().Sleep(
+        kModeSwitchPauseMs);  // gives the MCU time to switch before it is asked again
     if (commands_.CmdQueryMode(&mode) != 1) {
       return -21;
     }
@@ -115,7 +118,8 @@ std::int32_t UpdateSession::EnterUpdateModeAndEraseFlash() {
   std::array<std::uint8_t, 17> field4{};
   std::array<std::uint8_t, 17> field5{};
   std::array<std::uint8_t, 17> text{};
-  commands_.CmdQueryDeviceInfo(field1.data(), field2.data(), field3.data(), field4.data(), field5.data());
+  commands_.CmdQueryDeviceInfo(field1.data(), field2.data(), field3.data(), field4.data(),
+                               field5.data());
   commands_.CmdQueryDeviceText(text.data());
   if (commands_.CmdAuthoriseUpdate() != 1) {
     return -23;
@@ -145,7 +149,9 @@ void UpdateSession::Pass::Advance() {
 std::int32_t UpdateSession::Pass::Finished(int* percent) const {
   const bool complete = remaining == 0;
   if (percent != nullptr) {
-    *percent = complete ? 100 : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
+    *percent =
+        complete ? 100
+                 : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
   }
   return complete ? 1 : 0;
 }
@@ -169,7 +175,9 @@ std::int32_t UpdateSession::WriteNextBlock() {
   return 1;
 }
 
-std::int32_t UpdateSession::WritePassFinished(int* percent) const { return write_.Finished(percent); }
+std::int32_t UpdateSession::WritePassFinished(int* percent) const {
+  return write_.Finished(percent);
+}
 
 std::int32_t UpdateSession::StartVerifyPass() { return verify_.Start(imageSize_); }
 
@@ -200,7 +208,9 @@ std::int32_t UpdateSession::VerifyNextBlock() {
   return 1;
 }
 
-std::int32_t UpdateSession::VerifyPassFinished(int* percent) const { return verify_.Finished(percent); }
+std::int32_t UpdateSession::VerifyPassFinished(int* percent) const {
+  return verify_.Finished(percent);
+}
 
 std::int32_t UpdateSession::Finish() {
   if (!image_) {
@@ -209,7 +219,8 @@ std::int32_t UpdateSession::Finish() {
   std::array<std::uint8_t, kInfoBlockLength> infoBlock{};
   const std::span<const std::uint8_t> bytes = ImageBytes(kInfoBlockOffset, kInfoBlockLength);
   std::copy(bytes.begin(), bytes.end(), infoBlock.begin());
-  if (commands_.CmdWriteFlash(kFlashBase + kInfoBlockOffset, kInfoBlockLength, infoBlock.data()) != 1) {
+  if (commands_.CmdWriteFlash(kFlashBase + kInfoBlockOffset, kInfoBlockLength, infoBlock.data()) !=
+      1) {
     return -3;
   }
   if (commands_.CmdFinishUpdate() != 1) {

@@ -1,10 +1,6 @@
 // Wake-ups per second of the update library's receive thread while the link is open and
 // nothing arrives: its context switches over a stretch of idle time.
 
-#include "SerialDevicePath.h"
-#include "UpdateLibrary.h"
-#include "mcu_sim/SimulatedMcu.h"
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,64 +9,69 @@
 #include <string>
 #include <thread>
 
+#include "SerialDevicePath.h"
+#include "UpdateLibrary.h"
+#include "mcu_sim/SimulatedMcu.h"
+
 namespace {
 
 constexpr double kGoalPerSecond = 5.0;
 constexpr auto kIdleTime = std::chrono::seconds(5);
 
 std::set<std::string> threadIds() {
-    std::set<std::string> ids;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        ids.insert(entry.path().filename().string());
-    }
-    return ids;
+  std::set<std::string> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    ids.insert(entry.path().filename().string());
+  }
+  return ids;
 }
 
 // Voluntary and involuntary context switches of one thread of this process.
 long contextSwitches(const std::string& threadId) {
-    std::ifstream status("/proc/self/task/" + threadId + "/status");
-    long total = 0;
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:")) {
-            total += std::stol(line.substr(line.find(':') + 1));
-        }
+  std::ifstream status("/proc/self/task/" + threadId + "/status");
+  long total = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("voluntary_ctxt_switches:") ||
+        line.starts_with("nonvoluntary_ctxt_switches:")) {
+      total += std::stol(line.substr(line.find(':') + 1));
     }
-    return total;
+  }
+  return total;
 }
 
 }  // namespace
 
 int main() {
-    kmr::mcusim::SimulatedMcu mcu;
-    mcu.start();
-    kmr::mcu::OverrideSerialDevicePath(mcu.devicePath());
+  kmr::mcusim::SimulatedMcu mcu;
+  mcu.start();
+  kmr::mcu::OverrideSerialDevicePath(mcu.devicePath());
 
-    const std::set<std::string> before = threadIds();
-    kmr::mcu::UpdateLibrary& library = kmr::mcu::TheUpdateLibrary();
-    if (library.Connect() != 1) {
-        std::fprintf(stderr, "cannot connect to %s\n", mcu.devicePath().c_str());
-        return 1;
-    }
-    std::string receiveThread;
-    for (const std::string& id : threadIds()) {
-        if (!before.contains(id)) receiveThread = id;
-    }
-    if (receiveThread.empty()) {
-        std::fprintf(stderr, "no receive thread found\n");
-        return 1;
-    }
+  const std::set<std::string> before = threadIds();
+  kmr::mcu::UpdateLibrary& library = kmr::mcu::TheUpdateLibrary();
+  if (library.Connect() != 1) {
+    std::fprintf(stderr, "cannot connect to %s\n", mcu.devicePath().c_str());
+    return 1;
+  }
+  std::string receiveThread;
+  for (const std::string& id : threadIds()) {
+    if (!before.contains(id)) receiveThread = id;
+  }
+  if (receiveThread.empty()) {
+    std::fprintf(stderr, "no receive thread found\n");
+    return 1;
+  }
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // past the start-up
-    const long first = contextSwitches(receiveThread);
-    std::this_thread::sleep_for(kIdleTime);
-    const long last = contextSwitches(receiveThread);
-    library.Disconnect();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // past the start-up
+  const long first = contextSwitches(receiveThread);
+  std::this_thread::sleep_for(kIdleTime);
+  const long last = contextSwitches(receiveThread);
+  library.Disconnect();
 
-    const double seconds = std::chrono::duration<double>(kIdleTime).count();
-    const double perSecond = static_cast<double>(last - first) / seconds;
-    std::printf("receive thread %s: %ld context switches in %.0f s of idle link\n", receiveThread.c_str(),
-                last - first, seconds);
-    std::printf("wake-ups per second: %.2f (goal: at most %.0f) %s\n", perSecond, kGoalPerSecond,
-                perSecond <= kGoalPerSecond ? "met" : "NOT met");
-    return 0;
+  const double seconds = std::chrono::duration<double>(kIdleTime).count();
+  const double perSecond = static_cast<double>(last - first) / seconds;
+  std::printf("receive thread %s: %ld context switches in %.0f s of idle link\n",
+              receiveThread.c_str(), last - first, seconds);
+  std::printf("wake-ups per second: %.2f (goal: at most %.0f) %s\n", perSecond, kGoalPerSecond,
+              perSecond <= kGoalPerSecond ? "met" : "NOT met");
+  return 0;
 }

@@ -3,17 +3,17 @@
 // fixed pauses of the sequence (5 s after the mode switch, 200 ms after the erase). The
 // simulated erase takes no time, so everything above the floor is the host's own overhead.
 
-#include "KMR4150_MCU_Update.h"
-#include "SerialDevicePath.h"
-#include "mcu_sim/FlashFile.h"
-#include "mcu_sim/LinePacer.h"
-#include "mcu_sim/SimulatedMcu.h"
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "KMR4150_MCU_Update.h"
+#include "SerialDevicePath.h"
+#include "mcu_sim/FlashFile.h"
+#include "mcu_sim/LinePacer.h"
+#include "mcu_sim/SimulatedMcu.h"
 
 namespace {
 
@@ -22,60 +22,64 @@ constexpr double kFixedPausesSeconds = 5.0 + 0.2;
 constexpr double kGoalRatio = 1.03;
 
 bool run(const char* step, int result) {
-    if (result == 1) return true;
-    std::fprintf(stderr, "%s failed with %d\n", step, result);
-    return false;
+  if (result == 1) return true;
+  std::fprintf(stderr, "%s failed with %d\n", step, result);
+  return false;
 }
 
 }  // namespace
 
 int main() {
-    using namespace kmr::mcusim;
-    SimulatedMcuOptions options;
-    options.paceAtLineRate = true;
-    options.mcu.eraseDuration = std::chrono::milliseconds(0);
-    SimulatedMcu mcu(options);
-    mcu.start();
-    kmr::mcu::OverrideSerialDevicePath(mcu.devicePath());
+  using namespace kmr::mcusim;
+  SimulatedMcuOptions options;
+  options.paceAtLineRate = true;
+  options.mcu.eraseDuration = std::chrono::milliseconds(0);
+  SimulatedMcu mcu(options);
+  mcu.start();
+  kmr::mcu::OverrideSerialDevicePath(mcu.devicePath());
 
-    std::vector<std::uint8_t> image(kImageSize);
-    std::uint32_t state = 12345;
-    for (std::uint8_t& byte : image) {
-        state = state * 1103515245U + 12345U;
-        byte = static_cast<std::uint8_t>(state >> 16);
-    }
-    const std::filesystem::path imagePath = std::filesystem::temp_directory_path() / "kmr_mcu_update_wire_bench.bin";
-    writeFlashFile(imagePath, image);
+  std::vector<std::uint8_t> image(kImageSize);
+  std::uint32_t state = 12345;
+  for (std::uint8_t& byte : image) {
+    state = state * 1103515245U + 12345U;
+    byte = static_cast<std::uint8_t>(state >> 16);
+  }
+  const std::filesystem::path imagePath =
+      std::filesystem::temp_directory_path() / "kmr_mcu_update_wire_bench.bin";
+  writeFlashFile(imagePath, image);
 
-    char version[9] = {};
-    if (!run("connect", MCU_Update_Connect()) ||
-        !run("load", MCU_Update_LoadBinFile(imagePath.c_str(), version, sizeof version))) {
-        return 1;
-    }
-    std::printf("image %zu bytes (%zu application blocks), line paced at 115200 baud\n", kImageSize,
-                (kImageSize - 0x10000) / 1024);
-    const SimulatedMcu::WireCounters before = mcu.wireCounters();
-    const auto start = std::chrono::steady_clock::now();
-    int percent = 0;
-    bool ok = run("enter update mode and erase", MCU_Update_EnterUpdateModeAndEraseFlash()) &&
-              run("start", MCU_Update_Start());
-    while (ok && MCU_Update_IsUpdateFinish(&percent) == 0) ok = run("write", MCU_Update_DoUpdate());
-    ok = ok && run("check start", MCU_Update_Check_Start());
-    while (ok && MCU_Update_IsCheckFinish(&percent) == 0) ok = run("verify", MCU_Update_DoCheck());
-    ok = ok && run("finish", MCU_Update_Finish()) && run("reboot", MCU_Update_Reboot());
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    MCU_Update_Disconnect();
-    std::filesystem::remove(imagePath);
-    if (!ok) return 1;
+  char version[9] = {};
+  if (!run("connect", MCU_Update_Connect()) ||
+      !run("load", MCU_Update_LoadBinFile(imagePath.c_str(), version, sizeof version))) {
+    return 1;
+  }
+  std::printf("image %zu bytes (%zu application blocks), line paced at 115200 baud\n", kImageSize,
+              (kImageSize - 0x10000) / 1024);
+  const SimulatedMcu::WireCounters before = mcu.wireCounters();
+  const auto start = std::chrono::steady_clock::now();
+  int percent = 0;
+  bool ok = run("enter update mode and erase", MCU_Update_EnterUpdateModeAndEraseFlash()) &&
+            run("start", MCU_Update_Start());
+  while (ok && MCU_Update_IsUpdateFinish(&percent) == 0) ok = run("write", MCU_Update_DoUpdate());
+  ok = ok && run("check start", MCU_Update_Check_Start());
+  while (ok && MCU_Update_IsCheckFinish(&percent) == 0) ok = run("verify", MCU_Update_DoCheck());
+  ok = ok && run("finish", MCU_Update_Finish()) && run("reboot", MCU_Update_Reboot());
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  MCU_Update_Disconnect();
+  std::filesystem::remove(imagePath);
+  if (!ok) return 1;
 
-    const SimulatedMcu::WireCounters after = mcu.wireCounters();
-    const std::uint64_t wireBytes = after.bytesReceived - before.bytesReceived + after.bytesSent - before.bytesSent;
-    const double floor = std::chrono::duration<double>(LinePacer::timeOf(wireBytes)).count() + kFixedPausesSeconds;
-    std::printf("bytes on the line, both ways: %llu\n", static_cast<unsigned long long>(wireBytes));
-    std::printf("wire-time floor: %.3f s (line %.3f s + fixed pauses %.1f s)\n", floor, floor - kFixedPausesSeconds,
-                kFixedPausesSeconds);
-    std::printf("update and verify took: %.3f s\n", elapsed);
-    std::printf("ratio to floor: %.4f (goal: at most %.2f) %s\n", elapsed / floor, kGoalRatio,
-                elapsed / floor <= kGoalRatio ? "met" : "NOT met");
-    return 0;
+  const SimulatedMcu::WireCounters after = mcu.wireCounters();
+  const std::uint64_t wireBytes =
+      after.bytesReceived - before.bytesReceived + after.bytesSent - before.bytesSent;
+  const double floor =
+      std::chrono::duration<double>(LinePacer::timeOf(wireBytes)).count() + kFixedPausesSeconds;
+  std::printf("bytes on the line, both ways: %llu\n", static_cast<unsigned long long>(wireBytes));
+  std::printf("wire-time floor: %.3f s (line %.3f s + fixed pauses %.1f s)\n", floor,
+              floor - kFixedPausesSeconds, kFixedPausesSeconds);
+  std::printf("update and verify took: %.3f s\n", elapsed);
+  std::printf("ratio to floor: %.4f (goal: at most %.2f) %s\n", elapsed / floor, kGoalRatio,
+              elapsed / floor <= kGoalRatio ? "met" : "NOT met");
+  return 0;
 }

@@ -41,7 +41,8 @@ Accelerometer::Accelerometer() {
   registers_[kIntSource] = 0x02;
 }
 
-bool Accelerometer::read(std::uint8_t address, std::span<std::uint8_t> out, std::chrono::milliseconds now) {
+bool Accelerometer::read(std::uint8_t address, std::span<std::uint8_t> out,
+                         std::chrono::milliseconds now) {
   if (!inMap(address, out.size())) return false;
   sampleAxes(now);
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = registers_[address + i];
@@ -73,11 +74,14 @@ std::uint8_t Accelerometer::value(std::uint8_t address, std::chrono::millisecond
 void Accelerometer::sampleAxes(std::chrono::milliseconds now) {
   if ((registers_[kPowerCtl] & kMeasureBit) == 0) return;  // standby: data registers hold
   for (int axis = 0; axis < 3; ++axis) {
-    const auto offset = static_cast<std::int8_t>(registers_[static_cast<std::size_t>(kOfsX + axis)]);
-    const auto counts = static_cast<std::uint16_t>(live::axisCounts(axis, now) + offset * kCountsPerOffsetStep);
+    const auto offset =
+        static_cast<std::int8_t>(registers_[static_cast<std::size_t>(kOfsX + axis)]);
+    const auto counts =
+        static_cast<std::uint16_t>(live::axisCounts(axis, now) + offset * kCountsPerOffsetStep);
     const auto low = static_cast<std::size_t>(kDataX0 + 2 * axis);
     if (!forcedData_[low - kDataX0]) registers_[low] = static_cast<std::uint8_t>(counts & 0xFF);
-    if (!forcedData_[low + 1 - kDataX0]) registers_[low + 1] = static_cast<std::uint8_t>(counts >> 8);
+    if (!forcedData_[low + 1 - kDataX0])
+      registers_[low + 1] = static_cast<std::uint8_t>(counts >> 8);
   }
   registers_[kIntSource] |= kDataReadyBit;
 }

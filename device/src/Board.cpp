@@ -11,7 +11,8 @@ std::int32_t Board::call(Call call, const std::function<bool(BoardModel&)>& acti
   std::lock_guard lock(mutex_);
   journal_.record({std::string(call.function), std::move(call.args), std::move(call.text),
                    std::chrono::steady_clock::now()});
-  if (const auto failure = failures_.find(call.function); failure != failures_.end()) return failure->second;
+  if (const auto failure = failures_.find(call.function); failure != failures_.end())
+    return failure->second;
   if (call.access == Access::Connected && !model_.connected()) return 0;
   return action(model_) ? 1 : 0;
 }

@@ -3,16 +3,16 @@
 // enters through call().
 #pragma once
 
-#include "BoardModel.h"
-#include "Journal.h"
-#include "Notifier.h"
-
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "BoardModel.h"
+#include "Journal.h"
+#include "Notifier.h"
 
 namespace kmr4150::board {
 

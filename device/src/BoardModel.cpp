@@ -12,29 +12,39 @@ constexpr std::chrono::seconds kDay{24 * 60 * 60};
 BoardModel::BoardModel(SteadyClock::time_point powerOn) : powerOn_(powerOn) {}
 
 std::chrono::milliseconds BoardModel::now() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - powerOn_) + clockOffset_;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - powerOn_) +
+         clockOffset_;
 }
 
 std::int32_t BoardModel::liveValue(Live value) const {
   if (const auto& pinned = pinned_[index(value)]) return *pinned;
   const auto t = now();
   switch (value) {
-    case Live::SupplyVoltage: return live::supplyMillivolts(t);
-    case Live::InputFrequency: return live::inputHertz(t);
+    case Live::SupplyVoltage:
+      return live::supplyMillivolts(t);
+    case Live::InputFrequency:
+      return live::inputHertz(t);
     case Live::BatteryStatus:
       return live::batteryStatus(liveValue(Live::BatteryVoltage), state_.facts.ignition == 1);
-    case Live::BatteryVoltage: return live::batteryMillivolts(t);
-    case Live::BatteryTemperature: return live::batteryCelsius(t);
-    case Live::PseTemperature: return live::pseCelsius(t);
-    case Live::TotalConsumption: return liveValue(Live::Port1Consumption) + liveValue(Live::Port2Consumption);
-    case Live::Port1Consumption: return state_.facts.port1Status == 1 ? live::portWatts(1, t) : 0;
-    case Live::Port2Consumption: return state_.facts.port2Status == 1 ? live::portWatts(2, t) : 0;
+    case Live::BatteryVoltage:
+      return live::batteryMillivolts(t);
+    case Live::BatteryTemperature:
+      return live::batteryCelsius(t);
+    case Live::PseTemperature:
+      return live::pseCelsius(t);
+    case Live::TotalConsumption:
+      return liveValue(Live::Port1Consumption) + liveValue(Live::Port2Consumption);
+    case Live::Port1Consumption:
+      return state_.facts.port1Status == 1 ? live::portWatts(1, t) : 0;
+    case Live::Port2Consumption:
+      return state_.facts.port2Status == 1 ? live::portWatts(2, t) : 0;
   }
   return 0;
 }
 
 std::int32_t BoardModel::slotValue(const OutputSlot& slot) const {
-  if (const auto* setting = std::get_if<std::int32_t Settings::*>(&slot)) return state_.settings.*(*setting);
+  if (const auto* setting = std::get_if<std::int32_t Settings::*>(&slot))
+    return state_.settings.*(*setting);
   if (const auto* fact = std::get_if<std::int32_t Facts::*>(&slot)) return state_.facts.*(*fact);
   return liveValue(std::get<Live>(slot));
 }
@@ -75,7 +85,8 @@ void BoardModel::restartMcu() {
 }
 
 void BoardModel::setRtc(std::int32_t hour, std::int32_t minute, std::int32_t second) {
-  rtcSetTo_ = std::chrono::hours(hour) + std::chrono::minutes(minute) + std::chrono::seconds(second);
+  rtcSetTo_ =
+      std::chrono::hours(hour) + std::chrono::minutes(minute) + std::chrono::seconds(second);
   rtcSetAt_ = now();
 }
 

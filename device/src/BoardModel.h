@@ -3,16 +3,16 @@
 // clock and the connection. Not thread-safe; Board guards it with one mutex.
 #pragma once
 
-#include "Accelerometer.h"
-#include "BoardSettings.h"
-#include "LiveSignals.h"
-#include "OutputTable.h"
-
 #include <array>
 #include <chrono>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "Accelerometer.h"
+#include "BoardSettings.h"
+#include "LiveSignals.h"
+#include "OutputTable.h"
 
 namespace kmr4150::board {
 

@@ -1,10 +1,10 @@
 // Record of every device call, for tests that check what a program asked of the board.
 #pragma once
 
-#include "KMR4150SimControl.h"
-
 #include <deque>
 #include <vector>
+
+#include "KMR4150SimControl.h"
 
 namespace kmr4150::board {
 

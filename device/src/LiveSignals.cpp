@@ -7,9 +7,11 @@ namespace kmr4150::board::live {
 namespace {
 
 // base + amplitude * sin(2 pi t / period + phase), rounded.
-std::int32_t wobble(Clock t, std::int32_t base, double amplitude, double periodSeconds, double phase = 0.0) {
+std::int32_t wobble(Clock t, std::int32_t base, double amplitude, double periodSeconds,
+                    double phase = 0.0) {
   const double seconds = std::chrono::duration<double>(t).count();
-  const double swing = amplitude * std::sin(2.0 * std::numbers::pi * seconds / periodSeconds + phase);
+  const double swing =
+      amplitude * std::sin(2.0 * std::numbers::pi * seconds / periodSeconds + phase);
   return base + static_cast<std::int32_t>(std::lround(swing));
 }
 
@@ -31,9 +33,12 @@ std::int32_t portWatts(int port, Clock t) {
 
 std::int32_t axisCounts(int axis, Clock t) {
   switch (axis) {
-    case 0: return wobble(t, 0, 12.0, 3.0);
-    case 1: return wobble(t, 0, 12.0, 5.0, 2.0);
-    default: return wobble(t, 256, 6.0, 4.0, 1.0);
+    case 0:
+      return wobble(t, 0, 12.0, 3.0);
+    case 1:
+      return wobble(t, 0, 12.0, 5.0, 2.0);
+    default:
+      return wobble(t, 256, 6.0, 4.0, 1.0);
   }
 }
 

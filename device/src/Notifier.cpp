@@ -57,7 +57,8 @@ void Notifier::post(Event event) {
 
 bool Notifier::waitIdle(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  return idle_.wait_for(lock, timeout, [this] { return stopping_ || (queue_.empty() && !delivering_); });
+  return idle_.wait_for(lock, timeout,
+                        [this] { return stopping_ || (queue_.empty() && !delivering_); });
 }
 
 void Notifier::clear() {

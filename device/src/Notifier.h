@@ -3,13 +3,13 @@
 // raised, so that no callback ever runs inside a caller's device call.
 #pragma once
 
-#include "KMR4150.h"
-
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include "KMR4150.h"
 
 namespace kmr4150::board {
 

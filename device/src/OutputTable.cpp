@@ -58,17 +58,24 @@ const std::vector<OutputGetter>& outputGetters() {
 
 const std::vector<TextGetter>& textGetters() {
   static const std::vector<TextGetter> getters{
-      {"Get_BIOS_Version", [](BoardState& s, std::size_t) -> std::string& { return s.facts.biosVersion; }, 1},
+      {"Get_BIOS_Version",
+       [](BoardState& s, std::size_t) -> std::string& { return s.facts.biosVersion; }, 1},
       {"GetIMEI", [](BoardState& s, std::size_t) -> std::string& { return s.facts.imei; }, 1},
-      {"GetMachineName", [](BoardState& s, std::size_t) -> std::string& { return s.settings.machineName; }, 1},
+      {"GetMachineName",
+       [](BoardState& s, std::size_t) -> std::string& { return s.settings.machineName; }, 1},
       {"Get3GAPN", [](BoardState& s, std::size_t) -> std::string& { return s.settings.apn; }, 1},
-      {"Get3GServerIP", [](BoardState& s, std::size_t) -> std::string& { return s.settings.serverIp; }, 1},
-      {"Get3GDNS", [](BoardState& s, std::size_t i) -> std::string& { return s.settings.dns.at(i); },
+      {"Get3GServerIP",
+       [](BoardState& s, std::size_t) -> std::string& { return s.settings.serverIp; }, 1},
+      {"Get3GDNS",
+       [](BoardState& s, std::size_t i) -> std::string& { return s.settings.dns.at(i); },
        std::tuple_size_v<decltype(Settings::dns)>},
-      {"GetPhoneNumber", [](BoardState& s, std::size_t i) -> std::string& { return s.settings.phoneNumbers.at(i); },
+      {"GetPhoneNumber",
+       [](BoardState& s, std::size_t i) -> std::string& { return s.settings.phoneNumbers.at(i); },
        std::tuple_size_v<decltype(Settings::phoneNumbers)>},
-      {"GetSMSContent_ASCII", [](BoardState& s, std::size_t) -> std::string& { return s.settings.smsMessage; }, 1},
-      {"GetSMSContent_Unicode", [](BoardState& s, std::size_t) -> std::string& { return s.settings.smsMessage; }, 1},
+      {"GetSMSContent_ASCII",
+       [](BoardState& s, std::size_t) -> std::string& { return s.settings.smsMessage; }, 1},
+      {"GetSMSContent_Unicode",
+       [](BoardState& s, std::size_t) -> std::string& { return s.settings.smsMessage; }, 1},
   };
   return getters;
 }
@@ -81,7 +88,9 @@ const Getter* findByName(const std::vector<Getter>& getters, std::string_view na
 
 }  // namespace
 
-const OutputGetter* findOutputGetter(std::string_view name) { return findByName(outputGetters(), name); }
+const OutputGetter* findOutputGetter(std::string_view name) {
+  return findByName(outputGetters(), name);
+}
 
 const TextGetter* findTextGetter(std::string_view name) { return findByName(textGetters(), name); }
 

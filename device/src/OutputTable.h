@@ -3,13 +3,13 @@
 // interface writes through it, so both always agree.
 #pragma once
 
-#include "BoardSettings.h"
-#include "LiveSignals.h"
-
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "BoardSettings.h"
+#include "LiveSignals.h"
 
 namespace kmr4150::board {
 

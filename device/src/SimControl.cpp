@@ -1,7 +1,6 @@
 // The control interface: tests reach the one board of the process through it.
-#include "KMR4150SimControl.h"
-
 #include "Board.h"
+#include "KMR4150SimControl.h"
 
 namespace kmr4150::sim {
 namespace {
@@ -14,7 +13,9 @@ std::vector<JournalEntry> journal() { return theBoard().journal(); }
 
 void clearJournal() { theBoard().clearJournal(); }
 
-void failFunction(const std::string& function, std::int32_t result) { theBoard().failFunction(function, result); }
+void failFunction(const std::string& function, std::int32_t result) {
+  theBoard().failFunction(function, result);
+}
 
 void clearFailures() { theBoard().clearFailures(); }
 
@@ -23,10 +24,13 @@ void setConnectFails(bool fails) {
 }
 
 bool setOutputs(const std::string& getter, const std::vector<std::int32_t>& values) {
-  return theBoard().withModel([&](board::BoardModel& model) { return model.setOutputs(getter, values); });
+  return theBoard().withModel(
+      [&](board::BoardModel& model) { return model.setOutputs(getter, values); });
 }
 
-bool setText(const std::string& getter, const std::string& text) { return setText(getter, 0, text); }
+bool setText(const std::string& getter, const std::string& text) {
+  return setText(getter, 0, text);
+}
 
 bool setText(const std::string& getter, std::int32_t index, const std::string& text) {
   if (index < 0) return false;
@@ -46,11 +50,13 @@ void setDllVersion(std::int32_t major, std::int32_t minor) {
 }
 
 bool setRegister(std::uint8_t reg, std::uint8_t value) {
-  return theBoard().withModel([&](board::BoardModel& model) { return model.accelerometer().force(reg, value); });
+  return theBoard().withModel(
+      [&](board::BoardModel& model) { return model.accelerometer().force(reg, value); });
 }
 
 std::uint8_t registerValue(std::uint8_t reg) {
-  return theBoard().withModel([&](board::BoardModel& model) { return model.accelerometer().value(reg, model.now()); });
+  return theBoard().withModel(
+      [&](board::BoardModel& model) { return model.accelerometer().value(reg, model.now()); });
 }
 
 void fireBatteryAlarm(std::int32_t code) { theBoard().notifier().postBatteryAlarm(code); }
@@ -59,7 +65,9 @@ void fireSystemAlarm(std::int32_t flags) { theBoard().notifier().postSystemAlarm
 
 void fireKey() { theBoard().notifier().postKey(); }
 
-bool waitForNotifications(std::chrono::milliseconds timeout) { return theBoard().notifier().waitIdle(timeout); }
+bool waitForNotifications(std::chrono::milliseconds timeout) {
+  return theBoard().notifier().waitIdle(timeout);
+}
 
 void advanceClock(std::chrono::milliseconds by) {
   theBoard().withModel([&](board::BoardModel& model) { model.advanceClock(by); });

@@ -10,7 +10,8 @@ bool copy(std::basic_string_view<Char> text, Char* buffer, std::int32_t size) {
   if (buffer == nullptr || size < 1) return false;
   std::size_t count = std::min(text.size(), static_cast<std::size_t>(size) - 1);
   if constexpr (sizeof(Char) == 2) {
-    const bool cutsPair = count > 0 && count < text.size() && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF;
+    const bool cutsPair =
+        count > 0 && count < text.size() && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF;
     if (cutsPair) --count;
   }
   std::copy_n(text.data(), count, buffer);
@@ -27,12 +28,20 @@ std::optional<std::basic_string<Char>> take(const Char* text, std::int32_t lengt
 
 }  // namespace
 
-bool copyToBuffer(std::string_view text, char* buffer, std::int32_t size) { return copy(text, buffer, size); }
+bool copyToBuffer(std::string_view text, char* buffer, std::int32_t size) {
+  return copy(text, buffer, size);
+}
 
-bool copyToBuffer(std::u16string_view text, char16_t* buffer, std::int32_t size) { return copy(text, buffer, size); }
+bool copyToBuffer(std::u16string_view text, char16_t* buffer, std::int32_t size) {
+  return copy(text, buffer, size);
+}
 
-std::optional<std::string> takeText(const char* text, std::int32_t length) { return take(text, length); }
+std::optional<std::string> takeText(const char* text, std::int32_t length) {
+  return take(text, length);
+}
 
-std::optional<std::u16string> takeText(const char16_t* text, std::int32_t length) { return take(text, length); }
+std::optional<std::u16string> takeText(const char16_t* text, std::int32_t length) {
+  return take(text, length);
+}
 
 }  // namespace kmr4150::board

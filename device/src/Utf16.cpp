@@ -24,7 +24,8 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
     return kReplacement;
   }
   for (std::size_t k = 0; k < extra; ++k) {
-    if (i >= text.size() || !isContinuation(static_cast<unsigned char>(text[i]))) return kReplacement;
+    if (i >= text.size() || !isContinuation(static_cast<unsigned char>(text[i])))
+      return kReplacement;
     point = (point << 6) | (static_cast<unsigned char>(text[i++]) & 0x3Fu);
   }
   const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
@@ -32,7 +33,9 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
 }
 
 void appendUtf8(std::string& out, char32_t point) {
-  const auto byte = [](char32_t value) { return static_cast<char>(static_cast<unsigned char>(value)); };
+  const auto byte = [](char32_t value) {
+    return static_cast<char>(static_cast<unsigned char>(value));
+  };
   if (point < 0x80) {
     out += byte(point);
   } else if (point < 0x800) {

@@ -6,10 +6,9 @@
  *   MCU_Update_Connect();
  *   MCU_Update_LoadBinFile(path, version, sizeof version);    (needs no link; may come first)
  *   MCU_Update_EnterUpdateModeAndEraseFlash();
- *   MCU_Update_Start();    then MCU_Update_DoUpdate() and MCU_Update_IsUpdateFinish() until the latter returns 1
- *   MCU_Update_Check_Start(); then MCU_Update_DoCheck() and MCU_Update_IsCheckFinish() until the latter returns 1
- *   MCU_Update_Finish();
- *   MCU_Update_Reboot();
+ *   MCU_Update_Start();    then MCU_Update_DoUpdate() and MCU_Update_IsUpdateFinish() until the
+ * latter returns 1 MCU_Update_Check_Start(); then MCU_Update_DoCheck() and
+ * MCU_Update_IsCheckFinish() until the latter returns 1 MCU_Update_Finish(); MCU_Update_Reboot();
  *   MCU_Update_Disconnect();
  *
  * The library does not enforce this order beyond the checks listed with each function.
@@ -53,7 +52,8 @@
 extern "C" {
 #endif
 
-/* Library version: writes major 1 and minor 0 when both pointers are non-null; writes nothing otherwise. */
+/* Library version: writes major 1 and minor 0 when both pointers are non-null; writes nothing
+ * otherwise. */
 KMR_MCU_UPDATE_API void MCU_Update_Get_DLL_Version(int* major, int* minor);
 
 /* Opens the serial line and starts the receive thread. Connecting again reopens the line.
@@ -62,7 +62,8 @@ KMR_MCU_UPDATE_API void MCU_Update_Get_DLL_Version(int* major, int* minor);
  *  -5  the receive thread cannot be created */
 KMR_MCU_UPDATE_API int32_t MCU_Update_Connect(void);
 
-/* Stops the receive thread, closes the line and frees the loaded image. Harmless when not connected. */
+/* Stops the receive thread, closes the line and frees the loaded image. Harmless when not
+ * connected. */
 KMR_MCU_UPDATE_API void MCU_Update_Disconnect(void);
 
 /* Loads a firmware image file and copies its version text (the bytes at offset 0xFFE0, at most
@@ -75,11 +76,14 @@ KMR_MCU_UPDATE_API void MCU_Update_Disconnect(void);
  *  -2  the file cannot be positioned back to its start
  *  -3  the image cannot be held in memory
  * A failed load keeps the image loaded before it. */
-KMR_MCU_UPDATE_API int32_t MCU_Update_LoadBinFile(const char* path, char* version, int32_t versionSize);
+KMR_MCU_UPDATE_API int32_t MCU_Update_LoadBinFile(const char* path, char* version,
+                                                  int32_t versionSize);
 
 /* As MCU_Update_LoadBinFile, with a UTF-16 path (converted to UTF-8 for the file system) and a
- * UTF-16 version buffer: each version byte is widened to one 16-bit character, then a 16-bit zero. */
-KMR_MCU_UPDATE_API int32_t MCU_Update_LoadBinFile_W(const char16_t* path, char16_t* version, int32_t versionSize);
+ * UTF-16 version buffer: each version byte is widened to one 16-bit character, then a 16-bit zero.
+ */
+KMR_MCU_UPDATE_API int32_t MCU_Update_LoadBinFile_W(const char16_t* path, char16_t* version,
+                                                    int32_t versionSize);
 
 /* Brings the MCU into update mode (waiting 5 s after the switch), authorises the update and
  * erases the application flash (the erase may take up to 20 s).

@@ -1,9 +1,9 @@
-#include "BoardFixture.h"
-
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <vector>
+
+#include "BoardFixture.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ TEST_F(AccelerometerTest, WritesReachReadWriteRegistersOnly) {
   const uint8_t standby = 0x00;  // so the data registers hold still while compared
   ASSERT_EQ(SetGsensorData(kPowerCtl, &standby, 1), 1);
   const uint8_t value = 0x55;
-  for (const uint8_t refused : {kDevId, uint8_t{5}, uint8_t{28}, kActTapStatus, kDataX0, kFifoStatus, uint8_t{58}}) {
+  for (const uint8_t refused :
+       {kDevId, uint8_t{5}, uint8_t{28}, kActTapStatus, kDataX0, kFifoStatus, uint8_t{58}}) {
     SCOPED_TRACE(static_cast<int>(refused));
     const uint8_t before = sim::registerValue(refused);
     EXPECT_EQ(SetGsensorData(refused, &value, 1), 0);
@@ -117,7 +118,8 @@ TEST_F(AccelerometerTest, OffsetRegistersShiftTheirAxis) {
 TEST_F(AccelerometerTest, DataRegistersSetByTheControlInterfaceStayPut) {
   // FF FF 00 01 34 12: -1, 256, 4660.
   const std::array<uint8_t, 6> bytes{0xFF, 0xFF, 0x00, 0x01, 0x34, 0x12};
-  for (uint8_t i = 0; i < 6; ++i) ASSERT_TRUE(sim::setRegister(static_cast<uint8_t>(kDataX0 + i), bytes[i]));
+  for (uint8_t i = 0; i < 6; ++i)
+    ASSERT_TRUE(sim::setRegister(static_cast<uint8_t>(kDataX0 + i), bytes[i]));
   EXPECT_FALSE(sim::setRegister(58, 0));
   for (int tick = 0; tick < 5; ++tick) {
     const Axes a = readAxes();

@@ -1,10 +1,10 @@
 // Every test starts from a board fresh from power-on, connected.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "KMR4150.h"
 #include "KMR4150SimControl.h"
-
-#include <gtest/gtest.h>
 
 class BoardTest : public ::testing::Test {
  protected:

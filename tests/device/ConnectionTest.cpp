@@ -1,11 +1,11 @@
-#include "KMR4150.h"
-#include "KMR4150SimControl.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "KMR4150.h"
+#include "KMR4150SimControl.h"
 
 namespace {
 
@@ -25,12 +25,28 @@ void onKey() {}
 // text setter, accelerometer, storage.
 const std::vector<std::pair<std::string, std::function<int32_t()>>>& mcuCalls() {
   static const std::vector<std::pair<std::string, std::function<int32_t()>>> calls{
-      {"GetSupplyVoltage", [] { int32_t v = 0; return GetSupplyVoltage(&v); }},
-      {"GetWWANStatus", [] { int32_t a = 0, b = 0, c = 0; return GetWWANStatus(&a, &b, &c); }},
+      {"GetSupplyVoltage",
+       [] {
+         int32_t v = 0;
+         return GetSupplyVoltage(&v);
+       }},
+      {"GetWWANStatus",
+       [] {
+         int32_t a = 0, b = 0, c = 0;
+         return GetWWANStatus(&a, &b, &c);
+       }},
       {"SetGPSControl", [] { return SetGPSControl(0); }},
-      {"GetIMEI", [] { char t[32] = {}; return GetIMEI(t, 32); }},
+      {"GetIMEI",
+       [] {
+         char t[32] = {};
+         return GetIMEI(t, 32);
+       }},
       {"SetMachineName", [] { return SetMachineName("X", 1); }},
-      {"GetGsensorData", [] { uint8_t b[1] = {}; return GetGsensorData(0, b, 1); }},
+      {"GetGsensorData",
+       [] {
+         uint8_t b[1] = {};
+         return GetGsensorData(0, b, 1);
+       }},
       {"SetFlashUpdate", [] { return SetFlashUpdate(); }},
       {"SetLoadDefault", [] { return SetLoadDefault(); }},
       {"Disconnect", [] { return Disconnect(); }},

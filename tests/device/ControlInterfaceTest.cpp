@@ -1,8 +1,8 @@
-#include "BoardFixture.h"
-
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "BoardFixture.h"
 
 namespace {
 
@@ -34,15 +34,11 @@ TEST_F(ControlInterfaceTest, JournalRecordsEveryCallInOrderWithItsInputs) {
     std::string text;
   };
   const std::vector<Expected> expected{
-      {"GetWWANStatus", {}, ""},
-      {"SetWWANControl", {1, 0, 1}, ""},
+      {"GetWWANStatus", {}, ""},        {"SetWWANControl", {1, 0, 1}, ""},
       {"SetGPSControl", {7}, ""},  // refused calls are recorded too
-      {"Set3GDNS", {1, 8}, "10.1.2.3"},
-      {"SetSMSContent_Unicode", {5}, "Grüße"},
-      {"GetGsensorData", {45, 1}, ""},
-      {"SetPhoneNumber", {2, 1}, "5550100"},
-      {"Disconnect", {}, ""},
-      {"GetGPSStatus", {}, ""},
+      {"Set3GDNS", {1, 8}, "10.1.2.3"}, {"SetSMSContent_Unicode", {5}, "Grüße"},
+      {"GetGsensorData", {45, 1}, ""},  {"SetPhoneNumber", {2, 1}, "5550100"},
+      {"Disconnect", {}, ""},           {"GetGPSStatus", {}, ""},
   };
   ASSERT_EQ(entries.size(), expected.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {

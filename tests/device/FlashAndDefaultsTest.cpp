@@ -1,6 +1,6 @@
-#include "BoardFixture.h"
-
 #include <string>
+
+#include "BoardFixture.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 // The built libKMR4150.so as a program that loads it by name sees it.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
 #include <elf.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
@@ -18,7 +17,8 @@ namespace {
 // Every function the header declares.
 std::vector<std::string> declaredFunctions() {
   std::ifstream header(KMR4150_HEADER_PATH);
-  const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+  const std::string text((std::istreambuf_iterator<char>(header)),
+                         std::istreambuf_iterator<char>());
   // Each declaration reads "KMR4150_API <type> <name>(".
   const std::string marker = "KMR4150_API ";
   std::vector<std::string> names;
@@ -38,7 +38,8 @@ std::vector<char> readFile(const char* path) {
 template <typename T>
 T at(const std::vector<char>& bytes, std::size_t offset) {
   T value;
-  if (offset + sizeof(T) > bytes.size()) throw std::out_of_range("ELF structure past the end of the file");
+  if (offset + sizeof(T) > bytes.size())
+    throw std::out_of_range("ELF structure past the end of the file");
   std::memcpy(&value, bytes.data() + offset, sizeof(T));
   return value;
 }
@@ -50,9 +51,11 @@ std::string soname(const std::vector<char>& elf) {
     const auto section = at<Elf64_Shdr>(elf, header.e_shoff + i * header.e_shentsize);
     if (section.sh_type != SHT_DYNAMIC) continue;
     const auto strings = at<Elf64_Shdr>(elf, header.e_shoff + section.sh_link * header.e_shentsize);
-    for (std::size_t off = section.sh_offset; off < section.sh_offset + section.sh_size; off += sizeof(Elf64_Dyn)) {
+    for (std::size_t off = section.sh_offset; off < section.sh_offset + section.sh_size;
+         off += sizeof(Elf64_Dyn)) {
       const auto entry = at<Elf64_Dyn>(elf, off);
-      if (entry.d_tag == DT_SONAME) return std::string(elf.data() + strings.sh_offset + entry.d_un.d_val);
+      if (entry.d_tag == DT_SONAME)
+        return std::string(elf.data() + strings.sh_offset + entry.d_un.d_val);
     }
   }
   return {};
@@ -91,7 +94,8 @@ TEST(LibraryExportsTest, UnloadingStopsTheNotifierThread) {
   void* library = dlopen(KMR4150_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
   using Register = int32_t (*)(void (*)());
-  const auto registerKey = reinterpret_cast<Register>(dlsym(library, "RegisterKeyCallBackFunction"));
+  const auto registerKey =
+      reinterpret_cast<Register>(dlsym(library, "RegisterKeyCallBackFunction"));
   ASSERT_NE(registerKey, nullptr);
   ASSERT_EQ(registerKey([] {}), 1);
   EXPECT_TRUE(notifierThreadRuns());

@@ -1,9 +1,9 @@
-#include "BoardFixture.h"
-
 #include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
+
+#include "BoardFixture.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ struct LiveCase {
 
 const std::vector<LiveCase>& liveCases() {
   static const std::vector<LiveCase> cases{
-      {"GetSupplyVoltage", GetSupplyVoltage, 9000, 36000},          // mV, 9~36 V input
-      {"GetInputFrequency", GetInputFrequency, 1, 1000},             // Hz
+      {"GetSupplyVoltage", GetSupplyVoltage, 9000, 36000},               // mV, 9~36 V input
+      {"GetInputFrequency", GetInputFrequency, 1, 1000},                 // Hz
       {"GetBackupBatteryVoltage", GetBackupBatteryVoltage, 3000, 4300},  // mV, one lithium cell
       {"GetBackupBatteryTemperature", GetBackupBatteryTemperature, -20, 60},
       {"GetBackupBatteryStatus", GetBackupBatteryStatus, 0, 4},

@@ -1,11 +1,11 @@
-#include "BoardFixture.h"
-
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "BoardFixture.h"
 
 namespace {
 

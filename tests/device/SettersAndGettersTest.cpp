@@ -1,8 +1,8 @@
-#include "BoardFixture.h"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "BoardFixture.h"
 
 namespace {
 
@@ -20,52 +20,133 @@ int32_t read1(int32_t (*getter)(int32_t*), std::vector<int32_t>& out) {
 
 const std::vector<SetterCase>& integerCases() {
   static const std::vector<SetterCase> cases{
-      {"SetWWANControl", [] { return SetWWANControl(0, 1, 0); },
-       [](auto& v) { v.assign(3, -99); return GetWWANStatus(&v[0], &v[1], &v[2]); }, {0, 1, 0}},
-      {"SetWiFiControl", [] { return SetWiFiControl(0, 1, 0, 1); },
-       [](auto& v) { v.assign(4, -99); return GetWiFiStatus(&v[0], &v[1], &v[2], &v[3]); }, {0, 1, 0, 1}},
-      {"SetBTControl", [] { return SetBTControl(1, 0); },
-       [](auto& v) { v.assign(2, -99); return GetBTStatus(&v[0], &v[1]); }, {1, 0}},
-      {"SetGPSControl", [] { return SetGPSControl(0); }, [](auto& v) { return read1(GetGPSStatus, v); }, {0}},
-      {"SetWatchdogTimer", [] { return SetWatchdogTimer(255); },
-       [](auto& v) { v.assign(2, -99); return GetWatchdogConfig(&v[0], &v[1]); }, {0, 255}},
-      {"SetWatchdogControl", [] { return SetWatchdogControl(1); },
-       [](auto& v) { v.assign(2, -99); return GetWatchdogConfig(&v[0], &v[1]); }, {1, 255}},
-      {"SetGPOControl", [] { return SetGPOControl(0, 1, 0, 0); },
-       [](auto& v) { v.assign(4, -99); return GetGPOStatus(&v[0], &v[1], &v[2], &v[3]); }, {0, 1, 0, 0}},
-      {"SetSIMCardSelect", [] { return SetSIMCardSelect(1, 1); },
-       [](auto& v) { v.assign(2, -99); return GetSIMCardStatus(&v[0], &v[1]); }, {1, 1}},
-      {"SetProgramLEDControl", [] { return SetProgramLEDControl(1); },
-       [](auto& v) { return read1(GetProgramLEDStatus, v); }, {1}},
-      {"SetWakeOnLanControl", [] { return SetWakeOnLanControl(1); },
-       [](auto& v) { return read1(GetWakeOnLanStatus, v); }, {1}},
-      {"SetExternal12VControl", [] { return SetExternal12VControl(1); },
-       [](auto& v) { return read1(GetExternal12VStatus, v); }, {1}},
-      {"SetExternal5VControl", [] { return SetExternal5VControl(1); },
-       [](auto& v) { return read1(GetExternal5VStatus, v); }, {1}},
-      {"SetStartupShutdownOption", [] { return SetStartupShutdownOption(3); },
-       [](auto& v) { return read1(GetStartupShutdownOption, v); }, {3}},
-      // The setter interleaves times and states; the getter gives both times first.
-      {"SetDelayTimeOption", [] { return SetDelayTimeOption(2, 1, 7, 0); },
-       [](auto& v) { v.assign(4, -99); return GetDelayTimeOption(&v[0], &v[1], &v[2], &v[3]); }, {2, 7, 1, 0}},
-      {"SetAlarmTimer", [] { return SetAlarmTimer(23, 59, 58); },
-       [](auto& v) { v.assign(3, -99); return GetAlarmTimer(&v[0], &v[1], &v[2]); }, {23, 59, 58}},
-      {"SetRTCControl", [] { return SetRTCControl(1); }, [](auto& v) { return read1(GetRTCStatus, v); }, {1}},
-      {"SetServerPort", [] { return SetServerPort(65535); }, [](auto& v) { return read1(Get3GServerPort, v); },
-       {65535}},
-      {"SetTrackerControl", [] { return SetTrackerControl(1); }, [](auto& v) { return read1(GetTrackerStatus, v); },
+      {"SetWWANControl",
+       [] { return SetWWANControl(0, 1, 0); },
+       [](auto& v) {
+         v.assign(3, -99);
+         return GetWWANStatus(&v[0], &v[1], &v[2]);
+       },
+       {0, 1, 0}},
+      {"SetWiFiControl",
+       [] { return SetWiFiControl(0, 1, 0, 1); },
+       [](auto& v) {
+         v.assign(4, -99);
+         return GetWiFiStatus(&v[0], &v[1], &v[2], &v[3]);
+       },
+       {0, 1, 0, 1}},
+      {"SetBTControl",
+       [] { return SetBTControl(1, 0); },
+       [](auto& v) {
+         v.assign(2, -99);
+         return GetBTStatus(&v[0], &v[1]);
+       },
+       {1, 0}},
+      {"SetGPSControl",
+       [] { return SetGPSControl(0); },
+       [](auto& v) { return read1(GetGPSStatus, v); },
+       {0}},
+      {"SetWatchdogTimer",
+       [] { return SetWatchdogTimer(255); },
+       [](auto& v) {
+         v.assign(2, -99);
+         return GetWatchdogConfig(&v[0], &v[1]);
+       },
+       {0, 255}},
+      {"SetWatchdogControl",
+       [] { return SetWatchdogControl(1); },
+       [](auto& v) {
+         v.assign(2, -99);
+         return GetWatchdogConfig(&v[0], &v[1]);
+       },
+       {1, 255}},
+      {"SetGPOControl",
+       [] { return SetGPOControl(0, 1, 0, 0); },
+       [](auto& v) {
+         v.assign(4, -99);
+         return GetGPOStatus(&v[0], &v[1], &v[2], &v[3]);
+       },
+       {0, 1, 0, 0}},
+      {"SetSIMCardSelect",
+       [] { return SetSIMCardSelect(1, 1); },
+       [](auto& v) {
+         v.assign(2, -99);
+         return GetSIMCardStatus(&v[0], &v[1]);
+       },
+       {1, 1}},
+      {"SetProgramLEDControl",
+       [] { return SetProgramLEDControl(1); },
+       [](auto& v) { return read1(GetProgramLEDStatus, v); },
        {1}},
-      {"SetTrackerMode", [] { return SetTrackerMode(1); }, [](auto& v) { return read1(GetTrackerMode, v); }, {1}},
-      {"SetTrackerDelayTime", [] { return SetTrackerDelayTime(420); },
-       [](auto& v) { return read1(GetTrackerDelayTime, v); }, {420}},
-      {"SetTrackerResponseTime", [] { return SetTrackerResponseTime(43200); },
-       [](auto& v) { return read1(GetTrackerResponseTime, v); }, {43200}},
-      {"SetTrackerThreshtap", [] { return SetTrackerThreshtap(255); },
-       [](auto& v) { return read1(GetTrackerThreshtap, v); }, {255}},
-      {"SetTrackerAngle", [] { return SetTrackerAngle(222); }, [](auto& v) { return read1(GetTrackerAngle, v); },
+      {"SetWakeOnLanControl",
+       [] { return SetWakeOnLanControl(1); },
+       [](auto& v) { return read1(GetWakeOnLanStatus, v); },
+       {1}},
+      {"SetExternal12VControl",
+       [] { return SetExternal12VControl(1); },
+       [](auto& v) { return read1(GetExternal12VStatus, v); },
+       {1}},
+      {"SetExternal5VControl",
+       [] { return SetExternal5VControl(1); },
+       [](auto& v) { return read1(GetExternal5VStatus, v); },
+       {1}},
+      {"SetStartupShutdownOption",
+       [] { return SetStartupShutdownOption(3); },
+       [](auto& v) { return read1(GetStartupShutdownOption, v); },
+       {3}},
+      // The setter interleaves times and states; the getter gives both times first.
+      {"SetDelayTimeOption",
+       [] { return SetDelayTimeOption(2, 1, 7, 0); },
+       [](auto& v) {
+         v.assign(4, -99);
+         return GetDelayTimeOption(&v[0], &v[1], &v[2], &v[3]);
+       },
+       {2, 7, 1, 0}},
+      {"SetAlarmTimer",
+       [] { return SetAlarmTimer(23, 59, 58); },
+       [](auto& v) {
+         v.assign(3, -99);
+         return GetAlarmTimer(&v[0], &v[1], &v[2]);
+       },
+       {23, 59, 58}},
+      {"SetRTCControl",
+       [] { return SetRTCControl(1); },
+       [](auto& v) { return read1(GetRTCStatus, v); },
+       {1}},
+      {"SetServerPort",
+       [] { return SetServerPort(65535); },
+       [](auto& v) { return read1(Get3GServerPort, v); },
+       {65535}},
+      {"SetTrackerControl",
+       [] { return SetTrackerControl(1); },
+       [](auto& v) { return read1(GetTrackerStatus, v); },
+       {1}},
+      {"SetTrackerMode",
+       [] { return SetTrackerMode(1); },
+       [](auto& v) { return read1(GetTrackerMode, v); },
+       {1}},
+      {"SetTrackerDelayTime",
+       [] { return SetTrackerDelayTime(420); },
+       [](auto& v) { return read1(GetTrackerDelayTime, v); },
+       {420}},
+      {"SetTrackerResponseTime",
+       [] { return SetTrackerResponseTime(43200); },
+       [](auto& v) { return read1(GetTrackerResponseTime, v); },
+       {43200}},
+      {"SetTrackerThreshtap",
+       [] { return SetTrackerThreshtap(255); },
+       [](auto& v) { return read1(GetTrackerThreshtap, v); },
+       {255}},
+      {"SetTrackerAngle",
+       [] { return SetTrackerAngle(222); },
+       [](auto& v) { return read1(GetTrackerAngle, v); },
        {222}},
-      {"SetSMSControl", [] { return SetSMSControl(1); }, [](auto& v) { return read1(GetSMSStatus, v); }, {1}},
-      {"SetSMSCodingType", [] { return SetSMSCodingType(1); }, [](auto& v) { return read1(GetSMSCodingType, v); },
+      {"SetSMSControl",
+       [] { return SetSMSControl(1); },
+       [](auto& v) { return read1(GetSMSStatus, v); },
+       {1}},
+      {"SetSMSCodingType",
+       [] { return SetSMSCodingType(1); },
+       [](auto& v) { return read1(GetSMSCodingType, v); },
        {1}},
   };
   return cases;
@@ -182,7 +263,8 @@ TEST_F(BoardTest, TextSettersChangeTheirGetters) {
 
 TEST_F(BoardTest, RealTimeClockRunsFromTheTimeSet) {
   ASSERT_EQ(SetRTCTimer(23, 59, 50), 1);
-  EXPECT_EQ(kmr4150::sim::rtcTimeOfDay(), std::chrono::hours(23) + std::chrono::minutes(59) + std::chrono::seconds(50));
+  EXPECT_EQ(kmr4150::sim::rtcTimeOfDay(),
+            std::chrono::hours(23) + std::chrono::minutes(59) + std::chrono::seconds(50));
   kmr4150::sim::advanceClock(std::chrono::seconds(15));
   EXPECT_EQ(kmr4150::sim::rtcTimeOfDay(), std::chrono::seconds(5)) << "wraps at midnight";
 }

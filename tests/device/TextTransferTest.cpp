@@ -1,7 +1,7 @@
-#include "BoardFixture.h"
-
 #include <cstring>
 #include <string>
+
+#include "BoardFixture.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "CommandSenders.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "CommandSenders.h"
 #include "GuardValues.h"
 #include "ScriptedMcu.h"
 #include "SerialDevicePath.h"
@@ -47,16 +46,18 @@ std::vector<std::pair<std::string, std::function<std::int32_t(CommandSenders&)>>
       {"CmdQueryMode", [](CommandSenders& c) { return c.CmdQueryMode(&mode); }},
       {"CmdQueryDeviceInfo",
        [](CommandSenders& c) {
-         return c.CmdQueryDeviceInfo(buffer.data(), buffer.data() + 100, buffer.data() + 200, buffer.data() + 300,
-                                     buffer.data() + 400);
+         return c.CmdQueryDeviceInfo(buffer.data(), buffer.data() + 100, buffer.data() + 200,
+                                     buffer.data() + 300, buffer.data() + 400);
        }},
       {"CmdQueryDeviceText", [](CommandSenders& c) { return c.CmdQueryDeviceText(buffer.data()); }},
       {"CmdReadFlash", [](CommandSenders& c) { return c.CmdReadFlash(0x08010000, buffer.data()); }},
-      {"CmdQueryFinishState", [](CommandSenders& c) { return c.CmdQueryFinishState(buffer.data()); }},
+      {"CmdQueryFinishState",
+       [](CommandSenders& c) { return c.CmdQueryFinishState(buffer.data()); }},
       {"CmdEnterUpdateMode", [](CommandSenders& c) { return c.CmdEnterUpdateMode(); }},
       {"CmdAuthoriseUpdate", [](CommandSenders& c) { return c.CmdAuthoriseUpdate(); }},
       {"CmdEraseFlash", [](CommandSenders& c) { return c.CmdEraseFlash(); }},
-      {"CmdWriteFlash", [](CommandSenders& c) { return c.CmdWriteFlash(0x0800FFE0, 16, block.data()); }},
+      {"CmdWriteFlash",
+       [](CommandSenders& c) { return c.CmdWriteFlash(0x0800FFE0, 16, block.data()); }},
       {"CmdFinishUpdate", [](CommandSenders& c) { return c.CmdFinishUpdate(); }},
       {"CmdReboot", [](CommandSenders& c) { return c.CmdReboot(); }},
   };
@@ -75,7 +76,8 @@ TEST_F(CommandSendersTest, RequestsGoOutByteForByte) {
   const std::vector<Request> requests = mcu.Requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].wire, (Bytes{0xF1, 0x03, 0x02, 0x01, 0x66, 0xF2}));
-  EXPECT_EQ(requests[1].wire, (Bytes{0xF1, 0x03, 0x02, 0x04, 0x00, 0x00, 0x01, 0x08, 0x00, 0x04, 0x00, 0x00, 0x0A, 0xF2}));
+  EXPECT_EQ(requests[1].wire, (Bytes{0xF1, 0x03, 0x02, 0x04, 0x00, 0x00, 0x01, 0x08, 0x00, 0x04,
+                                     0x00, 0x00, 0x0A, 0xF2}));
   EXPECT_EQ(requests[2].wire, (Bytes{0xF1, 0x03, 0x03, 0x03, 0x04, 0xF2}));
 }
 
@@ -92,16 +94,19 @@ TEST_F(CommandSendersTest, ActionsSendTheirPayloadsAndReturnTheResultByte) {
       {1, [&] { return commands.CmdEnterUpdateMode(); }, {}},
       {2, [&] { return commands.CmdAuthoriseUpdate(); }, guardWord},
       {3, [&] { return commands.CmdEraseFlash(); }, {}},
-      {4, [&] { return commands.CmdWriteFlash(0x08010400, 3, data.data()); },
+      {4,
+       [&] { return commands.CmdWriteFlash(0x08010400, 3, data.data()); },
        {0x00, 0x04, 0x01, 0x08, 0x03, 0x00, 0x00, 0x00, 0xF1, 0x00, 0x7E}},
       {5, [&] { return commands.CmdFinishUpdate(); }, guardBlock},
       {6, [&] { return commands.CmdReboot(); }, {}},
   };
   // The result byte comes back as it is; an answer that is not exactly one byte gives 0.
-  const std::vector<std::pair<Bytes, std::int32_t>> answers{{{1}, 1}, {{7}, 7}, {{0xF2}, 0xF2}, {{}, 0}, {{1, 1}, 0}};
+  const std::vector<std::pair<Bytes, std::int32_t>> answers{
+      {{1}, 1}, {{7}, 7}, {{0xF2}, 0xF2}, {{}, 0}, {{1, 1}, 0}};
   for (const Case& c : cases) {
     for (const auto& [answer, result] : answers) {
-      SCOPED_TRACE(testing::Message() << "command " << int{c.command} << ", answer of " << answer.size() << " bytes");
+      SCOPED_TRACE(testing::Message()
+                   << "command " << int{c.command} << ", answer of " << answer.size() << " bytes");
       mcu.Answer(kA, c.command, answer);
       const std::size_t before = mcu.Requests().size();
       EXPECT_EQ(c.send(), result);
@@ -141,8 +146,8 @@ TEST_F(CommandSendersTest, DeviceInfoFieldsAreCutFromTheAnswerAndZeroFilled) {
     field.fill(0xEE);
   }
   const auto send = [&] {
-    return commands.CmdQueryDeviceInfo(fields[0].data(), fields[1].data(), fields[2].data(), fields[3].data(),
-                                       fields[4].data());
+    return commands.CmdQueryDeviceInfo(fields[0].data(), fields[1].data(), fields[2].data(),
+                                       fields[3].data(), fields[4].data());
   };
   mcu.Answer(kQ, 2, {});
   EXPECT_EQ(send(), 0);
@@ -234,8 +239,14 @@ TEST_F(CommandSendersTest, NullPointersAreRefusedAfterTheLinkTest) {
   std::array<std::uint8_t, 17> b{};
   const std::vector<std::pair<std::string, std::function<std::int32_t()>>> sends{
       {"CmdQueryMode", [&] { return commands.CmdQueryMode(nullptr); }},
-      {"CmdQueryDeviceInfo, first", [&] { return commands.CmdQueryDeviceInfo(nullptr, b.data(), b.data(), b.data(), b.data()); }},
-      {"CmdQueryDeviceInfo, last", [&] { return commands.CmdQueryDeviceInfo(b.data(), b.data(), b.data(), b.data(), nullptr); }},
+      {"CmdQueryDeviceInfo, first",
+       [&] {
+         return commands.CmdQueryDeviceInfo(nullptr, b.data(), b.data(), b.data(), b.data());
+       }},
+      {"CmdQueryDeviceInfo, last",
+       [&] {
+         return commands.CmdQueryDeviceInfo(b.data(), b.data(), b.data(), b.data(), nullptr);
+       }},
       {"CmdQueryDeviceText", [&] { return commands.CmdQueryDeviceText(nullptr); }},
       {"CmdReadFlash", [&] { return commands.CmdReadFlash(0x08010000, nullptr); }},
       {"CmdQueryFinishState", [&] { return commands.CmdQueryFinishState(nullptr); }},
@@ -287,7 +298,8 @@ TEST_F(CommandSendersTest, MalformedAnswersAreDroppedAndTheSenderTimesOut) {
 TEST_F(CommandSendersTest, WriteFlashRefusesBlocksLongerThanItsFrameHolds) {
   mcu.Answer(kA, 4, {1});
   const Bytes worstCase(kMaxWriteFlashLength + 1, 0xF1);  // every byte escaped
-  EXPECT_EQ(commands.CmdWriteFlash(0x08010000, kMaxWriteFlashLength + 1, worstCase.data()), kCmdDataTooLong);
+  EXPECT_EQ(commands.CmdWriteFlash(0x08010000, kMaxWriteFlashLength + 1, worstCase.data()),
+            kCmdDataTooLong);
   EXPECT_TRUE(mcu.Requests().empty());
 
   ASSERT_EQ(commands.CmdWriteFlash(0x08010000, kMaxWriteFlashLength, worstCase.data()), 1);

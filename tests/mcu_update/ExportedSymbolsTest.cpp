@@ -31,10 +31,12 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& library) {
 
 TEST(ExportedSymbolsTest, OnlyTheFourteenUpdateFunctionsAreVisible) {
   const std::set<std::string> expected{
-      "MCU_Update_Get_DLL_Version", "MCU_Update_Connect",       "MCU_Update_Disconnect",
-      "MCU_Update_LoadBinFile",     "MCU_Update_LoadBinFile_W", "MCU_Update_EnterUpdateModeAndEraseFlash",
-      "MCU_Update_Start",           "MCU_Update_DoUpdate",      "MCU_Update_IsUpdateFinish",
-      "MCU_Update_Check_Start",     "MCU_Update_DoCheck",       "MCU_Update_IsCheckFinish",
+      "MCU_Update_Get_DLL_Version", "MCU_Update_Connect",
+      "MCU_Update_Disconnect",      "MCU_Update_LoadBinFile",
+      "MCU_Update_LoadBinFile_W",   "MCU_Update_EnterUpdateModeAndEraseFlash",
+      "MCU_Update_Start",           "MCU_Update_DoUpdate",
+      "MCU_Update_IsUpdateFinish",  "MCU_Update_Check_Start",
+      "MCU_Update_DoCheck",         "MCU_Update_IsCheckFinish",
       "MCU_Update_Finish",          "MCU_Update_Reboot"};
   EXPECT_EQ(DefinedDynamicSymbols(KMR_MCU_UPDATE_LIBRARY), expected);
 }

@@ -1,12 +1,12 @@
-#include "Crc8.h"
-#include "FrameCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "Crc8.h"
+#include "FrameCodec.h"
 
 namespace kmr::mcu {
 namespace {
@@ -52,11 +52,14 @@ TEST(FrameCodecTest, WorkedFramesEncodeAndDecodeByteForByte) {
       {"read flash request",
        {0x03, 0x02, 0x04, 0x00, 0x00, 0x01, 0x08, 0x00, 0x04, 0x00, 0x00},
        {0xF1, 0x03, 0x02, 0x04, 0x00, 0x00, 0x01, 0x08, 0x00, 0x04, 0x00, 0x00, 0x0A, 0xF2}},
-      {"device text answer, escaped CRC", {0x03, 0x02, 0x03, 0x06}, {0xF1, 0x03, 0x02, 0x03, 0x06, 0xF0, 0x02, 0xF2}},
+      {"device text answer, escaped CRC",
+       {0x03, 0x02, 0x03, 0x06},
+       {0xF1, 0x03, 0x02, 0x03, 0x06, 0xF0, 0x02, 0xF2}},
       {"payload bytes F0 to F3 escaped",
        {0x03, 0x03, 0x04, 0xF0, 0xF1, 0xF2, 0xF3, 0xEF, 0xF4},
        [] {
-         Bytes wire{0xF1, 0x03, 0x03, 0x04, 0xF0, 0x00, 0xF0, 0x01, 0xF0, 0x02, 0xF0, 0x03, 0xEF, 0xF4};
+         Bytes wire{0xF1, 0x03, 0x03, 0x04, 0xF0, 0x00, 0xF0,
+                    0x01, 0xF0, 0x02, 0xF0, 0x03, 0xEF, 0xF4};
          const std::uint8_t crc = Crc8(Bytes{0x03, 0x03, 0x04, 0xF0, 0xF1, 0xF2, 0xF3, 0xEF, 0xF4});
          if (crc >= 0xF0 && crc <= 0xF3) {
            wire.insert(wire.end(), {0xF0, static_cast<std::uint8_t>(crc - 0xF0)});
@@ -73,12 +76,15 @@ TEST(FrameCodecTest, WorkedFramesEncodeAndDecodeByteForByte) {
 
     DecodedFrame decoded;
     ASSERT_EQ(DecodeFrame(Inner(frame.wire), decoded), kFrameDecoded);
-    const Bytes body(decoded.body.begin(), decoded.body.begin() + static_cast<std::ptrdiff_t>(decoded.length));
+    const Bytes body(decoded.body.begin(),
+                     decoded.body.begin() + static_cast<std::ptrdiff_t>(decoded.length));
     Bytes expectedBody = frame.message;
     expectedBody.push_back(Crc8(frame.message));
     EXPECT_EQ(body, expectedBody);
-    EXPECT_EQ(decoded.Header(), (FrameHeader{frame.message[0], frame.message[1], frame.message[2]}));
-    EXPECT_EQ(Bytes(decoded.Payload().begin(), decoded.Payload().end()), Bytes(frame.message.begin() + 3, frame.message.end()));
+    EXPECT_EQ(decoded.Header(),
+              (FrameHeader{frame.message[0], frame.message[1], frame.message[2]}));
+    EXPECT_EQ(Bytes(decoded.Payload().begin(), decoded.Payload().end()),
+              Bytes(frame.message.begin() + 3, frame.message.end()));
   }
 }
 
@@ -102,9 +108,18 @@ TEST(FrameCodecTest, DecoderCases) {
       {"empty frame is too short", {}, kFrameMalformed, {}},
       {"one byte is too short", {0x03}, kFrameMalformed, {}},
       {"two bytes with a good CRC are too short", {0x03, Crc8(Bytes{0x03})}, kFrameMalformed, {}},
-      {"two bytes with a bad CRC fail the CRC", {0x03, static_cast<std::uint8_t>(Crc8(Bytes{0x03}) ^ 1)}, kFrameBadCrc, {}},
-      {"three bytes decode with no payload", {0x03, 0x02, Crc8(Bytes{0x03, 0x02})}, kFrameDecoded, {}},
-      {"lone trailing escape is dropped", {0x03, 0x02, 0x01, 0x01, 0xD8, 0xF0}, kFrameDecoded, {0x01}},
+      {"two bytes with a bad CRC fail the CRC",
+       {0x03, static_cast<std::uint8_t>(Crc8(Bytes{0x03}) ^ 1)},
+       kFrameBadCrc,
+       {}},
+      {"three bytes decode with no payload",
+       {0x03, 0x02, Crc8(Bytes{0x03, 0x02})},
+       kFrameDecoded,
+       {}},
+      {"lone trailing escape is dropped",
+       {0x03, 0x02, 0x01, 0x01, 0xD8, 0xF0},
+       kFrameDecoded,
+       {0x01}},
       {"lone trailing escape leaves a bad CRC", {0x03, 0x02, 0x01, 0x01, 0xF0}, kFrameBadCrc, {}},
   };
   for (const DecodeCase& c : cases) {

@@ -1,8 +1,7 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
@@ -51,7 +50,9 @@ class ImageLoadTest : public ::testing::Test {
 
   std::string WriteFile(const std::string& name, const Bytes& bytes) {
     const fs::path path = directory / fs::u8path(name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path.string();
   }
 
@@ -63,20 +64,29 @@ class ImageLoadTest : public ::testing::Test {
 
 TEST_F(ImageLoadTest, LoadResults) {
   char version[16] = "untouched";
-  EXPECT_EQ(MCU_Update_LoadBinFile((directory / "missing.bin").c_str(), version, sizeof version), 0);
+  EXPECT_EQ(MCU_Update_LoadBinFile((directory / "missing.bin").c_str(), version, sizeof version),
+            0);
   EXPECT_EQ(MCU_Update_LoadBinFile(nullptr, version, sizeof version), 0);
-  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("empty.bin", {}).c_str(), version, sizeof version), -1);
+  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("empty.bin", {}).c_str(), version, sizeof version),
+            -1);
   EXPECT_STREQ(version, "untouched");
-  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str(), version, sizeof version), 1);
+  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str(), version,
+                                   sizeof version),
+            1);
   EXPECT_STREQ(version, "V1.23-RC");
 }
 
 TEST_F(ImageLoadTest, AFailedLoadKeepsTheImageLoadedBeforeIt) {
   char version[16] = {};
-  ASSERT_EQ(MCU_Update_LoadBinFile(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str(), version, sizeof version), 1);
-  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("empty.bin", {}).c_str(), version, sizeof version), -1);
+  ASSERT_EQ(MCU_Update_LoadBinFile(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str(), version,
+                                   sizeof version),
+            1);
+  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("empty.bin", {}).c_str(), version, sizeof version),
+            -1);
   EXPECT_TRUE(ImageHasApplicationBlock());
-  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("short.bin", ImageOf(100)).c_str(), version, sizeof version), 1);
+  EXPECT_EQ(
+      MCU_Update_LoadBinFile(WriteFile("short.bin", ImageOf(100)).c_str(), version, sizeof version),
+      1);
   EXPECT_FALSE(ImageHasApplicationBlock());
 }
 
@@ -125,7 +135,9 @@ TEST_F(ImageLoadTest, VersionBufferIsNotTouchedWhenItCannotBeWritten) {
   std::array<char, 16> version;
   version.fill('#');
   // Too short to hold the whole version text: 0xFFE8 bytes and less.
-  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("short.bin", ImageOf(0xFFE8)).c_str(), version.data(), 16), 1);
+  EXPECT_EQ(
+      MCU_Update_LoadBinFile(WriteFile("short.bin", ImageOf(0xFFE8)).c_str(), version.data(), 16),
+      1);
   EXPECT_EQ(version[0], '#');
   const std::string image = WriteFile("full.bin", ImageOf(0xFFE9));
   EXPECT_EQ(MCU_Update_LoadBinFile(image.c_str(), version.data(), 0), 1);
@@ -137,12 +149,15 @@ TEST_F(ImageLoadTest, VersionBufferIsNotTouchedWhenItCannotBeWritten) {
 }
 
 TEST_F(ImageLoadTest, WidePathsAndVersionText) {
-  const std::string image = WriteFile("Firmware \xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80.bin", ImageOf(0x10000));
+  const std::string image =
+      WriteFile("Firmware \xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80.bin", ImageOf(0x10000));
   const std::u16string widePath =
       (directory / fs::u8path("Firmware \xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80.bin")).u16string();
   std::array<char16_t, 12> version;
   version.fill(u'#');
-  ASSERT_EQ(MCU_Update_LoadBinFile_W(widePath.c_str(), version.data(), static_cast<std::int32_t>(version.size())), 1);
+  ASSERT_EQ(MCU_Update_LoadBinFile_W(widePath.c_str(), version.data(),
+                                     static_cast<std::int32_t>(version.size())),
+            1);
   EXPECT_EQ(std::u16string(version.data()), u"V1.23-RC");
   EXPECT_EQ(version[9], u'#');
 
@@ -150,14 +165,17 @@ TEST_F(ImageLoadTest, WidePathsAndVersionText) {
   Bytes highBytes = ImageOf(0x10000);
   highBytes[kVersionOffset] = 0xE4;
   WriteFile("high.bin", highBytes);
-  ASSERT_EQ(MCU_Update_LoadBinFile_W((directory / "high.bin").u16string().c_str(), version.data(), 3), 1);
+  ASSERT_EQ(
+      MCU_Update_LoadBinFile_W((directory / "high.bin").u16string().c_str(), version.data(), 3), 1);
   EXPECT_EQ(version[0], char16_t{0x00E4});
   EXPECT_EQ(version[1], u'1');
   EXPECT_EQ(version[2], u'\0');
 
   const char16_t unpairedSurrogate[] = {u'/', 0xD800, u'x', 0};
   EXPECT_EQ(MCU_Update_LoadBinFile_W(unpairedSurrogate, version.data(), 3), 0);
-  EXPECT_EQ(MCU_Update_LoadBinFile_W((directory / "missing.bin").u16string().c_str(), version.data(), 3), 0);
+  EXPECT_EQ(
+      MCU_Update_LoadBinFile_W((directory / "missing.bin").u16string().c_str(), version.data(), 3),
+      0);
   EXPECT_EQ(MCU_Update_LoadBinFile_W(nullptr, version.data(), 3), 0);
 }
 
@@ -166,7 +184,8 @@ TEST_F(ImageLoadTest, AnImageThatCannotBeAllocatedHasItsOwnResult) {
   SerialLink link{[&](std::span<const std::uint8_t> raw) { return slots.ReceiveFrame(raw); }};
   CommandSenders commands{link, slots};
   UpdateSession session{commands, [](std::size_t) { return std::unique_ptr<std::uint8_t[]>(); }};
-  EXPECT_EQ(session.LoadImage(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str()), UpdateSession::kOutOfMemory);
+  EXPECT_EQ(session.LoadImage(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str()),
+            UpdateSession::kOutOfMemory);
   EXPECT_EQ(session.WriteNextBlock(), -21);  // nothing loaded
 }
 

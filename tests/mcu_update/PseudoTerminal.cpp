@@ -1,11 +1,10 @@
 #include "PseudoTerminal.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 namespace kmr::mcu::test {
 
@@ -38,11 +37,13 @@ void PseudoTerminal::Write(const std::vector<std::uint8_t>& bytes) const {
   }
 }
 
-std::vector<std::uint8_t> PseudoTerminal::Read(std::size_t count, std::chrono::milliseconds timeout) const {
+std::vector<std::uint8_t> PseudoTerminal::Read(std::size_t count,
+                                               std::chrono::milliseconds timeout) const {
   std::vector<std::uint8_t> bytes;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (bytes.size() < count) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       break;
     }

@@ -15,7 +15,8 @@ Bytes WireFrame(const FrameHeader& header, const Bytes& payload) {
   return wire;
 }
 
-ScriptedMcu::ScriptedMcu(const PseudoTerminal& terminal) : terminal_(terminal), thread_([this] { Run(); }) {}
+ScriptedMcu::ScriptedMcu(const PseudoTerminal& terminal)
+    : terminal_(terminal), thread_([this] { Run(); }) {}
 
 ScriptedMcu::~ScriptedMcu() {
   stop_ = true;
@@ -28,7 +29,8 @@ void ScriptedMcu::On(std::uint8_t commandClass, std::uint8_t command, Responder 
 }
 
 void ScriptedMcu::Answer(std::uint8_t commandClass, std::uint8_t command, Bytes payload) {
-  On(commandClass, command, [payload](const Request& request) { return WireFrame(request.header, payload); });
+  On(commandClass, command,
+     [payload](const Request& request) { return WireFrame(request.header, payload); });
 }
 
 std::vector<Request> ScriptedMcu::Requests() const {
@@ -47,7 +49,8 @@ void ScriptedMcu::Run() {
     std::uint8_t buffer[4096];
     const ssize_t count = read(terminal_.MasterFd(), buffer, sizeof buffer);
     if (count <= 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the library has the slave closed
+      std::this_thread::sleep_for(
+          std::chrono::milliseconds(5));  // the library has the slave closed
       continue;
     }
     for (ssize_t i = 0; i < count; ++i) {

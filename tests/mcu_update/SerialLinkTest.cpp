@@ -1,5 +1,3 @@
-#include "SerialLink.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 
 #include "PseudoTerminal.h"
 #include "SerialDevicePath.h"
+#include "SerialLink.h"
 #include "SerialPort.h"
 #include "TestClock.h"
 

@@ -1,13 +1,11 @@
-#include "SerialPort.h"
-
-#include <termios.h>
-
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <chrono>
 #include <thread>
 
 #include "PseudoTerminal.h"
+#include "SerialPort.h"
 #include "WakeSignal.h"
 
 namespace kmr::mcu {

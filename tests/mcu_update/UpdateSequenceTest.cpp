@@ -1,10 +1,9 @@
+#include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,14 +28,17 @@ constexpr std::uint32_t kFlashBase = 0x08000000;
 
 std::uint32_t LittleEndian32(const Bytes& bytes, std::size_t at) {
   return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+         (static_cast<std::uint32_t>(bytes[at + 2]) << 16) |
+         (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
 
 // The exports against a scripted MCU whose flash keeps what is written and reads it back.
 class UpdateSequenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    imagePath = (fs::temp_directory_path() / ("kmr_update_sequence_" + std::to_string(getpid()) + ".bin")).string();
+    imagePath =
+        (fs::temp_directory_path() / ("kmr_update_sequence_" + std::to_string(getpid()) + ".bin"))
+            .string();
     OverrideSerialDevicePath(terminal.SlavePath());
     mcu.On(kA, 4, [this](const Request& request) {
       const std::lock_guard lock(flashMutex);
@@ -72,7 +74,9 @@ class UpdateSequenceTest : public ::testing::Test {
     for (std::size_t i = 0; i < size; ++i) {
       image[i] = static_cast<std::uint8_t>(i * 31 + 7);
     }
-    std::ofstream(imagePath, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    std::ofstream(imagePath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
     char version[9] = {};
     EXPECT_EQ(MCU_Update_LoadBinFile(imagePath.c_str(), version, sizeof version), 1);
     return image;
@@ -110,7 +114,10 @@ TEST_F(UpdateSequenceTest, GetDllVersionWritesOnlyWithBothPointers) {
 
 TEST_F(UpdateSequenceTest, EnterUpdateModeFromTheApplication) {
   int modeQueries = 0;
-  mcu.On(kQ, 1, [&](const Request& request) { return test::WireFrame(request.header, {modeQueries++ == 0 ? std::uint8_t{0} : std::uint8_t{1}}); });
+  mcu.On(kQ, 1, [&](const Request& request) {
+    return test::WireFrame(request.header,
+                           {modeQueries++ == 0 ? std::uint8_t{0} : std::uint8_t{1}});
+  });
   mcu.Answer(kA, 1, {1});
   mcu.Answer(kQ, 2, {});
   mcu.Answer(kQ, 3, {});
@@ -120,7 +127,8 @@ TEST_F(UpdateSequenceTest, EnterUpdateModeFromTheApplication) {
 
   std::vector<std::uint8_t> commands;
   for (const Request& request : mcu.Requests()) {
-    commands.push_back(static_cast<std::uint8_t>(request.header.commandClass << 4 | request.header.command));
+    commands.push_back(
+        static_cast<std::uint8_t>(request.header.commandClass << 4 | request.header.command));
   }
   EXPECT_EQ(commands, (std::vector<std::uint8_t>{0x21, 0x31, 0x21, 0x22, 0x23, 0x32, 0x33}));
   EXPECT_EQ(clock.LongSleeps(), (std::vector<std::uint32_t>{5000, 200}));
@@ -130,7 +138,7 @@ TEST_F(UpdateSequenceTest, EnterUpdateModeStopsAtTheFirstFailingStep) {
   clock.LimitAnswerWaits(std::chrono::milliseconds(20));
   struct Case {
     const char* name;
-    Bytes mode;           // answer to the mode query; empty: no answer at all
+    Bytes mode;  // answer to the mode query; empty: no answer at all
     Bytes enter;
     Bytes authorise;
     Bytes erase;
@@ -236,7 +244,8 @@ TEST_F(UpdateSequenceTest, APartialLastBlockIsPaddedAndVerifiedOnlyAsFarAsTheIma
   const std::vector<Bytes> writes = Writes();
   ASSERT_EQ(writes.size(), 2u);
   const Bytes& last = writes[1];
-  EXPECT_EQ(Bytes(last.begin() + 8, last.begin() + 8 + 476), Bytes(image.begin() + 0x10000 + 1024, image.end()));
+  EXPECT_EQ(Bytes(last.begin() + 8, last.begin() + 8 + 476),
+            Bytes(image.begin() + 0x10000 + 1024, image.end()));
   EXPECT_EQ(Bytes(last.begin() + 8 + 476, last.end()), Bytes(548, 0));
 
   {
@@ -262,7 +271,8 @@ TEST_F(UpdateSequenceTest, FailedBlocksChangeNoCounterAndCanBeRetried) {
   writeResult = 1;
   ASSERT_EQ(MCU_Update_DoUpdate(), 1);
   ASSERT_EQ(MCU_Update_DoUpdate(), 1);
-  EXPECT_EQ(LittleEndian32(Writes()[1], 0), kFlashBase + 0x10000);  // the retry wrote the same block
+  EXPECT_EQ(LittleEndian32(Writes()[1], 0),
+            kFlashBase + 0x10000);  // the retry wrote the same block
 
   ASSERT_EQ(MCU_Update_Check_Start(), 1);
   {
@@ -287,7 +297,8 @@ TEST_F(UpdateSequenceTest, AShortReadBackDoesNotCountAsVerified) {
   ASSERT_EQ(MCU_Update_DoUpdate(), 1);
   ASSERT_EQ(MCU_Update_Check_Start(), 1);
   {
-    // Had the MCU's flash kept zeros where the answer ends, comparing missing bytes as zero would pass.
+    // Had the MCU's flash kept zeros where the answer ends, comparing missing bytes as zero would
+    // pass.
     const std::lock_guard lock(flashMutex);
     for (std::uint32_t i = 100; i < 1024; ++i) {
       flash[kFlashBase + 0x10000 + i] = 0;

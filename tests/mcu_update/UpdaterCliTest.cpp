@@ -2,6 +2,12 @@
 // way an update can fail, recovery through --retries, the refusal of an image without
 // application area, and the progress display.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
 #include "KMR4150_MCU_Update.h"
 #include "SerialDevicePath.h"
 #include "ShortWaitClock.h"
@@ -10,12 +16,6 @@
 #include "mcu_update_cli/ProgressBar.h"
 #include "mcu_update_cli/UpdateDriver.h"
 #include "mcu_update_cli/UpdaterApp.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <sstream>
-#include <vector>
 
 namespace kmr::testing {
 namespace {
@@ -28,179 +28,232 @@ using mcusim::SimulatedMcuOptions;
 using updater::UpdateStep;
 
 constexpr std::size_t kBlock = 1024;
-constexpr std::size_t kImageSize = kApplicationOffset + 3 * kBlock - 100;  // three blocks, the last one short
+constexpr std::size_t kImageSize =
+    kApplicationOffset + 3 * kBlock - 100;  // three blocks, the last one short
 
 SimulatedMcuOptions quickMcu() {
-    SimulatedMcuOptions options;
-    options.mcu.eraseDuration = std::chrono::milliseconds(20);
-    options.mcu.flashSize = 128 * 1024;
-    return options;
+  SimulatedMcuOptions options;
+  options.mcu.eraseDuration = std::chrono::milliseconds(20);
+  options.mcu.flashSize = 128 * 1024;
+  return options;
 }
 
 struct RunResult {
-    int exitCode;
-    std::string out;
-    std::string err;
+  int exitCode;
+  std::string out;
+  std::string err;
 };
 
 class UpdaterCliTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        mcu::OverrideClock(&clock_);
-        mcu_.start();
-    }
+ protected:
+  void SetUp() override {
+    mcu::OverrideClock(&clock_);
+    mcu_.start();
+  }
 
-    void TearDown() override {
-        mcu_.stop();
-        EXPECT_EQ(mcu_.failure(), "");
-        mcu::OverrideSerialDevicePath("");
-        mcu::OverrideClock(nullptr);
-    }
+  void TearDown() override {
+    mcu_.stop();
+    EXPECT_EQ(mcu_.failure(), "");
+    mcu::OverrideSerialDevicePath("");
+    mcu::OverrideClock(nullptr);
+  }
 
-    RunResult run(std::vector<std::string> arguments, bool terminal = false) {
-        std::vector<const char*> argv;
-        for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-        std::ostringstream out;
-        std::ostringstream err;
-        const int exitCode = updater::runUpdater(argv, out, err, terminal);
-        return {exitCode, out.str(), err.str()};
-    }
+  RunResult run(std::vector<std::string> arguments, bool terminal = false) {
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    const int exitCode = updater::runUpdater(argv, out, err, terminal);
+    return {exitCode, out.str(), err.str()};
+  }
 
-    RunResult update(const TestImage& image, unsigned retries = 0) {
-        return run({"--device", mcu_.devicePath(), "--retries", std::to_string(retries), image.path()});
-    }
+  RunResult update(const TestImage& image, unsigned retries = 0) {
+    return run({"--device", mcu_.devicePath(), "--retries", std::to_string(retries), image.path()});
+  }
 
-    bool flashHolds(const TestImage& image) const {
-        const std::vector<std::uint8_t> flash = mcu_.flash();
-        const std::vector<std::uint8_t>& bytes = image.bytes();
-        return std::equal(bytes.begin() + kApplicationOffset, bytes.end(), flash.begin() + kApplicationOffset) &&
-               std::equal(bytes.begin() + kInfoBlockOffset, bytes.begin() + kInfoBlockOffset + 16,
-                          flash.begin() + kInfoBlockOffset);
-    }
+  bool flashHolds(const TestImage& image) const {
+    const std::vector<std::uint8_t> flash = mcu_.flash();
+    const std::vector<std::uint8_t>& bytes = image.bytes();
+    return std::equal(bytes.begin() + kApplicationOffset, bytes.end(),
+                      flash.begin() + kApplicationOffset) &&
+           std::equal(bytes.begin() + kInfoBlockOffset, bytes.begin() + kInfoBlockOffset + 16,
+                      flash.begin() + kInfoBlockOffset);
+  }
 
-    ShortWaitClock clock_;
-    SimulatedMcu mcu_{quickMcu()};
+  ShortWaitClock clock_;
+  SimulatedMcu mcu_{quickMcu()};
 };
 
 TEST_F(UpdaterCliTest, UpdatesTheMcuAndShowsEachStepAndPass) {
-    const TestImage image(kImageSize);
-    const RunResult result = update(image);
+  const TestImage image(kImageSize);
+  const RunResult result = update(image);
 
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(flashHolds(image));
-    EXPECT_EQ(mcu_.mode(), mcusim::McuMode::Application);
-    // Not a terminal: plain lines, nothing redrawn.
-    EXPECT_EQ(result.out.find('\r'), std::string::npos);
-    EXPECT_NE(result.out.find("Entering update mode and erasing done\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("Writing 100% [####################] 3/3 blocks"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("Verifying 100% [####################] 3/3 blocks"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("MCU firmware updated from " + image.path()), std::string::npos);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(flashHolds(image));
+  EXPECT_EQ(mcu_.mode(), mcusim::McuMode::Application);
+  // Not a terminal: plain lines, nothing redrawn.
+  EXPECT_EQ(result.out.find('\r'), std::string::npos);
+  EXPECT_NE(result.out.find("Entering update mode and erasing done\n"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("Writing 100% [####################] 3/3 blocks"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("Verifying 100% [####################] 3/3 blocks"), std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("MCU firmware updated from " + image.path()), std::string::npos);
 }
 
 TEST_F(UpdaterCliTest, RedrawsOneLinePerPassOnATerminal) {
-    const TestImage image(kImageSize);
-    const RunResult result = run({"--device", mcu_.devicePath(), image.path()}, true);
+  const TestImage image(kImageSize);
+  const RunResult result = run({"--device", mcu_.devicePath(), image.path()}, true);
 
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    const std::size_t start = result.out.find("Writing ...");
-    const std::size_t end = result.out.find(" done\n", start);
-    ASSERT_NE(end, std::string::npos) << result.out;
-    const std::string writeLine = result.out.substr(start, end - start);
-    EXPECT_EQ(writeLine.find('\n'), std::string::npos) << "the pass stays on one line";
-    EXPECT_NE(writeLine.find("\rWriting 34% [######--------------] 1/3 blocks"), std::string::npos) << writeLine;
-    EXPECT_NE(writeLine.find("\rWriting 100% [####################] 3/3 blocks"), std::string::npos) << writeLine;
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::size_t start = result.out.find("Writing ...");
+  const std::size_t end = result.out.find(" done\n", start);
+  ASSERT_NE(end, std::string::npos) << result.out;
+  const std::string writeLine = result.out.substr(start, end - start);
+  EXPECT_EQ(writeLine.find('\n'), std::string::npos) << "the pass stays on one line";
+  EXPECT_NE(writeLine.find("\rWriting 34% [######--------------] 1/3 blocks"), std::string::npos)
+      << writeLine;
+  EXPECT_NE(writeLine.find("\rWriting 100% [####################] 3/3 blocks"), std::string::npos)
+      << writeLine;
 }
 
 TEST_F(UpdaterCliTest, RefusesAnImageWithoutApplicationAreaBeforeTouchingTheMcu) {
-    const TestImage image(kApplicationOffset);
-    const RunResult result = update(image);
+  const TestImage image(kApplicationOffset);
+  const RunResult result = update(image);
 
-    EXPECT_EQ(result.exitCode, 3);
-    EXPECT_NE(result.err.find("no application area"), std::string::npos) << result.err;
-    EXPECT_EQ(mcu_.wireCounters().bytesReceived, 0u);
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_NE(result.err.find("no application area"), std::string::npos) << result.err;
+  EXPECT_EQ(mcu_.wireCounters().bytesReceived, 0u);
 }
 
 struct FaultRun {
-    const char* name;
-    std::vector<Fault> faults;
-    unsigned retries;
-    int exitCode;
-    // Expected in the standard error stream on failure, in the standard output on success.
-    const char* message;
+  const char* name;
+  std::vector<Fault> faults;
+  unsigned retries;
+  int exitCode;
+  // Expected in the standard error stream on failure, in the standard output on success.
+  const char* message;
 };
 
 void PrintTo(const FaultRun& run, std::ostream* out) { *out << run.name; }
 
 Fault spoil(McuCommand command, FaultKind kind, unsigned first = 1, unsigned requests = 1) {
-    Fault fault;
-    fault.command = command;
-    fault.kind = kind;
-    fault.firstRequest = first;
-    fault.requests = requests;
-    fault.lateBy = std::chrono::milliseconds(ShortWaitClock::kLongestRealWaitMs + 300);
-    return fault;
+  Fault fault;
+  fault.command = command;
+  fault.kind = kind;
+  fault.firstRequest = first;
+  fault.requests = requests;
+  fault.lateBy = std::chrono::milliseconds(ShortWaitClock::kLongestRealWaitMs + 300);
+  return fault;
 }
 
 const FaultRun kFaultRuns[] = {
-    {"DroppedBlockAnswerRetried", {spoil(McuCommand::WriteFlash, FaultKind::DropAnswer, 2)}, 1, 0,
+    {"DroppedBlockAnswerRetried",
+     {spoil(McuCommand::WriteFlash, FaultKind::DropAnswer, 2)},
+     1,
+     0,
      "Writing: block 1 failed (code -23), retry 1"},
-    {"DroppedBlockAnswersBeyondRetries", {spoil(McuCommand::WriteFlash, FaultKind::DropAnswer, 2, 2)}, 1, 6,
+    {"DroppedBlockAnswersBeyondRetries",
+     {spoil(McuCommand::WriteFlash, FaultKind::DropAnswer, 2, 2)},
+     1,
+     6,
      "Writing failed: the MCU did not accept a block (block 1 at 0x08010400) (code -23)"},
-    {"LateBlockAnswerRetried", {spoil(McuCommand::WriteFlash, FaultKind::LateAnswer)}, 1, 0,
+    {"LateBlockAnswerRetried",
+     {spoil(McuCommand::WriteFlash, FaultKind::LateAnswer)},
+     1,
+     0,
      "Writing: block 0 failed (code -23), retry 1"},
-    {"ShortBlockAnswerRetried", {spoil(McuCommand::WriteFlash, FaultKind::WrongLength, 3)}, 2, 0,
+    {"ShortBlockAnswerRetried",
+     {spoil(McuCommand::WriteFlash, FaultKind::WrongLength, 3)},
+     2,
+     0,
      "Writing: block 2 failed (code -23), retry 1"},
-    {"FlippedReadBackRetried", {spoil(McuCommand::ReadFlash, FaultKind::FlipBit, 2)}, 2, 0,
+    {"FlippedReadBackRetried",
+     {spoil(McuCommand::ReadFlash, FaultKind::FlipBit, 2)},
+     2,
+     0,
      "Verifying: block 1 failed (code -25), retry 1"},
-    {"FlippedReadBackWithoutRetries", {spoil(McuCommand::ReadFlash, FaultKind::FlipBit)}, 0, 7,
-     "Verifying failed: a block could not be read back from the MCU (block 0 at 0x08010000) (code -25)"},
+    {"FlippedReadBackWithoutRetries",
+     {spoil(McuCommand::ReadFlash, FaultKind::FlipBit)},
+     0,
+     7,
+     "Verifying failed: a block could not be read back from the MCU (block 0 at 0x08010000) (code "
+     "-25)"},
     {"NoiseBeforeEveryAnswer",
-     {spoil(McuCommand::QueryMode, FaultKind::NoiseBefore, 1, 9), spoil(McuCommand::WriteFlash, FaultKind::NoiseBefore, 1, 9),
+     {spoil(McuCommand::QueryMode, FaultKind::NoiseBefore, 1, 9),
+      spoil(McuCommand::WriteFlash, FaultKind::NoiseBefore, 1, 9),
       spoil(McuCommand::ReadFlash, FaultKind::NoiseBefore, 1, 9)},
-     0, 0, "MCU firmware updated"},
-    {"LateModeAnswer", {spoil(McuCommand::QueryMode, FaultKind::LateAnswer)}, 3, 5,
+     0,
+     0,
+     "MCU firmware updated"},
+    {"LateModeAnswer",
+     {spoil(McuCommand::QueryMode, FaultKind::LateAnswer)},
+     3,
+     5,
      "Entering update mode and erasing failed: the MCU does not answer the mode query (code -1)"},
-    {"DroppedSwitchAnswer", {spoil(McuCommand::EnterUpdateMode, FaultKind::DropAnswer)}, 0, 5,
+    {"DroppedSwitchAnswer",
+     {spoil(McuCommand::EnterUpdateMode, FaultKind::DropAnswer)},
+     0,
+     5,
      "the MCU did not switch to update mode (code -21)"},
-    {"ShortAuthorisationAnswer", {spoil(McuCommand::AuthoriseUpdate, FaultKind::WrongLength)}, 0, 5,
+    {"ShortAuthorisationAnswer",
+     {spoil(McuCommand::AuthoriseUpdate, FaultKind::WrongLength)},
+     0,
+     5,
      "the MCU refused the update authorisation (code -23)"},
-    {"DroppedEraseAnswer", {spoil(McuCommand::EraseFlash, FaultKind::DropAnswer)}, 0, 5,
+    {"DroppedEraseAnswer",
+     {spoil(McuCommand::EraseFlash, FaultKind::DropAnswer)},
+     0,
+     5,
      "the MCU did not confirm the flash erase (code -22)"},
-    {"DroppedInformationBlockAnswer", {spoil(McuCommand::WriteFlash, FaultKind::DropAnswer, 4)}, 0, 8,
+    {"DroppedInformationBlockAnswer",
+     {spoil(McuCommand::WriteFlash, FaultKind::DropAnswer, 4)},
+     0,
+     8,
      "Finishing failed: the MCU did not accept the information block (code -3)"},
-    {"FlippedFinishAnswer", {spoil(McuCommand::FinishUpdate, FaultKind::FlipBit)}, 0, 8,
+    {"FlippedFinishAnswer",
+     {spoil(McuCommand::FinishUpdate, FaultKind::FlipBit)},
+     0,
+     8,
      "the MCU did not accept the finish command (code -1)"},
-    {"ShortFinishStateAnswer", {spoil(McuCommand::QueryFinishState, FaultKind::WrongLength)}, 0, 8,
+    {"ShortFinishStateAnswer",
+     {spoil(McuCommand::QueryFinishState, FaultKind::WrongLength)},
+     0,
+     8,
      "the MCU did not report its finish state (code -2)"},
-    {"DroppedRestartAnswer", {spoil(McuCommand::Reboot, FaultKind::DropAnswer)}, 0, 9,
+    {"DroppedRestartAnswer",
+     {spoil(McuCommand::Reboot, FaultKind::DropAnswer)},
+     0,
+     9,
      "Restarting the MCU failed: the MCU did not accept the restart"},
 };
 
 class UpdaterFaultTest : public UpdaterCliTest, public ::testing::WithParamInterface<FaultRun> {};
 
 TEST_P(UpdaterFaultTest, ExitsWithTheStepsStatusOrRecoversWithRetries) {
-    const FaultRun& param = GetParam();
-    for (const Fault& fault : param.faults) mcu_.addFault(fault);
-    const TestImage image(kImageSize);
-    const RunResult result = update(image, param.retries);
+  const FaultRun& param = GetParam();
+  for (const Fault& fault : param.faults) mcu_.addFault(fault);
+  const TestImage image(kImageSize);
+  const RunResult result = update(image, param.retries);
 
-    EXPECT_EQ(result.exitCode, param.exitCode) << result.out << result.err;
-    const std::string& report = param.exitCode == 0 ? result.out : result.err;
-    EXPECT_NE(report.find(param.message), std::string::npos) << report;
-    if (param.exitCode == 0) {
-        EXPECT_TRUE(flashHolds(image));
-    }
+  EXPECT_EQ(result.exitCode, param.exitCode) << result.out << result.err;
+  const std::string& report = param.exitCode == 0 ? result.out : result.err;
+  EXPECT_NE(report.find(param.message), std::string::npos) << report;
+  if (param.exitCode == 0) {
+    EXPECT_TRUE(flashHolds(image));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFailure, UpdaterFaultTest, ::testing::ValuesIn(kFaultRuns),
                          [](const auto& test) { return std::string(test.param.name); });
 
 struct UsageRun {
-    const char* name;
-    std::vector<std::string> arguments;
-    int exitCode;
-    const char* message;
+  const char* name;
+  std::vector<std::string> arguments;
+  int exitCode;
+  const char* message;
 };
 
 void PrintTo(const UsageRun& run, std::ostream* out) { *out << run.name; }
@@ -209,26 +262,29 @@ class UpdaterUsageTest : public UpdaterCliTest, public ::testing::WithParamInter
 
 // Failures found before any byte reaches the MCU.
 TEST_P(UpdaterUsageTest, ExitsWithItsStatusWithoutTouchingTheMcu) {
-    const UsageRun& param = GetParam();
-    const TestImage emptyImage(0);
-    std::vector<std::string> arguments;
-    for (std::string argument : param.arguments) {
-        if (argument == "SIM") argument = mcu_.devicePath();
-        if (argument == "EMPTY") argument = emptyImage.path();
-        arguments.push_back(argument);
-    }
-    const RunResult result = run(arguments);
+  const UsageRun& param = GetParam();
+  const TestImage emptyImage(0);
+  std::vector<std::string> arguments;
+  for (std::string argument : param.arguments) {
+    if (argument == "SIM") argument = mcu_.devicePath();
+    if (argument == "EMPTY") argument = emptyImage.path();
+    arguments.push_back(argument);
+  }
+  const RunResult result = run(arguments);
 
-    EXPECT_EQ(result.exitCode, param.exitCode);
-    EXPECT_NE(result.err.find(param.message), std::string::npos) << result.err;
-    EXPECT_EQ(mcu_.wireCounters().bytesReceived, 0u);
+  EXPECT_EQ(result.exitCode, param.exitCode);
+  EXPECT_NE(result.err.find(param.message), std::string::npos) << result.err;
+  EXPECT_EQ(mcu_.wireCounters().bytesReceived, 0u);
 }
 
 const UsageRun kUsageRuns[] = {
     {"NoImage", {"--device", "SIM"}, 2, "no image given"},
     {"BadRetryCount", {"--retries", "many", "image.bin"}, 2, "--retries needs a number"},
     {"UnknownOption", {"--fast", "image.bin"}, 2, "unknown option --fast"},
-    {"MissingImage", {"--device", "SIM", "/nonexistent/image.bin"}, 3, "the image file cannot be opened (code 0)"},
+    {"MissingImage",
+     {"--device", "SIM", "/nonexistent/image.bin"},
+     3,
+     "the image file cannot be opened (code 0)"},
     {"EmptyImage", {"--device", "SIM", "EMPTY"}, 3, "the image file is empty (code -1)"},
 };
 
@@ -236,25 +292,27 @@ INSTANTIATE_TEST_SUITE_P(BeforeTheMcu, UpdaterUsageTest, ::testing::ValuesIn(kUs
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(UpdaterCliTest, NamesTheDeviceItCannotOpen) {
-    const TestImage image(kImageSize);
-    const RunResult result = run({"--device", "/nonexistent/tty", image.path()});
+  const TestImage image(kImageSize);
+  const RunResult result = run({"--device", "/nonexistent/tty", image.path()});
 
-    EXPECT_EQ(result.exitCode, 4);
-    EXPECT_NE(result.err.find("the serial port cannot be opened or configured [/nonexistent/tty] (code -1)"),
-              std::string::npos)
-        << result.err;
+  EXPECT_EQ(result.exitCode, 4);
+  EXPECT_NE(result.err.find(
+                "the serial port cannot be opened or configured [/nonexistent/tty] (code -1)"),
+            std::string::npos)
+      << result.err;
 }
 
 TEST(ProgressBarTest, ShowsRateAndTimeLeftFromTheBytesMovedSoFar) {
-    updater::PassProgress progress;
-    progress.percent = 50;
-    progress.blocksDone = 2;
-    progress.blocksTotal = 4;
-    progress.bytesDone = 2048;
-    progress.bytesTotal = 4096;
-    EXPECT_EQ(updater::ProgressBar::formatPass(progress, 2.0),
-              "50% [##########----------] 2/4 blocks  1.0 KiB/s  0:02 left");
-    EXPECT_EQ(updater::ProgressBar::formatPass(progress, 0.0), "50% [##########----------] 2/4 blocks");
+  updater::PassProgress progress;
+  progress.percent = 50;
+  progress.blocksDone = 2;
+  progress.blocksTotal = 4;
+  progress.bytesDone = 2048;
+  progress.bytesTotal = 4096;
+  EXPECT_EQ(updater::ProgressBar::formatPass(progress, 2.0),
+            "50% [##########----------] 2/4 blocks  1.0 KiB/s  0:02 left");
+  EXPECT_EQ(updater::ProgressBar::formatPass(progress, 0.0),
+            "50% [##########----------] 2/4 blocks");
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ TEST_F(ConfigTab1Test, HiddenPageQueriesNothingAndResumesItsAlternationWhereItSt
 
   SelectTab(0);
   timers.Advance(200);
-  EXPECT_EQ(Calls(), std::vector<std::string>{counter % 2 == 0 ? "GetSupplyVoltage"
-                                                               : "GetInputFrequency"});
+  EXPECT_EQ(Calls(),
+            std::vector<std::string>{counter % 2 == 0 ? "GetSupplyVoltage" : "GetInputFrequency"});
   EXPECT_EQ(CDialogConfigTab1::LiveTickCounter(), counter + 1);
 }
 

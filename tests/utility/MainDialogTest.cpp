@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
-#include <QTabBar>
 
 #include "UtilityFixture.h"
 

@@ -1,8 +1,8 @@
 // Register access to the accelerometer.
+#include <span>
+
 #include "ApiCalls.h"
 #include "KMR4150.h"
-
-#include <span>
 
 using namespace kmr4150::board;
 
@@ -16,9 +16,9 @@ int32_t GetGsensorData(uint8_t address, uint8_t* data, int32_t count) {
 }
 
 int32_t SetGsensorData(uint8_t address, const uint8_t* data, int32_t count) {
-  return Board::instance().call({"SetGsensorData", {address, count}, {}, Board::Access::Connected},
-                                [&](BoardModel& model) {
-                                  if (data == nullptr || count < 1) return false;
-                                  return model.accelerometer().write(address, {data, static_cast<std::size_t>(count)});
-                                });
+  return Board::instance().call(
+      {"SetGsensorData", {address, count}, {}, Board::Access::Connected}, [&](BoardModel& model) {
+        if (data == nullptr || count < 1) return false;
+        return model.accelerometer().write(address, {data, static_cast<std::size_t>(count)});
+      });
 }

@@ -2,9 +2,6 @@
 // settings setter, text setter), each one path through Board::call.
 #pragma once
 
-#include "Board.h"
-#include "BoardSettings.h"
-
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -12,6 +9,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Board.h"
+#include "BoardSettings.h"
 
 namespace kmr4150::board::api {
 
@@ -29,7 +29,8 @@ std::int32_t readOutputs(std::string_view getter, std::initializer_list<std::int
 std::int32_t readText(Board::Call call, std::int32_t index, char* buffer, std::int32_t size);
 
 // Validates and stores integer settings: apply returns false to refuse the values.
-std::int32_t changeSettings(std::string_view setter, Args args, const std::function<bool(Settings&)>& apply);
+std::int32_t changeSettings(std::string_view setter, Args args,
+                            const std::function<bool(Settings&)>& apply);
 
 // Same for a text setting; a text that could not be taken from the caller is refused.
 std::int32_t changeText(std::string_view setter, Args args, std::optional<std::string> text,
@@ -38,9 +39,10 @@ std::int32_t changeText(std::string_view setter, Args args, std::optional<std::s
 bool allSwitches(std::initializer_list<std::int32_t> values);
 
 // A setting of one value that must lie in min..max (a switch: 0..1).
-std::int32_t changeOne(std::string_view setter, std::int32_t value, std::int32_t min, std::int32_t max,
-                       std::int32_t Settings::*field);
-inline std::int32_t changeSwitch(std::string_view setter, std::int32_t value, std::int32_t Settings::*field) {
+std::int32_t changeOne(std::string_view setter, std::int32_t value, std::int32_t min,
+                       std::int32_t max, std::int32_t Settings::*field);
+inline std::int32_t changeSwitch(std::string_view setter, std::int32_t value,
+                                 std::int32_t Settings::*field) {
   return changeOne(setter, value, 0, 1, field);
 }
 

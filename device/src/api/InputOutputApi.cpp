@@ -39,15 +39,27 @@ int32_t SetSIMCardSelect(int32_t wwan1Sim, int32_t wwan2Sim) {
 }
 
 int32_t GetProgramLEDStatus(int32_t* on) { return readOutputs("GetProgramLEDStatus", {on}); }
-int32_t SetProgramLEDControl(int32_t on) { return changeSwitch("SetProgramLEDControl", on, &Settings::programLed); }
+int32_t SetProgramLEDControl(int32_t on) {
+  return changeSwitch("SetProgramLEDControl", on, &Settings::programLed);
+}
 
-int32_t GetWakeOnLanStatus(int32_t* enabled) { return readOutputs("GetWakeOnLanStatus", {enabled}); }
-int32_t SetWakeOnLanControl(int32_t enabled) { return changeSwitch("SetWakeOnLanControl", enabled, &Settings::wakeOnLan); }
+int32_t GetWakeOnLanStatus(int32_t* enabled) {
+  return readOutputs("GetWakeOnLanStatus", {enabled});
+}
+int32_t SetWakeOnLanControl(int32_t enabled) {
+  return changeSwitch("SetWakeOnLanControl", enabled, &Settings::wakeOnLan);
+}
 
-int32_t GetExternal12VStatus(int32_t* enabled) { return readOutputs("GetExternal12VStatus", {enabled}); }
+int32_t GetExternal12VStatus(int32_t* enabled) {
+  return readOutputs("GetExternal12VStatus", {enabled});
+}
 int32_t SetExternal12VControl(int32_t enabled) {
   return changeSwitch("SetExternal12VControl", enabled, &Settings::external12V);
 }
 
-int32_t GetExternal5VStatus(int32_t* enabled) { return readOutputs("GetExternal5VStatus", {enabled}); }
-int32_t SetExternal5VControl(int32_t enabled) { return changeSwitch("SetExternal5VControl", enabled, &Settings::external5V); }
+int32_t GetExternal5VStatus(int32_t* enabled) {
+  return readOutputs("GetExternal5VStatus", {enabled});
+}
+int32_t SetExternal5VControl(int32_t enabled) {
+  return changeSwitch("SetExternal5VControl", enabled, &Settings::external5V);
+}

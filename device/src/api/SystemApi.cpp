@@ -8,8 +8,12 @@ using namespace kmr4150::board::api;
 
 int32_t GetMCUVersion(int32_t* version) { return readOutputs("GetMCUVersion", {version}); }
 int32_t GetHWVersion(int32_t* revision) { return readOutputs("GetHWVersion", {revision}); }
-int32_t GetIgnitionStatus(int32_t* ignition) { return readOutputs("GetIgnitionStatus", {ignition}); }
-int32_t GetSupplyVoltage(int32_t* millivolts) { return readOutputs("GetSupplyVoltage", {millivolts}); }
+int32_t GetIgnitionStatus(int32_t* ignition) {
+  return readOutputs("GetIgnitionStatus", {ignition});
+}
+int32_t GetSupplyVoltage(int32_t* millivolts) {
+  return readOutputs("GetSupplyVoltage", {millivolts});
+}
 int32_t GetInputFrequency(int32_t* hertz) { return readOutputs("GetInputFrequency", {hertz}); }
 
 int32_t GetWWANStatus(int32_t* wwan1Power, int32_t* wwan1Wakeup, int32_t* wwan2Power) {

@@ -5,23 +5,23 @@
 namespace kmr::mcusim {
 
 bool FrameAssembler::push(std::uint8_t byte) {
-    if (byte == mcu::kFrameStart) {
-        collected_.clear();
-        collecting_ = true;
-        return false;
-    }
-    if (byte == mcu::kFrameEnd) {
-        const bool complete = collecting_;
-        collecting_ = false;
-        return complete;
-    }
-    if (!collecting_) return false;
-    if (collected_.size() == mcu::kMaxRawFrameLength) {
-        collecting_ = false;
-        return false;
-    }
-    collected_.push_back(byte);
+  if (byte == mcu::kFrameStart) {
+    collected_.clear();
+    collecting_ = true;
     return false;
+  }
+  if (byte == mcu::kFrameEnd) {
+    const bool complete = collecting_;
+    collecting_ = false;
+    return complete;
+  }
+  if (!collecting_) return false;
+  if (collected_.size() == mcu::kMaxRawFrameLength) {
+    collecting_ = false;
+    return false;
+  }
+  collected_.push_back(byte);
+  return false;
 }
 
 }  // namespace kmr::mcusim

@@ -4,9 +4,9 @@ namespace kmr::mcusim {
 namespace {
 
 struct CommandEntry {
-    McuCommand command;
-    mcu::FrameHeader header;
-    std::string_view name;
+  McuCommand command;
+  mcu::FrameHeader header;
+  std::string_view name;
 };
 
 constexpr std::array<CommandEntry, kMcuCommandCount> kCommands{{
@@ -25,22 +25,26 @@ constexpr std::array<CommandEntry, kMcuCommandCount> kCommands{{
 
 }  // namespace
 
-mcu::FrameHeader headerOf(McuCommand command) { return kCommands[static_cast<std::size_t>(command)].header; }
-
-std::optional<McuCommand> commandOf(const mcu::FrameHeader& header) {
-    for (const CommandEntry& entry : kCommands) {
-        if (entry.header == header) return entry.command;
-    }
-    return std::nullopt;
+mcu::FrameHeader headerOf(McuCommand command) {
+  return kCommands[static_cast<std::size_t>(command)].header;
 }
 
-std::string_view nameOf(McuCommand command) { return kCommands[static_cast<std::size_t>(command)].name; }
+std::optional<McuCommand> commandOf(const mcu::FrameHeader& header) {
+  for (const CommandEntry& entry : kCommands) {
+    if (entry.header == header) return entry.command;
+  }
+  return std::nullopt;
+}
+
+std::string_view nameOf(McuCommand command) {
+  return kCommands[static_cast<std::size_t>(command)].name;
+}
 
 std::optional<McuCommand> commandNamed(std::string_view name) {
-    for (const CommandEntry& entry : kCommands) {
-        if (entry.name == name) return entry.command;
-    }
-    return std::nullopt;
+  for (const CommandEntry& entry : kCommands) {
+    if (entry.name == name) return entry.command;
+  }
+  return std::nullopt;
 }
 
 }  // namespace kmr::mcusim

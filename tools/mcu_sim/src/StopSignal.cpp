@@ -1,49 +1,51 @@
 #include "mcu_sim/StopSignal.h"
 
-#include <cerrno>
-#include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <system_error>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
 
 namespace kmr::mcusim {
 
 StopSignal::StopSignal() : eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (eventFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+  if (eventFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
 }
 
 StopSignal::~StopSignal() { close(eventFd_); }
 
 void StopSignal::raise() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t ignored = write(eventFd_, &one, sizeof one);
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t ignored = write(eventFd_, &one, sizeof one);
 }
 
 bool StopSignal::raised() const {
-    pollfd probe{eventFd_, POLLIN, 0};
-    return poll(&probe, 1, 0) > 0;
+  pollfd probe{eventFd_, POLLIN, 0};
+  return poll(&probe, 1, 0) > 0;
 }
 
 StopSignal::Wait StopSignal::waitFor(int fd, short events, Clock::time_point deadline) const {
-    pollfd fds[2] = {{eventFd_, POLLIN, 0}, {fd, events, 0}};
-    const nfds_t count = fd >= 0 ? 2 : 1;
-    for (;;) {
-        const auto left = deadline - Clock::now();
-        const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        const timespec timeout{static_cast<time_t>(nanos > 0 ? nanos / 1'000'000'000 : 0),
-                               static_cast<long>(nanos > 0 ? nanos % 1'000'000'000 : 0)};
-        const int ready = ppoll(fds, count, deadline == Clock::time_point::max() ? nullptr : &timeout, nullptr);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) throw std::system_error(errno, std::generic_category(), "ppoll");
-        if (fds[0].revents != 0) return Wait::Stopped;
-        if (ready > 0) return Wait::Ready;
-        return Wait::TimedOut;
-    }
+  pollfd fds[2] = {{eventFd_, POLLIN, 0}, {fd, events, 0}};
+  const nfds_t count = fd >= 0 ? 2 : 1;
+  for (;;) {
+    const auto left = deadline - Clock::now();
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec timeout{static_cast<time_t>(nanos > 0 ? nanos / 1'000'000'000 : 0),
+                           static_cast<long>(nanos > 0 ? nanos % 1'000'000'000 : 0)};
+    const int ready =
+        ppoll(fds, count, deadline == Clock::time_point::max() ? nullptr : &timeout, nullptr);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) throw std::system_error(errno, std::generic_category(), "ppoll");
+    if (fds[0].revents != 0) return Wait::Stopped;
+    if (ready > 0) return Wait::Ready;
+    return Wait::TimedOut;
+  }
 }
 
 bool StopSignal::sleepUntil(Clock::time_point deadline) const {
-    return waitFor(-1, 0, deadline) != Wait::Stopped;
+  return waitFor(-1, 0, deadline) != Wait::Stopped;
 }
 
 }  // namespace kmr::mcusim

@@ -1,9 +1,6 @@
 // kmr4150-mcu-sim: serves the MCU's side of the update protocol on a pseudo-terminal until
 // interrupted, keeping its flash in a file so that an update survives the run.
 
-#include "mcu_sim/FlashFile.h"
-#include "mcu_sim/SimulatedMcu.h"
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "mcu_sim/FlashFile.h"
+#include "mcu_sim/SimulatedMcu.h"
 
 namespace {
 
@@ -31,133 +31,136 @@ constexpr std::string_view kUsage =
     "                       write-flash, read-flash, query-mode, erase-flash\n";
 
 std::optional<FaultKind> faultKindNamed(std::string_view name) {
-    if (name == "drop") return FaultKind::DropAnswer;
-    if (name == "flip") return FaultKind::FlipBit;
-    if (name == "noise") return FaultKind::NoiseBefore;
-    if (name == "late") return FaultKind::LateAnswer;
-    if (name == "wrong-length") return FaultKind::WrongLength;
-    return std::nullopt;
+  if (name == "drop") return FaultKind::DropAnswer;
+  if (name == "flip") return FaultKind::FlipBit;
+  if (name == "noise") return FaultKind::NoiseBefore;
+  if (name == "late") return FaultKind::LateAnswer;
+  if (name == "wrong-length") return FaultKind::WrongLength;
+  return std::nullopt;
 }
 
 std::optional<unsigned long> parseNumber(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    unsigned long value = 0;
-    for (const char digit : text) {
-        if (digit < '0' || digit > '9' || value > 100'000'000UL) return std::nullopt;
-        value = value * 10 + static_cast<unsigned long>(digit - '0');
-    }
-    return value;
+  if (text.empty()) return std::nullopt;
+  unsigned long value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9' || value > 100'000'000UL) return std::nullopt;
+    value = value * 10 + static_cast<unsigned long>(digit - '0');
+  }
+  return value;
 }
 
 std::optional<Fault> parseFault(std::string_view text) {
-    std::string_view fields[4];
-    std::size_t count = 0;
-    while (count < 4) {
-        const std::size_t colon = text.find(':');
-        fields[count++] = text.substr(0, colon);
-        if (colon == std::string_view::npos) break;
-        text.remove_prefix(colon + 1);
-    }
-    if (count < 3) return std::nullopt;
-    const std::optional<FaultKind> kind = faultKindNamed(fields[0]);
-    const std::optional<McuCommand> command = commandNamed(fields[1]);
-    const std::optional<unsigned long> first = parseNumber(fields[2]);
-    const std::optional<unsigned long> repeat = count == 4 ? parseNumber(fields[3]) : std::optional<unsigned long>(1);
-    if (!kind || !command || !first || *first == 0 || !repeat || *repeat == 0) return std::nullopt;
-    Fault fault;
-    fault.kind = *kind;
-    fault.command = *command;
-    fault.firstRequest = static_cast<unsigned>(*first);
-    fault.requests = static_cast<unsigned>(*repeat);
-    fault.lateBy = std::chrono::milliseconds(3000);
-    return fault;
+  std::string_view fields[4];
+  std::size_t count = 0;
+  while (count < 4) {
+    const std::size_t colon = text.find(':');
+    fields[count++] = text.substr(0, colon);
+    if (colon == std::string_view::npos) break;
+    text.remove_prefix(colon + 1);
+  }
+  if (count < 3) return std::nullopt;
+  const std::optional<FaultKind> kind = faultKindNamed(fields[0]);
+  const std::optional<McuCommand> command = commandNamed(fields[1]);
+  const std::optional<unsigned long> first = parseNumber(fields[2]);
+  const std::optional<unsigned long> repeat =
+      count == 4 ? parseNumber(fields[3]) : std::optional<unsigned long>(1);
+  if (!kind || !command || !first || *first == 0 || !repeat || *repeat == 0) return std::nullopt;
+  Fault fault;
+  fault.kind = *kind;
+  fault.command = *command;
+  fault.firstRequest = static_cast<unsigned>(*first);
+  fault.requests = static_cast<unsigned>(*repeat);
+  fault.lateBy = std::chrono::milliseconds(3000);
+  return fault;
 }
 
 int usageError(std::string_view message) {
-    std::cerr << "kmr4150-mcu-sim: " << message << "\n" << kUsage;
-    return 2;
+  std::cerr << "kmr4150-mcu-sim: " << message << "\n" << kUsage;
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    SimulatedMcuOptions options;
-    std::vector<Fault> faults;
-    std::string flashPath;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const auto value = [&]() -> std::optional<std::string_view> {
-            if (i + 1 >= argc) return std::nullopt;
-            return std::string_view(argv[++i]);
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (arg == "--paced") {
-            options.paceAtLineRate = true;
-        } else if (arg == "--update-mode") {
-            options.mcu.initialMode = McuMode::Update;
-        } else if (arg == "--erase-ms" || arg == "--flash-size") {
-            const std::optional<std::string_view> text = value();
-            const std::optional<unsigned long> number = text ? parseNumber(*text) : std::nullopt;
-            if (!number) return usageError(std::string(arg) + " needs a number");
-            if (arg == "--erase-ms") {
-                options.mcu.eraseDuration = std::chrono::milliseconds(*number);
-            } else if (*number < 0x10000) {
-                return usageError("--flash-size must be at least 65536");
-            } else {
-                options.mcu.flashSize = *number;
-            }
-        } else if (arg == "--fault") {
-            const std::optional<std::string_view> text = value();
-            const std::optional<Fault> fault = text ? parseFault(*text) : std::nullopt;
-            if (!fault) return usageError("--fault needs KIND:COMMAND:N[:COUNT]");
-            faults.push_back(*fault);
-        } else if (!arg.empty() && arg[0] == '-') {
-            return usageError("unknown option " + std::string(arg));
-        } else if (flashPath.empty()) {
-            flashPath = arg;
-        } else {
-            return usageError("only one flash file");
-        }
-    }
-    if (flashPath.empty()) return usageError("no flash file named");
-
-    // Taken by sigwait below rather than by a handler, so threads started later inherit the block.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
-    SimulatedMcu* serving = nullptr;
-    options.onAnswerWritten = [&serving, &flashPath](McuCommand command, std::chrono::steady_clock::time_point) {
-        if (command == McuCommand::EraseFlash || command == McuCommand::FinishUpdate || command == McuCommand::Reboot) {
-            writeFlashFile(flashPath, serving->flash());
-        }
+  SimulatedMcuOptions options;
+  std::vector<Fault> faults;
+  std::string flashPath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto value = [&]() -> std::optional<std::string_view> {
+      if (i + 1 >= argc) return std::nullopt;
+      return std::string_view(argv[++i]);
     };
-    try {
-        SimulatedMcu mcu(options);
-        serving = &mcu;
-        if (const auto saved = readFlashFile(flashPath)) mcu.loadFlash(*saved);
-        for (const Fault& fault : faults) mcu.addFault(fault);
-        mcu.start();
-        std::cout << mcu.devicePath() << std::endl;
-
-        int received = 0;
-        sigwait(&stopSignals, &received);
-        mcu.stop();
-        if (!writeFlashFile(flashPath, mcu.flash())) {
-            std::cerr << "kmr4150-mcu-sim: cannot write " << flashPath << "\n";
-            return 1;
-        }
-        if (const std::string failure = mcu.failure(); !failure.empty()) {
-            std::cerr << "kmr4150-mcu-sim: " << failure << "\n";
-            return 1;
-        }
-    } catch (const std::exception& error) {
-        std::cerr << "kmr4150-mcu-sim: " << error.what() << "\n";
-        return 1;
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (arg == "--paced") {
+      options.paceAtLineRate = true;
+    } else if (arg == "--update-mode") {
+      options.mcu.initialMode = McuMode::Update;
+    } else if (arg == "--erase-ms" || arg == "--flash-size") {
+      const std::optional<std::string_view> text = value();
+      const std::optional<unsigned long> number = text ? parseNumber(*text) : std::nullopt;
+      if (!number) return usageError(std::string(arg) + " needs a number");
+      if (arg == "--erase-ms") {
+        options.mcu.eraseDuration = std::chrono::milliseconds(*number);
+      } else if (*number < 0x10000) {
+        return usageError("--flash-size must be at least 65536");
+      } else {
+        options.mcu.flashSize = *number;
+      }
+    } else if (arg == "--fault") {
+      const std::optional<std::string_view> text = value();
+      const std::optional<Fault> fault = text ? parseFault(*text) : std::nullopt;
+      if (!fault) return usageError("--fault needs KIND:COMMAND:N[:COUNT]");
+      faults.push_back(*fault);
+    } else if (!arg.empty() && arg[0] == '-') {
+      return usageError("unknown option " + std::string(arg));
+    } else if (flashPath.empty()) {
+      flashPath = arg;
+    } else {
+      return usageError("only one flash file");
     }
-    return 0;
+  }
+  if (flashPath.empty()) return usageError("no flash file named");
+
+  // Taken by sigwait below rather than by a handler, so threads started later inherit the block.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  SimulatedMcu* serving = nullptr;
+  options.onAnswerWritten = [&serving, &flashPath](McuCommand command,
+                                                   std::chrono::steady_clock::time_point) {
+    if (command == McuCommand::EraseFlash || command == McuCommand::FinishUpdate ||
+        command == McuCommand::Reboot) {
+      writeFlashFile(flashPath, serving->flash());
+    }
+  };
+  try {
+    SimulatedMcu mcu(options);
+    serving = &mcu;
+    if (const auto saved = readFlashFile(flashPath)) mcu.loadFlash(*saved);
+    for (const Fault& fault : faults) mcu.addFault(fault);
+    mcu.start();
+    std::cout << mcu.devicePath() << std::endl;
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    mcu.stop();
+    if (!writeFlashFile(flashPath, mcu.flash())) {
+      std::cerr << "kmr4150-mcu-sim: cannot write " << flashPath << "\n";
+      return 1;
+    }
+    if (const std::string failure = mcu.failure(); !failure.empty()) {
+      std::cerr << "kmr4150-mcu-sim: " << failure << "\n";
+      return 1;
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "kmr4150-mcu-sim: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
 }

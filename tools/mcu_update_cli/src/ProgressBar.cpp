@@ -9,80 +9,85 @@ namespace {
 constexpr int kBarWidth = 20;
 
 std::string formatRate(double bytesPerSecond) {
-    char text[32];
-    if (bytesPerSecond >= 1024.0) {
-        std::snprintf(text, sizeof text, "%.1f KiB/s", bytesPerSecond / 1024.0);
-    } else {
-        std::snprintf(text, sizeof text, "%.0f B/s", bytesPerSecond);
-    }
-    return text;
+  char text[32];
+  if (bytesPerSecond >= 1024.0) {
+    std::snprintf(text, sizeof text, "%.1f KiB/s", bytesPerSecond / 1024.0);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f B/s", bytesPerSecond);
+  }
+  return text;
 }
 
 std::string formatDuration(double seconds) {
-    const long whole = static_cast<long>(seconds + 0.5);
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
-    return text;
+  const long whole = static_cast<long>(seconds + 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+  return text;
 }
 
 }  // namespace
 
-ProgressBar::ProgressBar(std::ostream& out, bool redrawInPlace, std::function<Clock::time_point()> now)
+ProgressBar::ProgressBar(std::ostream& out, bool redrawInPlace,
+                         std::function<Clock::time_point()> now)
     : out_(out), redrawInPlace_(redrawInPlace), now_(std::move(now)) {}
 
 std::string ProgressBar::formatPass(const PassProgress& progress, double secondsElapsed) {
-    const int percent = std::clamp(progress.percent, 0, 100);
-    const int filled = percent * kBarWidth / 100;
-    std::string line = std::to_string(percent) + "% [" + std::string(static_cast<std::size_t>(filled), '#') +
-                       std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "] " +
-                       std::to_string(progress.blocksDone) + "/" + std::to_string(progress.blocksTotal) + " blocks";
-    if (secondsElapsed <= 0.0 || progress.bytesDone == 0) return line;
-    const double rate = static_cast<double>(progress.bytesDone) / secondsElapsed;
-    const double left = static_cast<double>(progress.bytesTotal - std::min(progress.bytesDone, progress.bytesTotal)) / rate;
-    return line + "  " + formatRate(rate) + "  " + formatDuration(left) + " left";
+  const int percent = std::clamp(progress.percent, 0, 100);
+  const int filled = percent * kBarWidth / 100;
+  std::string line =
+      std::to_string(percent) + "% [" + std::string(static_cast<std::size_t>(filled), '#') +
+      std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "] " +
+      std::to_string(progress.blocksDone) + "/" + std::to_string(progress.blocksTotal) + " blocks";
+  if (secondsElapsed <= 0.0 || progress.bytesDone == 0) return line;
+  const double rate = static_cast<double>(progress.bytesDone) / secondsElapsed;
+  const double left =
+      static_cast<double>(progress.bytesTotal - std::min(progress.bytesDone, progress.bytesTotal)) /
+      rate;
+  return line + "  " + formatRate(rate) + "  " + formatDuration(left) + " left";
 }
 
 void ProgressBar::stepStarted(UpdateStep step) {
-    stepStart_ = now_();
-    lastReportedTenth_ = -1;
-    out_ << describe(step) << (redrawInPlace_ ? " ..." : " ...\n") << std::flush;
-    lineOpen_ = redrawInPlace_;
+  stepStart_ = now_();
+  lastReportedTenth_ = -1;
+  out_ << describe(step) << (redrawInPlace_ ? " ..." : " ...\n") << std::flush;
+  lineOpen_ = redrawInPlace_;
 }
 
 void ProgressBar::passProgressed(UpdateStep step, const PassProgress& progress) {
-    const double elapsed = std::chrono::duration<double>(now_() - stepStart_).count();
-    const std::string text = std::string(describe(step)) + " " + formatPass(progress, elapsed);
-    if (redrawInPlace_) {
-        // Clears what is left of a longer earlier line.
-        out_ << '\r' << text << "\x1b[K" << std::flush;
-        lineOpen_ = true;
-        return;
-    }
-    const int tenth = progress.percent / 10;
-    if (tenth == lastReportedTenth_) return;
-    lastReportedTenth_ = tenth;
-    out_ << text << '\n' << std::flush;
+  const double elapsed = std::chrono::duration<double>(now_() - stepStart_).count();
+  const std::string text = std::string(describe(step)) + " " + formatPass(progress, elapsed);
+  if (redrawInPlace_) {
+    // Clears what is left of a longer earlier line.
+    out_ << '\r' << text << "\x1b[K" << std::flush;
+    lineOpen_ = true;
+    return;
+  }
+  const int tenth = progress.percent / 10;
+  if (tenth == lastReportedTenth_) return;
+  lastReportedTenth_ = tenth;
+  out_ << text << '\n' << std::flush;
 }
 
 void ProgressBar::blockRetried(UpdateStep step, std::uint32_t block, int attempt, int code) {
-    if (lineOpen_) out_ << '\n';
-    lineOpen_ = false;
-    out_ << describe(step) << ": block " << block << " failed (code " << code << "), retry " << attempt << '\n'
-         << std::flush;
+  if (lineOpen_) out_ << '\n';
+  lineOpen_ = false;
+  out_ << describe(step) << ": block " << block << " failed (code " << code << "), retry "
+       << attempt << '\n'
+       << std::flush;
 }
 
 void ProgressBar::stepFinished(UpdateStep step) {
-    if (redrawInPlace_ && lineOpen_) {
-        out_ << " done\n" << std::flush;
-    } else if (step != UpdateStep::Write && step != UpdateStep::Verify) {
-        out_ << describe(step) << " done\n" << std::flush;
-    }
-    lineOpen_ = false;
+  if (redrawInPlace_ && lineOpen_) {
+    out_ << " done\n" << std::flush;
+  } else if (step != UpdateStep::Write && step != UpdateStep::Verify) {
+    out_ << describe(step) << " done\n" << std::flush;
+  }
+  lineOpen_ = false;
 }
 
 void ProgressBar::stepFailed(UpdateStep) {
-    if (lineOpen_) out_ << '\n' << std::flush;
-    lineOpen_ = false;
+  if (lineOpen_) out_ << '\n' << std::flush;
+  lineOpen_ = false;
 }
 
 }  // namespace kmr::updater

@@ -11,14 +11,14 @@ namespace kmr::mcusim {
 // byte at a time, as the MCU's receiver does. Bytes outside a frame are dropped, a new
 // start marker abandons a partial frame, and an over-long frame is dropped whole.
 class FrameAssembler {
-public:
-    // True when `byte` completed a frame; rawFrame() then holds its bytes, still escaped.
-    bool push(std::uint8_t byte);
-    std::span<const std::uint8_t> rawFrame() const { return collected_; }
+ public:
+  // True when `byte` completed a frame; rawFrame() then holds its bytes, still escaped.
+  bool push(std::uint8_t byte);
+  std::span<const std::uint8_t> rawFrame() const { return collected_; }
 
-private:
-    bool collecting_ = false;
-    std::vector<std::uint8_t> collected_;
+ private:
+  bool collecting_ = false;
+  std::vector<std::uint8_t> collected_;
 };
 
 }  // namespace kmr::mcusim

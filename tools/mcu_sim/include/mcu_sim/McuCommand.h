@@ -1,27 +1,27 @@
 #pragma once
 
-#include "FrameCodec.h"
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "FrameCodec.h"
+
 namespace kmr::mcusim {
 
 // The eleven requests the MCU answers, in the order of their answer slots on the host.
 enum class McuCommand : std::uint8_t {
-    QueryMode,
-    QueryDeviceInfo,
-    QueryDeviceText,
-    ReadFlash,
-    QueryFinishState,
-    EnterUpdateMode,
-    AuthoriseUpdate,
-    EraseFlash,
-    WriteFlash,
-    FinishUpdate,
-    Reboot,
+  QueryMode,
+  QueryDeviceInfo,
+  QueryDeviceText,
+  ReadFlash,
+  QueryFinishState,
+  EnterUpdateMode,
+  AuthoriseUpdate,
+  EraseFlash,
+  WriteFlash,
+  FinishUpdate,
+  Reboot,
 };
 inline constexpr std::size_t kMcuCommandCount = 11;
 

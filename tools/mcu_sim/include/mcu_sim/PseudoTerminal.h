@@ -10,26 +10,26 @@ namespace kmr::mcusim {
 // The MCU's end of a serial line: the master side of a pseudo-terminal whose slave
 // side (devicePath) a client opens as if it were a serial port.
 class PseudoTerminal {
-public:
-    PseudoTerminal();
-    ~PseudoTerminal();
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+ public:
+  PseudoTerminal();
+  ~PseudoTerminal();
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-    const std::string& devicePath() const { return devicePath_; }
-    int masterFd() const { return masterFd_; }
+  const std::string& devicePath() const { return devicePath_; }
+  int masterFd() const { return masterFd_; }
 
-    // Reads what is queued, without blocking; returns the number of bytes (0 when none).
-    std::size_t readAvailable(std::span<std::uint8_t> buffer);
-    // Writes what the line's queue has room for, without blocking; returns the count.
-    std::size_t writeSome(std::span<const std::uint8_t> bytes);
+  // Reads what is queued, without blocking; returns the number of bytes (0 when none).
+  std::size_t readAvailable(std::span<std::uint8_t> buffer);
+  // Writes what the line's queue has room for, without blocking; returns the count.
+  std::size_t writeSome(std::span<const std::uint8_t> bytes);
 
-private:
-    int masterFd_ = -1;
-    // Held open so that the line keeps its raw settings and the master never sees a
-    // hang-up while no client has the device open.
-    int slaveFd_ = -1;
-    std::string devicePath_;
+ private:
+  int masterFd_ = -1;
+  // Held open so that the line keeps its raw settings and the master never sees a
+  // hang-up while no client has the device open.
+  int slaveFd_ = -1;
+  std::string devicePath_;
 };
 
 }  // namespace kmr::mcusim

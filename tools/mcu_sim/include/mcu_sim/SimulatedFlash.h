@@ -12,26 +12,26 @@ namespace kmr::mcusim {
 // as on the real part, so a repeated block write is harmless but a write over stale
 // contents is caught.
 class SimulatedFlash {
-public:
-    static constexpr std::uint32_t kBase = 0x08000000;
-    static constexpr std::uint8_t kErased = 0xFF;
+ public:
+  static constexpr std::uint32_t kBase = 0x08000000;
+  static constexpr std::uint8_t kErased = 0xFF;
 
-    explicit SimulatedFlash(std::size_t size);
+  explicit SimulatedFlash(std::size_t size);
 
-    std::size_t size() const { return cells_.size(); }
-    const std::vector<std::uint8_t>& contents() const { return cells_; }
+  std::size_t size() const { return cells_.size(); }
+  const std::vector<std::uint8_t>& contents() const { return cells_; }
 
-    bool contains(std::uint32_t address, std::size_t length) const;
-    void erase(std::uint32_t address, std::size_t length);
-    bool program(std::uint32_t address, std::span<const std::uint8_t> data);
-    // The cells from address on, at most length of them; nothing outside the flash.
-    std::vector<std::uint8_t> read(std::uint32_t address, std::size_t length) const;
+  bool contains(std::uint32_t address, std::size_t length) const;
+  void erase(std::uint32_t address, std::size_t length);
+  bool program(std::uint32_t address, std::span<const std::uint8_t> data);
+  // The cells from address on, at most length of them; nothing outside the flash.
+  std::vector<std::uint8_t> read(std::uint32_t address, std::size_t length) const;
 
-    // Copies saved contents to the start of the flash (the rest stays erased).
-    void load(std::span<const std::uint8_t> image);
+  // Copies saved contents to the start of the flash (the rest stays erased).
+  void load(std::span<const std::uint8_t> image);
 
-private:
-    std::vector<std::uint8_t> cells_;
+ private:
+  std::vector<std::uint8_t> cells_;
 };
 
 }  // namespace kmr::mcusim

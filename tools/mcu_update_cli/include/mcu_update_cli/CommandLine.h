@@ -7,16 +7,16 @@
 namespace kmr::updater {
 
 struct UpdaterOptions {
-    std::string imagePath;
-    // Empty: the library's built-in port.
-    std::string devicePath;
-    unsigned retries = 0;
-    bool showHelp = false;
+  std::string imagePath;
+  // Empty: the library's built-in port.
+  std::string devicePath;
+  unsigned retries = 0;
+  bool showHelp = false;
 };
 
 struct ParsedCommandLine {
-    std::optional<UpdaterOptions> options;
-    std::string error;  // set when options is empty
+  std::optional<UpdaterOptions> options;
+  std::string error;  // set when options is empty
 };
 
 ParsedCommandLine parseCommandLine(std::span<const char* const> arguments);

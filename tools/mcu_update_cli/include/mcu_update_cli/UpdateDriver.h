@@ -1,20 +1,20 @@
 #pragma once
 
-#include "mcu_update_cli/ProgressSink.h"
-#include "mcu_update_cli/UpdateStep.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "mcu_update_cli/ProgressSink.h"
+#include "mcu_update_cli/UpdateStep.h"
+
 namespace kmr::updater {
 
 struct UpdateOutcome {
-    bool succeeded = false;
-    UpdateStep failedStep = UpdateStep::LoadImage;
-    int code = 0;
-    // The block that failed, for the block passes (0 is the block at 0x08010000).
-    std::optional<std::uint32_t> failedBlock;
+  bool succeeded = false;
+  UpdateStep failedStep = UpdateStep::LoadImage;
+  int code = 0;
+  // The block that failed, for the block passes (0 is the block at 0x08010000).
+  std::optional<std::uint32_t> failedBlock;
 };
 
 // Runs a whole update through the library's exported functions in the order they are built
@@ -22,18 +22,18 @@ struct UpdateOutcome {
 // erase, write, verify, finish, restart, disconnect. A failed block is tried again up to
 // `retries` times; every other failure ends the update at once.
 class UpdateDriver {
-public:
-    UpdateDriver(ProgressSink& progress, unsigned retries) : progress_(progress), retries_(retries) {}
+ public:
+  UpdateDriver(ProgressSink& progress, unsigned retries) : progress_(progress), retries_(retries) {}
 
-    UpdateOutcome run(const std::string& imagePath);
+  UpdateOutcome run(const std::string& imagePath);
 
-private:
-    UpdateOutcome runSteps(const std::string& imagePath);
-    UpdateOutcome runPass(UpdateStep step, std::uint64_t bytesTotal);
-    int runBlockWithRetries(UpdateStep step, std::uint32_t block);
+ private:
+  UpdateOutcome runSteps(const std::string& imagePath);
+  UpdateOutcome runPass(UpdateStep step, std::uint64_t bytesTotal);
+  int runBlockWithRetries(UpdateStep step, std::uint32_t block);
 
-    ProgressSink& progress_;
-    unsigned retries_;
+  ProgressSink& progress_;
+  unsigned retries_;
 };
 
 }  // namespace kmr::updater

@@ -6,14 +6,14 @@ namespace kmr::updater {
 
 // The steps of an update, in the order the updater runs them.
 enum class UpdateStep {
-    LoadImage,
-    CheckImage,
-    Connect,
-    EnterUpdateModeAndErase,
-    Write,
-    Verify,
-    Finish,
-    Reboot,
+  LoadImage,
+  CheckImage,
+  Connect,
+  EnterUpdateModeAndErase,
+  Write,
+  Verify,
+  Finish,
+  Reboot,
 };
 
 std::string_view describe(UpdateStep step);

@@ -3,8 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config
-          qt6-base-dev qt6-base-dev-tools qt6-wayland libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev)
+          qt6-base-dev qt6-base-dev-tools qt6-wayland libgl-dev fonts-dejavu-core
+          libgtest-dev)
 
 missing=()
 for p in "${packages[@]}"; do

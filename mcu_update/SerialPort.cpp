@@ -49,11 +49,17 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath) {
   }
   // TIOCEXCL refuses later opens by unprivileged processes; the lock also refuses them to
   // privileged ones, which TIOCEXCL lets through.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0 || !Configure(fd)) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
     close(fd);
     return nullptr;
   }
-  return std::unique_ptr<SerialPort>(new SerialPort(fd));
+  // The port now owns the descriptor: a failed configuration also drops the exclusive mode,
+  // which would otherwise outlive us on a terminal that another process keeps open.
+  std::unique_ptr<SerialPort> port(new SerialPort(fd));
+  if (!Configure(fd)) {
+    return nullptr;
+  }
+  return port;
 }
 
 SerialPort::~SerialPort() {

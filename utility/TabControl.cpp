@@ -15,6 +15,7 @@ constexpr int kPageTop = 41;
 TabControl::TabControl(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)) {
   bar_->setDrawBase(false);
   bar_->setExpanding(false);
+  bar_->move(2, 0);
   // Only the user's changes notify: SetCurSel changes the selection quietly.
   connect(bar_, &QTabBar::currentChanged, this, &TabControl::SelChange);
 }
@@ -48,7 +49,5 @@ void TabControl::paintEvent(QPaintEvent*) {
   frame.tabBarSize = bar_->size();
   painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
 }
-
-void TabControl::resizeEvent(QResizeEvent*) { bar_->move(2, 0); }
 
 }  // namespace kmr4150

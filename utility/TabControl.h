@@ -31,7 +31,6 @@ class TabControl : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QTabBar* bar_;

@@ -1,21 +1,15 @@
 #include "ConfigPage.h"
 
-#include "StatusLine.h"
-
 namespace kmr4150 {
 
-ConfigPage::ConfigPage(const DialogTemplate& dialogTemplate) : template_(dialogTemplate) {}
-
-void ConfigPage::Create(QWidget& parent) {
-  setParent(&parent);
+ConfigPage::ConfigPage(const DialogTemplate& dialogTemplate, QWidget& parent) : QWidget(&parent) {
   hide();
-  controls_.Build(template_, *this);
-  OnInitDialog();
+  controls_.Build(dialogTemplate, *this);
 }
 
 void ConfigPage::ReportCommand(bool succeeded, const QString& successText,
                                const QString& failureText, const std::function<void()>& onSuccess) {
-  WriteStatusLine(succeeded ? successText : failureText);
+  emit ResultText(succeeded ? successText : failureText);
   if (succeeded && onSuccess) onSuccess();
 }
 

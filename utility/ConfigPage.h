@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPushButton>
 #include <QWidget>
 #include <functional>
 
@@ -8,34 +9,41 @@
 
 namespace kmr4150 {
 
-// One page of the main dialog's tab control: a borderless child dialog created from its
-// template, hidden until the main dialog shows it.
+// One page of the main dialog's tab control: a borderless child dialog whose controls are
+// built from its template when it is constructed, hidden until the main dialog shows it.
 class ConfigPage : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ConfigPage(const DialogTemplate& dialogTemplate);
+  ConfigPage(const DialogTemplate& dialogTemplate, QWidget& parent);
   ~ConfigPage() override = default;
 
-  // Creates the page's controls as a child of parent and initialises the page.
-  void Create(QWidget& parent);
+  // The page's initialisation with the device, when the main dialog's window initialises:
+  // before the device is connected.
+  virtual void OnInitDialog() {}
 
   // What selecting the page's tab starts, as a rule the staged read.
   virtual void OnTabSelected() {}
 
   const DialogControls& Controls() const { return controls_; }
 
- protected:
-  // The page's own initialisation, once its controls exist.
-  virtual void OnInitDialog() {}
+ signals:
+  // A command's result text, for the status line.
+  void ResultText(const QString& text);
 
-  // Ends a command: writes its result text into the status line, then, on success,
-  // runs onSuccess (as a rule the query of the command's group).
-  static void ReportCommand(bool succeeded, const QString& successText, const QString& failureText,
-                            const std::function<void()>& onSuccess = {});
+ protected:
+  // Ends a command: reports its result text, then, on success, runs onSuccess (as a rule
+  // the query of the command's group).
+  void ReportCommand(bool succeeded, const QString& successText, const QString& failureText,
+                     const std::function<void()>& onSuccess = {});
+
+  // Runs handler when the button is clicked.
+  template <class Page>
+  void OnClicked(ButtonId button, void (Page::*handler)()) {
+    connect(&controls_[button], &QPushButton::clicked, static_cast<Page*>(this), handler);
+  }
 
  private:
-  const DialogTemplate& template_;
   DialogControls controls_;
 };
 

@@ -24,26 +24,26 @@ QWidget* CreateControl(const DialogControl& control, QWidget& host, const Dialog
   QRect geometry = units.ToPixels(control.x, control.y, control.cx, control.cy);
   QWidget* widget = nullptr;
   switch (control.kind) {
-    case ControlKind::PushButton:
-    case ControlKind::DefPushButton: {
+    case ControlKind::kPushButton:
+    case ControlKind::kDefPushButton: {
       auto* button = new QPushButton(text, &host);
       button->setAutoDefault(false);
-      button->setDefault(control.kind == ControlKind::DefPushButton);
+      button->setDefault(control.kind == ControlKind::kDefPushButton);
       widget = button;
       break;
     }
-    case ControlKind::GroupBox:
+    case ControlKind::kGroupBox:
       widget = new QGroupBox(text, &host);
       break;
-    case ControlKind::Label:
-    case ControlKind::LabelRight: {
+    case ControlKind::kLabel:
+    case ControlKind::kLabelRight: {
       auto* label = new QLabel(text, &host);
-      label->setAlignment((control.kind == ControlKind::Label ? Qt::AlignLeft : Qt::AlignRight) |
+      label->setAlignment((control.kind == ControlKind::kLabel ? Qt::AlignLeft : Qt::AlignRight) |
                           Qt::AlignTop);
       widget = label;
       break;
     }
-    case ControlKind::Icon: {
+    case ControlKind::kIcon: {
       auto* label = new QLabel(&host);
       const int side = host.style()->pixelMetric(QStyle::PM_LargeIconSize);
       label->setPixmap(host.windowIcon().pixmap(side, side));
@@ -51,15 +51,15 @@ QWidget* CreateControl(const DialogControl& control, QWidget& host, const Dialog
       widget = label;
       break;
     }
-    case ControlKind::Edit:
-    case ControlKind::ReadOnlyEdit: {
+    case ControlKind::kEdit:
+    case ControlKind::kReadOnlyEdit: {
       auto* edit = new QLineEdit(&host);
-      edit->setReadOnly(control.kind == ControlKind::ReadOnlyEdit);
+      edit->setReadOnly(control.kind == ControlKind::kReadOnlyEdit);
       edit->setText(text);
       widget = edit;
       break;
     }
-    case ControlKind::ComboBox: {
+    case ControlKind::kComboBox: {
       auto* combo = new QComboBox(&host);
       combo->setEditable(true);
       combo->setInsertPolicy(QComboBox::NoInsert);
@@ -72,7 +72,7 @@ QWidget* CreateControl(const DialogControl& control, QWidget& host, const Dialog
       widget = combo;
       break;
     }
-    case ControlKind::TabControl:
+    case ControlKind::kTabControl:
       widget = new TabControl(&host);
       break;
   }
@@ -131,6 +131,10 @@ QString DialogControls::Text(int id) const {
   return {};
 }
 
-QComboBox* DialogControls::Combo(int id) const { return ItemAs<QComboBox>(id); }
+QWidget* DialogControls::Existing(int id) const {
+  QWidget* item = Item(id);
+  if (item == nullptr) qFatal("dialog control %d does not exist", id);
+  return item;
+}
 
 }  // namespace kmr4150

@@ -3,27 +3,63 @@
 #include <span>
 
 // A dialog described as data, the way a resource script describes it: every control
-// has an id, a kind, a rectangle in dialog units and a text. DialogBuilder turns a
+// has an id, a kind, a rectangle in dialog units and a text. DialogControls turns a
 // template into widgets sized from the dialog font's own metrics.
 namespace kmr4150 {
 
 enum class ControlKind {
-  PushButton,
-  DefPushButton,
-  GroupBox,
-  Label,         // static text, left-aligned
-  LabelRight,    // static text, right-aligned
-  Icon,          // static picture showing the program icon
-  Edit,          // single-line edit box with border
-  ReadOnlyEdit,  // single-line edit box with border that only the program writes
-  ComboBox,      // drop-down combo box with an edit field; the height is the dropped list's
-  TabControl,
+  kPushButton,
+  kDefPushButton,
+  kGroupBox,
+  kLabel,         // static text, left-aligned
+  kLabelRight,    // static text, right-aligned
+  kIcon,          // static picture showing the program icon
+  kEdit,          // single-line edit box with border
+  kReadOnlyEdit,  // single-line edit box with border that only the program writes
+  kComboBox,      // drop-down combo box with an edit field; the height is the dropped list's
+  kTabControl,
 };
+
+// A control id that carries its control's kind, so that a template entry and the code that
+// uses the control cannot disagree on what the control is.
+template <ControlKind Kind>
+struct ControlId {
+  int value;
+};
+
+using ButtonId = ControlId<ControlKind::kPushButton>;
+using DefButtonId = ControlId<ControlKind::kDefPushButton>;
+using EditId = ControlId<ControlKind::kEdit>;
+using FieldId = ControlId<ControlKind::kReadOnlyEdit>;
+using ComboId = ControlId<ControlKind::kComboBox>;
+using TabControlId = ControlId<ControlKind::kTabControl>;
 
 // Control id of statics that nothing refers to.
 inline constexpr int kUnnamedControl = -1;
 
 struct DialogControl {
+  // A control that the code refers to: its kind comes with its id.
+  template <ControlKind Kind>
+  constexpr DialogControl(ControlId<Kind> controlId, int left, int top, int width, int height,
+                          const char* controlText = nullptr)
+      : id(controlId.value),
+        kind(Kind),
+        x(left),
+        y(top),
+        cx(width),
+        cy(height),
+        text(controlText) {}
+  // A static that nothing refers to.
+  constexpr DialogControl(ControlKind controlKind, int left, int top, int width, int height,
+                          const char* controlText = nullptr)
+      : id(kUnnamedControl),
+        kind(controlKind),
+        x(left),
+        y(top),
+        cx(width),
+        cy(height),
+        text(controlText) {}
+
   int id;
   ControlKind kind;
   int x, y, cx, cy;  // dialog units

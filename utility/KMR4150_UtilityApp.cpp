@@ -1,7 +1,7 @@
 #include "KMR4150_UtilityApp.h"
 
+#include "AppMainWindow.h"
 #include "KMR4150_UtilityDlg.h"
-#include "StatusLine.h"
 #include "platform/QtTimerService.h"
 
 namespace kmr4150 {

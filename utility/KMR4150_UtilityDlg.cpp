@@ -8,47 +8,73 @@
 #include <QShortcut>
 
 #include "AboutDlg.h"
+#include "AppMainWindow.h"
 #include "KMR4150.h"
 #include "TabControl.h"
-#include "resources/DialogTemplates.h"
+#include "pages/DialogConfigTab1.h"
+#include "pages/PlaceholderPage.h"
+#include "resources/MainDialogTemplate.h"
 #include "resources/ProgramResources.h"
 
 namespace kmr4150 {
 namespace {
 
-enum : int { kTabs = 1000, kStatus = 1001, kSave = 1002, kLoadDefault = 1008 };
+using namespace main_dialog;
 
 // Tabs are this much taller than their text needs.
 constexpr int kTabExtraHeight = 20;
 
-const char* const kTabTexts[] = {"Config 1", "Config 2", "Config 3", "G-Sensor",
-                                 "Tracker",  "Battery",  "PoE",      "Event"};
-
 }  // namespace
 
-CKMR4150_UtilityDlg::CKMR4150_UtilityDlg(Platform& platform)
+CKMR4150_UtilityDlg::CKMR4150_UtilityDlg(Platform& platform, const QFont& font)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      platform_(platform),
-      page1_(platform.timers),
-      pages_{&page1_, &page2_, &page3_, &page4_, &page5_, &page6_, &page7_, &page8_} {
-  setFont(DialogControls::DialogFont());
+      platform_(platform) {
+  setFont(font);
   setWindowIcon(ProgramIcon());
+  controls_.Build(kMainDialogTemplate, *this);
+  setFixedSize(size());  // not resizable
+
+  // The page table, in tab order.
+  TabControl& tabs = Tabs();
+  AddPage(*new CDialogConfigTab1(tabs, platform), "Config 1");
+  AddPage(*new PlaceholderPage(tabs, 130), "Config 2");
+  AddPage(*new PlaceholderPage(tabs, 131), "Config 3");
+  AddPage(*new PlaceholderPage(tabs, 132), "G-Sensor");
+  AddPage(*new PlaceholderPage(tabs, 133), "Tracker");
+  AddPage(*new PlaceholderPage(tabs, 134), "Battery");
+  AddPage(*new PlaceholderPage(tabs, 135), "PoE");
+  AddPage(*new PlaceholderPage(tabs, 136), "Event");
+  tabs.SetCurSel(0);
+  tabs.SetItemHeightExtra(kTabExtraHeight);
+
+  connect(&tabs, &TabControl::SelChange, this, &CKMR4150_UtilityDlg::OnSelChangeTab);
+  connect(&controls_[kSave], &QPushButton::clicked, this, &CKMR4150_UtilityDlg::OnSave);
+  connect(&controls_[kLoadDefault], &QPushButton::clicked, this,
+          &CKMR4150_UtilityDlg::OnLoadDefault);
+  if (*kAboutMenuText != '\0') {
+    auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(about, &QShortcut::activated, this, &CKMR4150_UtilityDlg::ShowAbout);
+  }
+}
+
+void CKMR4150_UtilityDlg::AddPage(ConfigPage& page, const char* title) {
+  Tabs().AddPage(page, QString::fromUtf8(title));
+  pages_.push_back(&page);
+  connect(&page, &ConfigPage::ResultText, this, &CKMR4150_UtilityDlg::ShowResultText);
 }
 
 CKMR4150_UtilityDlg::~CKMR4150_UtilityDlg() {
   if (created_) OnDestroy();
 }
 
-TabControl& CKMR4150_UtilityDlg::Tabs() const { return *controls_.ItemAs<TabControl>(kTabs); }
+TabControl& CKMR4150_UtilityDlg::Tabs() const { return controls_[kTabs]; }
 
-QLineEdit& CKMR4150_UtilityDlg::StatusLine() const { return *controls_.ItemAs<QLineEdit>(kStatus); }
+QLineEdit& CKMR4150_UtilityDlg::StatusLine() const { return controls_[kStatusLine]; }
 
 void CKMR4150_UtilityDlg::Create() {
   if (created_) return;
   created_ = true;
-  controls_.Build(kMainDialogTemplate, *this);
-  setFixedSize(size());  // not resizable
   OnInitDialog();
 }
 
@@ -58,22 +84,9 @@ int CKMR4150_UtilityDlg::DoModal() {
 }
 
 void CKMR4150_UtilityDlg::OnInitDialog() {
-  if (*kAboutMenuText != '\0') {
-    auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(about, &QShortcut::activated, this, &CKMR4150_UtilityDlg::ShowAbout);
-  }
-
-  TabControl& tabs = Tabs();
-  for (int index = 0; index < kPageCount; ++index)
-    tabs.InsertItem(index, QString::fromUtf8(kTabTexts[index]));
-  tabs.SetCurSel(0);
-  tabs.SetItemHeightExtra(kTabExtraHeight);
-
   // Pages initialise themselves here, before the device is connected.
-  for (ConfigPage* page : pages_) page->Create(tabs);
-  const QRect pageRect = tabs.PageRect();
-  for (ConfigPage* page : pages_) page->setGeometry(pageRect);
-  for (ConfigPage* page : pages_) page->setVisible(page == &page1_);
+  for (ConfigPage* page : pages_) page->OnInitDialog();
+  Page(0).show();
 
   StatusLine().hide();
 
@@ -85,20 +98,14 @@ void CKMR4150_UtilityDlg::OnInitDialog() {
   if (Connect() != 1)
     platform_.messageBoxes.Show(this, QStringLiteral("Connect to device failed!!!"));
 
-  page1_.StartStagedRead();
-
-  connect(&tabs, &TabControl::SelChange, this, &CKMR4150_UtilityDlg::OnSelChangeTab);
-  connect(controls_.ItemAs<QPushButton>(kSave), &QPushButton::clicked, this,
-          &CKMR4150_UtilityDlg::OnSave);
-  connect(controls_.ItemAs<QPushButton>(kLoadDefault), &QPushButton::clicked, this,
-          &CKMR4150_UtilityDlg::OnLoadDefault);
+  Page(0).OnTabSelected();
 }
 
 void CKMR4150_UtilityDlg::OnSelChangeTab() {
   StatusLine().clear();
   for (ConfigPage* page : pages_) page->hide();
   int index = Tabs().GetCurSel();
-  if (index < 0 || index >= kPageCount) {
+  if (index < 0 || index >= PageCount()) {
     Tabs().SetCurSel(0);
     index = 0;
   }
@@ -118,6 +125,11 @@ void CKMR4150_UtilityDlg::OnLoadDefault() {
 }
 
 void CKMR4150_UtilityDlg::OnDestroy() { Disconnect(); }
+
+void CKMR4150_UtilityDlg::ShowResultText(const QString& text) {
+  // Result texts go through the application's main window: without one they go nowhere.
+  if (AppMainWindow() == this) StatusLine().setText(text);
+}
 
 void CKMR4150_UtilityDlg::ShowAbout() {
   CAboutDlg about(this);

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <QDialog>
-#include <array>
+#include <vector>
 
+#include "ConfigPage.h"
 #include "DialogControls.h"
-#include "pages/DialogConfigTab1.h"
-#include "pages/PlaceholderPage.h"
 #include "platform/Platform.h"
 
 class QLineEdit;
@@ -15,18 +14,18 @@ namespace kmr4150 {
 class TabControl;
 
 // The main dialog: eight pages under a tab control, the hidden status line, "Save" and
-// "Load Default". It connects to the device when its window is created and disconnects
-// when the window goes.
+// "Load Default". Its controls and pages are built with it; it connects to the device when
+// its window is initialised (Create) and disconnects when the window goes.
 class CKMR4150_UtilityDlg final : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr int kPageCount = 8;
-
-  explicit CKMR4150_UtilityDlg(Platform& platform);
+  explicit CKMR4150_UtilityDlg(Platform& platform,
+                               const QFont& font = DialogControls::DialogFont());
   ~CKMR4150_UtilityDlg() override;
 
-  // Creates the window and its pages and connects to the device; DoModal does this first.
+  // Initialises the window: the pages with the device, then the connection and page 1's
+  // staged read. DoModal does this first.
   void Create();
   // Runs the dialog modally until it is closed.
   int DoModal();
@@ -34,8 +33,8 @@ class CKMR4150_UtilityDlg final : public QDialog {
   const DialogControls& Controls() const { return controls_; }
   TabControl& Tabs() const;
   QLineEdit& StatusLine() const;
+  int PageCount() const { return static_cast<int>(pages_.size()); }
   ConfigPage& Page(int index) const { return *pages_.at(static_cast<std::size_t>(index)); }
-  CDialogConfigTab1& ConfigTab1() { return page1_; }
 
   // Opens the About box, as its menu item and F1 do.
   void ShowAbout();
@@ -45,25 +44,19 @@ class CKMR4150_UtilityDlg final : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void AddPage(ConfigPage& page, const char* title);
   void OnInitDialog();
   void OnSelChangeTab();
   void OnSave();
   void OnLoadDefault();
   void OnDestroy();
+  void ShowResultText(const QString& text);
 
   Platform& platform_;
   DialogControls controls_;
   bool created_ = false;
-  // The pages live as long as the dialog; they are children of the tab control.
-  CDialogConfigTab1 page1_;
-  PlaceholderPage page2_{130};
-  PlaceholderPage page3_{131};
-  PlaceholderPage page4_{132};
-  PlaceholderPage page5_{133};
-  PlaceholderPage page6_{134};
-  PlaceholderPage page7_{135};
-  PlaceholderPage page8_{136};
-  std::array<ConfigPage*, kPageCount> pages_;
+  // In tab order; children of the tab control, so they live as long as the dialog.
+  std::vector<ConfigPage*> pages_;
 };
 
 }  // namespace kmr4150

@@ -2,9 +2,9 @@
 
 namespace kmr4150 {
 
-StagedReadPage::StagedReadPage(const DialogTemplate& dialogTemplate, TimerService& timers,
-                               StagedReadPlan plan)
-    : ConfigPage(dialogTemplate), timers_(timers), plan_(std::move(plan)) {}
+StagedReadPage::StagedReadPage(const DialogTemplate& dialogTemplate, QWidget& parent,
+                               TimerService& timers, StagedReadPlan plan)
+    : ConfigPage(dialogTemplate, parent), timers_(timers), plan_(std::move(plan)) {}
 
 StagedReadPage::~StagedReadPage() { timers_.KillTimers(*this); }
 

@@ -42,7 +42,8 @@ class StagedReadPage : public ConfigPage, private TimerTarget {
   std::uint32_t StepCounter() const { return stepCounter_; }
 
  protected:
-  StagedReadPage(const DialogTemplate& dialogTemplate, TimerService& timers, StagedReadPlan plan);
+  StagedReadPage(const DialogTemplate& dialogTemplate, QWidget& parent, TimerService& timers,
+                 StagedReadPlan plan);
 
  private:
   void OnTimer(int timerId) override;

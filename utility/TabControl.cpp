@@ -1,28 +1,30 @@
 #include "TabControl.h"
 
+#include <QEvent>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QTabBar>
 
 namespace kmr4150 {
-namespace {
-
-// The pages start this far below the top of the control, leaving the tall tab strip free.
-constexpr int kPageTop = 41;
-
-}  // namespace
 
 TabControl::TabControl(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)) {
   bar_->setDrawBase(false);
   bar_->setExpanding(false);
   bar_->move(2, 0);
+  // The tabs' height depends on font and style; the pages follow it.
+  bar_->installEventFilter(this);
   // Only the user's changes notify: SetCurSel changes the selection quietly.
   connect(bar_, &QTabBar::currentChanged, this, &TabControl::SelChange);
 }
 
-void TabControl::InsertItem(int index, const QString& text) {
-  bar_->insertTab(index, text);
+void TabControl::AddPage(QWidget& page, const QString& title) {
+  const QSignalBlocker quiet(bar_);
+  bar_->addTab(title);
   bar_->adjustSize();
+  page.setParent(this);
+  page.hide();
+  pages_.push_back(&page);
+  page.setGeometry(PageRect());
 }
 
 void TabControl::SetCurSel(int index) {
@@ -38,7 +40,22 @@ void TabControl::SetItemHeightExtra(int extraPixels) {
   bar_->adjustSize();
 }
 
-QRect TabControl::PageRect() const { return rect().adjusted(1, kPageTop, -1, -1); }
+QRect TabControl::PageRect() const {
+  // One pixel of frame on every side, and the frame's top line just below the tabs.
+  return rect().adjusted(1, bar_->geometry().bottom() + 2, -1, -1);
+}
+
+void TabControl::PlacePages() {
+  const QRect pageRect = PageRect();
+  for (QWidget* page : pages_) page->setGeometry(pageRect);
+}
+
+bool TabControl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == bar_ && event->type() == QEvent::Resize) PlacePages();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TabControl::resizeEvent(QResizeEvent*) { PlacePages(); }
 
 void TabControl::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);

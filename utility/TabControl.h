@@ -1,20 +1,23 @@
 #pragma once
 
 #include <QWidget>
+#include <vector>
 
 class QTabBar;
 
 namespace kmr4150 {
 
 // A tab strip over a frame whose children are the pages. Unlike QTabWidget it leaves
-// showing and hiding the pages to its owner, which decides per tab what selecting it does.
+// showing and hiding the pages to its owner, which decides per tab what selecting it does;
+// it only keeps every page in the area below the tabs.
 class TabControl : public QWidget {
   Q_OBJECT
 
  public:
   explicit TabControl(QWidget* parent = nullptr);
 
-  void InsertItem(int index, const QString& text);
+  // Appends a tab with its page, which becomes a hidden child of the control.
+  void AddPage(QWidget& page, const QString& title);
   void SetCurSel(int index);
   int GetCurSel() const;
   QTabBar& Bar() const { return *bar_; }
@@ -22,7 +25,8 @@ class TabControl : public QWidget {
   // Makes the tab items taller by extraPixels than their text needs.
   void SetItemHeightExtra(int extraPixels);
 
-  // The area left for the pages: the client area below the tabs, inside the frame.
+  // The area left for the pages: the client area below the tabs as they are drawn, inside
+  // the frame.
   QRect PageRect() const;
 
  signals:
@@ -30,10 +34,15 @@ class TabControl : public QWidget {
   void SelChange();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void PlacePages();
+
   QTabBar* bar_;
+  std::vector<QWidget*> pages_;
 };
 
 }  // namespace kmr4150

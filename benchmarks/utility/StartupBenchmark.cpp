@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "AppMainWindow.h"
 #include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
-#include "StatusLine.h"
 #include "platform/QtTimerService.h"
 
 extern char** environ;

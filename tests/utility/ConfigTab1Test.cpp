@@ -23,7 +23,7 @@ TEST_F(ConfigTab1Test,
     ASSERT_EQ(Calls().back(), kStagedReadCalls[step]);
   }
   EXPECT_EQ(Calls(), kStagedReadCalls);
-  EXPECT_EQ(dialog->ConfigTab1().StepCounter(), 10u);
+  EXPECT_EQ(ConfigTab1().StepCounter(), 10u);
 
   // Live refresh: first tick 100 ms after the last step, then every 200 ms. The counter is
   // program-wide, so in a fresh process (as ctest runs each case) the voltage comes first.
@@ -34,9 +34,17 @@ TEST_F(ConfigTab1Test,
   timers.Advance(99);
   EXPECT_TRUE(Calls().empty());
   timers.Advance(1);
-  timers.Advance(200);
-  timers.Advance(200);
-  timers.Advance(200);
+  ASSERT_EQ(Calls().size(), 1u) << "first live tick";
+  // Millisecond steps, so that a period of 199 or 201 ms shows.
+  for (std::size_t tick = 2; tick <= 4; ++tick) {
+    for (int ms = 1; ms < 200; ++ms) {
+      timers.Advance(1);
+      ASSERT_EQ(Calls().size(), tick - 1)
+          << "live tick " << tick << " came " << 200 - ms << " ms early";
+    }
+    timers.Advance(1);
+    ASSERT_EQ(Calls().size(), tick) << "live tick " << tick << " is late";
+  }
   const bool evenFirst = base % 2 == 0;
   EXPECT_EQ(Calls(), (std::vector<std::string>{evenFirst ? even : odd, evenFirst ? odd : even,
                                                evenFirst ? even : odd, evenFirst ? odd : even}));
@@ -66,7 +74,7 @@ TEST_F(ConfigTab1Test, StagedReadRunsToItsEndWhileAnotherTabIsShown) {
   timers.Advance(250);
   SelectTab(3);
   timers.Advance(1000);
-  EXPECT_EQ(dialog->ConfigTab1().StepCounter(), 10u);
+  EXPECT_EQ(ConfigTab1().StepCounter(), 10u);
   EXPECT_EQ(CountCalls("GetWatchdogConfig"), 1);
 }
 
@@ -109,7 +117,7 @@ TEST_F(ConfigTab1Test, ValuesAreShownAsTheirTexts) {
       {"GetWatchdogConfig", {1, 30}, {{1028, "Enable"}, {1029, "30 Sec"}}},
   };
   Start();
-  auto& page = dialog->ConfigTab1();
+  auto& page = ConfigTab1();
   for (const Case& c : cases) {
     ASSERT_TRUE(sim::setOutputs(c.getter, c.outputs)) << c.getter;
     page.ReadMCUVersion();

@@ -1,8 +1,12 @@
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QTabBar>
 
 #include "DialogUnits.h"
+#include "TabControl.h"
 #include "UtilityFixture.h"
-#include "resources/DialogTemplates.h"
+#include "resources/ConfigTab1Template.h"
+#include "resources/MainDialogTemplate.h"
 
 namespace kmr4150::test {
 namespace {
@@ -36,7 +40,7 @@ void ExpectLaidOutAsTemplate(const DialogTemplate& dialogTemplate, const DialogC
     const QRect expected = units.ToPixels(control.x, control.y, control.cx, control.cy);
     EXPECT_EQ(item->pos(), expected.topLeft()) << control.id;
     EXPECT_EQ(item->width(), expected.width()) << control.id;
-    if (control.kind != ControlKind::ComboBox) {
+    if (control.kind != ControlKind::kComboBox) {
       EXPECT_EQ(item->height(), expected.height()) << control.id;
     }
   }
@@ -46,26 +50,44 @@ TEST_F(DialogLayoutTest, WindowsLayOutAsTheirTemplatesSayAtAnyFontSize) {
   for (int pointSize : {8, 14}) {
     SCOPED_TRACE(pointSize);
     sim::reset();
-    dialog = std::make_unique<CKMR4150_UtilityDlg>(platform);
     QFont font = DialogControls::DialogFont();
     font.setPointSize(pointSize);
-    dialog->setFont(font);
+    dialog = std::make_unique<CKMR4150_UtilityDlg>(platform, font);
     dialog->Create();
     ExpectLaidOutAsTemplate(kMainDialogTemplate, dialog->Controls(), *dialog);
     EXPECT_EQ(dialog->size(), DialogUnits(font).ToPixels(480, 305));
-    ExpectLaidOutAsTemplate(kConfigTab1Template, dialog->ConfigTab1().Controls(),
-                            dialog->ConfigTab1());
+    ExpectLaidOutAsTemplate(kConfigTab1Template, ConfigTab1().Controls(), ConfigTab1());
   }
 }
 
-TEST_F(DialogLayoutTest, PagesFillTheTabControlBelowItsTabs) {
-  Start();
-  const QRect pageRect = dialog->Tabs().rect().adjusted(1, 41, -1, -1);
-  for (int i = 0; i < CKMR4150_UtilityDlg::kPageCount; ++i) {
-    EXPECT_EQ(dialog->Page(i).geometry(), pageRect) << i;
-    EXPECT_EQ(dialog->Page(i).parentWidget(), &dialog->Tabs());
+TEST_F(DialogLayoutTest, PagesFillTheTabControlBelowItsTabsAsDrawn) {
+  for (int pointSize : {8, 11, 14}) {
+    SCOPED_TRACE(pointSize);
+    QFont font = DialogControls::DialogFont();
+    font.setPointSize(pointSize);
+    dialog = std::make_unique<CKMR4150_UtilityDlg>(platform, font);
+    dialog->Create();
+    dialog->show();
+    QCoreApplication::processEvents();
+
+    const TabControl& tabs = dialog->Tabs();
+    const QTabBar& bar = tabs.Bar();
+    int tabsBottom = 0;
+    for (int i = 0; i < bar.count(); ++i)
+      tabsBottom = std::max(tabsBottom, bar.mapTo(&tabs, bar.tabRect(i).bottomLeft()).y());
+    for (int i = 0; i < dialog->PageCount(); ++i) {
+      const QRect page = dialog->Page(i).geometry();
+      EXPECT_GT(page.top(), tabsBottom) << "page " << i;
+      EXPECT_EQ(page.left(), 1) << "page " << i;
+      EXPECT_EQ(page.right(), tabs.width() - 2) << "page " << i;
+      EXPECT_EQ(page.bottom(), tabs.height() - 2) << "page " << i;
+      EXPECT_EQ(dialog->Page(i).parentWidget(), &tabs);
+    }
+    // A click on the lower edge of a tab reaches the tab strip, not a page.
+    const QPoint lowerEdge = bar.mapTo(&tabs, bar.tabRect(2).bottomLeft() + QPoint(4, 0));
+    EXPECT_EQ(tabs.childAt(lowerEdge), &bar);
   }
-  EXPECT_TRUE(dialog->Controls().ItemAs<QLineEdit>(1001)->isReadOnly());
+  EXPECT_TRUE(dialog->Controls()[main_dialog::kStatusLine].isReadOnly());
 }
 
 }  // namespace

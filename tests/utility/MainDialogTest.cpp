@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "UtilityFixture.h"
+#include "resources/MainDialogTemplate.h"
 
 namespace kmr4150::test {
 namespace {
@@ -33,7 +34,7 @@ TEST_F(MainDialogTest, StartsUpInOrderAndHoldsTheLibraryVersionInTheHiddenStatus
   ASSERT_EQ(bar.count(), expected.size());
   for (int i = 0; i < bar.count(); ++i) EXPECT_EQ(bar.tabText(i), expected[i]);
   EXPECT_EQ(bar.currentIndex(), 0);
-  for (int i = 0; i < CKMR4150_UtilityDlg::kPageCount; ++i) {
+  for (int i = 0; i < dialog->PageCount(); ++i) {
     EXPECT_EQ(dialog->Page(i).isVisible(), i == 0) << "page " << i + 1;
   }
 }
@@ -59,7 +60,7 @@ TEST_F(MainDialogTest, EveryTabChangeEmptiesTheStatusLineAndShowsOnlyThatPage) {
     dialog->StatusLine().setText("a result");
     SelectTab(index);
     EXPECT_EQ(Status(), "");
-    for (int i = 0; i < CKMR4150_UtilityDlg::kPageCount; ++i) {
+    for (int i = 0; i < dialog->PageCount(); ++i) {
       EXPECT_EQ(dialog->Page(i).isVisible(), i == index) << "tab " << index << " page " << i;
     }
   }
@@ -68,29 +69,30 @@ TEST_F(MainDialogTest, EveryTabChangeEmptiesTheStatusLineAndShowsOnlyThatPage) {
 TEST_F(MainDialogTest, SecondVisitToConfig1NeverRepeatsItsStagedRead) {
   Start();
   timers.Advance(1000);
-  ASSERT_EQ(dialog->ConfigTab1().StepCounter(), 10u);
+  ASSERT_EQ(ConfigTab1().StepCounter(), 10u);
   SelectTab(2);
   sim::clearJournal();
   SelectTab(0);
   timers.Advance(50);
-  EXPECT_EQ(dialog->ConfigTab1().StepCounter(), 10u);
+  EXPECT_EQ(ConfigTab1().StepCounter(), 10u);
   EXPECT_EQ(CountCalls("GetMCUVersion"), 0);
 }
 
 TEST_F(MainDialogTest, SaveAndLoadDefaultReportTheirResults) {
   Start();
   struct Case {
-    int button;
+    ButtonId button;
     const char* function;
     const char* success;
     const char* failure;
   };
   const Case cases[] = {
-      {1002, "SetFlashUpdate", "Update Flash Success.", "Update Flash Failed!!!"},
-      {1008, "SetLoadDefault", "Load Default Success.", "Load Default Failed!!!"},
+      {main_dialog::kSave, "SetFlashUpdate", "Update Flash Success.", "Update Flash Failed!!!"},
+      {main_dialog::kLoadDefault, "SetLoadDefault", "Load Default Success.",
+       "Load Default Failed!!!"},
   };
   for (const Case& c : cases) {
-    auto* button = dialog->Controls().ItemAs<QPushButton>(c.button);
+    QPushButton* button = &dialog->Controls()[c.button];
     sim::clearFailures();
     button->click();
     EXPECT_EQ(Status(), c.success);
@@ -107,7 +109,7 @@ TEST_F(MainDialogTest, LoadDefaultRestoresTheDeviceButRereadsNoPage) {
   ASSERT_EQ(Text(1027), "Enable");
   ASSERT_EQ(SetGPSControl(0), 1);
   sim::clearJournal();
-  dialog->Controls().ItemAs<QPushButton>(1008)->click();
+  dialog->Controls()[main_dialog::kLoadDefault].click();
   EXPECT_EQ(Calls(), std::vector<std::string>{"SetLoadDefault"});
 }
 
@@ -121,14 +123,14 @@ TEST_F(MainDialogTest, ClosingTheWindowDisconnects) {
 
 TEST_F(MainDialogTest, StatusTextGoesToTheMainWindowOnly) {
   Start();
-  WriteStatusLine("first");
-  WriteStatusLine("second");
+  emit dialog->Page(0).ResultText("first");
+  emit dialog->Page(3).ResultText("second");
   EXPECT_EQ(Status(), "second");
   // The page's BIOS field shares the id 1001 but is not the status line.
   EXPECT_NE(Text(1001), "second");
 
   SetAppMainWindow(nullptr);
-  WriteStatusLine("nowhere");
+  emit dialog->Page(0).ResultText("nowhere");
   EXPECT_EQ(Status(), "second");
 }
 

@@ -5,7 +5,7 @@
 
 #include "ManualTimerService.h"
 #include "StagedReadPage.h"
-#include "resources/DialogTemplates.h"
+#include "resources/PageTemplates.h"
 
 namespace kmr4150::test {
 namespace {
@@ -13,9 +13,10 @@ namespace {
 // A page whose steps and live rule only record that they ran.
 class RecordingPage final : public StagedReadPage {
  public:
-  RecordingPage(TimerService& timers, std::vector<std::string>& log, std::optional<int> firstLive)
+  RecordingPage(QWidget& host, TimerService& timers, std::vector<std::string>& log,
+                std::optional<int> firstLive)
       : StagedReadPage(
-            EmptyPageTemplate(130), timers,
+            EmptyPageTemplate(130), host, timers,
             {.steps = {[&log] { log.push_back("step 0"); }, [&log] { log.push_back("step 1"); },
                        [&log] { log.push_back("step 2"); }},
              .stepIntervalMs = 50,
@@ -26,8 +27,7 @@ class RecordingPage final : public StagedReadPage {
 class StagedReadPageTest : public ::testing::Test {
  protected:
   void Build(std::optional<int> firstLive) {
-    page = std::make_unique<RecordingPage>(timers, log, firstLive);
-    page->Create(host);
+    page = std::make_unique<RecordingPage>(host, timers, log, firstLive);
     host.show();
     page->show();
   }

@@ -6,15 +6,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "AppMainWindow.h"
 #include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
 #include "ManualTimerService.h"
 #include "RecordingMessageBoxes.h"
-#include "StatusLine.h"
 #include "TabControl.h"
+#include "pages/DialogConfigTab1.h"
 
 namespace kmr4150::test {
 
@@ -63,9 +65,20 @@ class UtilityFixture : public ::testing::Test {
   // Selects a tab as the user does.
   void SelectTab(int index) { dialog->Tabs().Bar().setCurrentIndex(index); }
 
-  QString Text(int id) const { return dialog->ConfigTab1().Controls().Text(id); }
-  QComboBox& Combo(int id) const { return *dialog->ConfigTab1().Controls().Combo(id); }
-  void Click(int id) const { dialog->ConfigTab1().Controls().ItemAs<QPushButton>(id)->click(); }
+  // A page's controls, by numeric id as the dialog templates give them.
+  const DialogControls& Controls(int page) const { return dialog->Page(page).Controls(); }
+  QString Text(int id, int page = 0) const { return Controls(page).Text(id); }
+  QComboBox& Combo(int id, int page = 0) const { return Control<QComboBox>(id, page); }
+  void Click(int id, int page = 0) const { Control<QPushButton>(id, page).click(); }
+  template <class Widget>
+  Widget& Control(int id, int page = 0) const {
+    auto* widget = qobject_cast<Widget*>(Controls(page).Item(id));
+    if (widget == nullptr) throw std::logic_error("no such control " + std::to_string(id));
+    return *widget;
+  }
+  CDialogConfigTab1& ConfigTab1() const {
+    return *qobject_cast<CDialogConfigTab1*>(&dialog->Page(0));
+  }
   QString Status() const { return dialog->StatusLine().text(); }
 
   ManualTimerService timers;

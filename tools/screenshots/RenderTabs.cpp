@@ -7,8 +7,8 @@
 #include <QTabBar>
 #include <cstdio>
 
+#include "AppMainWindow.h"
 #include "KMR4150_UtilityDlg.h"
-#include "StatusLine.h"
 #include "TabControl.h"
 #include "platform/QtTimerService.h"
 

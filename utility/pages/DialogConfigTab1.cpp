@@ -6,48 +6,11 @@
 
 #include "../ChoiceList.h"
 #include "../FieldTexts.h"
-#include "../resources/DialogTemplates.h"
+#include "../resources/ConfigTab1Template.h"
 #include "KMR4150.h"
 
 namespace kmr4150 {
 namespace {
-
-// Control ids of the page.
-enum : int {
-  kBiosVersion = 1001,
-  kSetWwan = 1002,
-  kMcuVersion = 1003,
-  kHwVersion = 1004,
-  kIgnition = 1005,
-  kSupplyVoltage = 1006,
-  kWwan1Choice = 1007,
-  kSetWifi = 1008,
-  kWwan1WakeupChoice = 1009,
-  kWwan2Choice = 1010,
-  kWifi1Choice = 1011,
-  kWwan1Status = 1012,
-  kWifi2Choice = 1013,
-  kSetBt = 1014,
-  kWwan1WakeupStatus = 1015,
-  kBt1Choice = 1016,
-  kSetGps = 1017,
-  kWwan2Status = 1018,
-  kBt2Choice = 1019,
-  kWifi1Status = 1020,
-  kGpsChoice = 1021,
-  kWifi2Status = 1022,
-  kWatchdogChoice = 1023,
-  kSetWatchdog = 1024,
-  kBt1Status = 1025,
-  kBt2Status = 1026,
-  kGpsStatus = 1027,
-  kWatchdogStatus = 1028,
-  kWatchdogTimeout = 1029,
-  kTimeoutChoice = 1030,
-  kSetWatchdogTimeout = 1031,
-  kInputFrequency = 1033,
-  kUpdate = 1034,
-};
 
 constexpr int kBiosBufferSize = 32;
 // The time-out list starts at 3 seconds: item i stands for i + 3 seconds.
@@ -64,8 +27,10 @@ QStringList TimeoutItems() {
 
 }  // namespace
 
-CDialogConfigTab1::CDialogConfigTab1(TimerService& timers)
-    : StagedReadPage(kConfigTab1Template, timers,
+using namespace config_tab1;
+
+CDialogConfigTab1::CDialogConfigTab1(QWidget& parent, const Platform& platform)
+    : StagedReadPage(kConfigTab1Template, parent, platform.timers,
                      {.steps = {[this] { ReadMCUVersion(); }, [this] { ReadHWVersion(); },
                                 [this] { ReadIgnition(); }, [this] { ReadSupplyVoltage(); },
                                 [this] { ReadInputFrequency(); }, [this] { ReadWWANStatus(); },
@@ -73,38 +38,29 @@ CDialogConfigTab1::CDialogConfigTab1(TimerService& timers)
                                 [this] { ReadGPSStatus(); }, [this] { ReadWatchdogConfig(); }},
                       .stepIntervalMs = 100,
                       .firstLiveIntervalMs = 100,
-                      .liveQuery = [this] { OnLiveRefresh(); }}) {}
-
-void CDialogConfigTab1::OnInitDialog() {
+                      .liveQuery = [this] { OnLiveRefresh(); }}) {
   const QStringList onOff = DisableEnableItems();
   const struct {
-    int id;
+    ComboId id;
     int initialIndex;
   } onOffLists[] = {{kWwan1Choice, 1}, {kWwan1WakeupChoice, 0}, {kWwan2Choice, 1},
                     {kWifi1Choice, 1}, {kWifi2Choice, 1},       {kBt1Choice, 1},
                     {kBt2Choice, 1},   {kGpsChoice, 1},         {kWatchdogChoice, 0}};
-  for (const auto& list : onOffLists)
-    FillChoiceList(*Controls().Combo(list.id), onOff, list.initialIndex);
-  FillChoiceList(*Controls().Combo(kTimeoutChoice), TimeoutItems(), 0);
+  for (const auto& list : onOffLists) FillChoiceList(Controls()[list.id], onOff, list.initialIndex);
+  FillChoiceList(Controls()[kTimeoutChoice], TimeoutItems(), 0);
 
-  ReadBIOSVersion();
-
-  ConnectButton(kSetWwan, &CDialogConfigTab1::OnSetWWAN);
-  ConnectButton(kSetWifi, &CDialogConfigTab1::OnSetWiFi);
-  ConnectButton(kSetBt, &CDialogConfigTab1::OnSetBT);
-  ConnectButton(kSetGps, &CDialogConfigTab1::OnSetGPS);
-  ConnectButton(kSetWatchdog, &CDialogConfigTab1::OnSetWDT);
-  ConnectButton(kSetWatchdogTimeout, &CDialogConfigTab1::OnSetWDTTimeout);
-  ConnectButton(kUpdate, &CDialogConfigTab1::OnUpdateSystemInfo);
+  OnClicked(kSetWwan, &CDialogConfigTab1::OnSetWWAN);
+  OnClicked(kSetWifi, &CDialogConfigTab1::OnSetWiFi);
+  OnClicked(kSetBt, &CDialogConfigTab1::OnSetBT);
+  OnClicked(kSetGps, &CDialogConfigTab1::OnSetGPS);
+  OnClicked(kSetWatchdog, &CDialogConfigTab1::OnSetWDT);
+  OnClicked(kSetWatchdogTimeout, &CDialogConfigTab1::OnSetWDTTimeout);
+  OnClicked(kUpdate, &CDialogConfigTab1::OnUpdateSystemInfo);
 }
 
-void CDialogConfigTab1::ConnectButton(int id, void (CDialogConfigTab1::*handler)()) {
-  connect(Controls().ItemAs<QPushButton>(id), &QPushButton::clicked, this, handler);
-}
+void CDialogConfigTab1::OnInitDialog() { ReadBIOSVersion(); }
 
-int CDialogConfigTab1::Selection(int comboId) const {
-  return SelectedIndex(*Controls().Combo(comboId));
-}
+int CDialogConfigTab1::Selection(ComboId combo) const { return SelectedIndex(Controls()[combo]); }
 
 void CDialogConfigTab1::ReadBIOSVersion() {
   char buffer[kBiosBufferSize] = {};
@@ -256,7 +212,7 @@ void CDialogConfigTab1::OnSetWDTTimeout() {
 }
 
 void CDialogConfigTab1::OnUpdateSystemInfo() {
-  for (const int id : {kMcuVersion, kHwVersion, kIgnition, kSupplyVoltage, kInputFrequency}) {
+  for (const FieldId id : {kMcuVersion, kHwVersion, kIgnition, kSupplyVoltage, kInputFrequency}) {
     Controls().SetText(id, QString());
   }
   repaint();  // the emptied fields show before the device is asked

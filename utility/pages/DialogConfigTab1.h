@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "../StagedReadPage.h"
-#include "../platform/TimerService.h"
+#include "../platform/Platform.h"
 
 namespace kmr4150 {
 
@@ -14,7 +14,9 @@ class CDialogConfigTab1 final : public StagedReadPage {
   Q_OBJECT
 
  public:
-  explicit CDialogConfigTab1(TimerService& timers);
+  CDialogConfigTab1(QWidget& parent, const Platform& platform);
+
+  void OnInitDialog() override;
 
   // Live-refresh ticks that found the page visible, over the whole program run.
   static std::uint32_t LiveTickCounter() { return liveTickCounter_; }
@@ -30,9 +32,6 @@ class CDialogConfigTab1 final : public StagedReadPage {
   void ReadGPSStatus();
   void ReadWatchdogConfig();
 
- protected:
-  void OnInitDialog() override;
-
  private:
   void ReadBIOSVersion();
   void OnLiveRefresh();
@@ -45,8 +44,7 @@ class CDialogConfigTab1 final : public StagedReadPage {
   void OnSetWDTTimeout();
   void OnUpdateSystemInfo();
 
-  int Selection(int comboId) const;
-  void ConnectButton(int id, void (CDialogConfigTab1::*handler)());
+  int Selection(ComboId combo) const;
 
   static inline std::uint32_t liveTickCounter_ = 0;
 };

@@ -1,9 +1,10 @@
 #include "PlaceholderPage.h"
 
-#include "../resources/DialogTemplates.h"
+#include "../resources/PageTemplates.h"
 
 namespace kmr4150 {
 
-PlaceholderPage::PlaceholderPage(int templateId) : ConfigPage(EmptyPageTemplate(templateId)) {}
+PlaceholderPage::PlaceholderPage(QWidget& parent, int templateId)
+    : ConfigPage(EmptyPageTemplate(templateId), parent) {}
 
 }  // namespace kmr4150

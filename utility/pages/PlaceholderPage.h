@@ -9,7 +9,7 @@ class PlaceholderPage final : public ConfigPage {
   Q_OBJECT
 
  public:
-  explicit PlaceholderPage(int templateId);
+  PlaceholderPage(QWidget& parent, int templateId);
 };
 
 }  // namespace kmr4150

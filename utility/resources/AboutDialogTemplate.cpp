@@ -1,17 +1,15 @@
-#include "DialogTemplates.h"
+#include "AboutDialogTemplate.h"
 
 namespace kmr4150 {
 namespace {
 
-// IDOK: the button that closes the box.
-constexpr int kOk = 1;
+using K = ControlKind;
 
 constexpr DialogControl kControls[] = {
-    {kUnnamedControl, ControlKind::Icon, 14, 14, 21, 20, nullptr},
-    {kUnnamedControl, ControlKind::Label, 42, 14, 114, 8, "KMR4150_Utility, Version 1.0"},
-    {kUnnamedControl, ControlKind::Label, 42, 26, 114, 8,
-     "Setup utility for KMR4150 vehicle computers"},
-    {kOk, ControlKind::DefPushButton, 113, 41, 50, 14, "OK"},
+    {K::kIcon, 14, 14, 21, 20},
+    {K::kLabel, 42, 14, 114, 8, "KMR4150_Utility, Version 1.0"},
+    {K::kLabel, 42, 26, 114, 8, "Setup utility for KMR4150 vehicle computers"},
+    {about_dialog::kOk, 113, 41, 50, 14, "OK"},
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "DialogTemplates.h"
+#include "PageTemplates.h"
 
 namespace kmr4150 {
 namespace {

@@ -1,13 +1,15 @@
-#include "DialogTemplates.h"
+#include "MainDialogTemplate.h"
 
 namespace kmr4150 {
 namespace {
 
+using namespace main_dialog;
+
 constexpr DialogControl kControls[] = {
-    {1000, ControlKind::TabControl, 7, 7, 466, 263, nullptr},
-    {1001, ControlKind::ReadOnlyEdit, 7, 284, 332, 14, nullptr},
-    {1002, ControlKind::PushButton, 411, 274, 62, 24, "Save"},
-    {1008, ControlKind::PushButton, 345, 274, 62, 24, "Load Default"},
+    {kTabs, 7, 7, 466, 263},
+    {kStatusLine, 7, 284, 332, 14},
+    {kSave, 411, 274, 62, 24, "Save"},
+    {kLoadDefault, 345, 274, 62, 24, "Load Default"},
 };
 
 }  // namespace

@@ -2,12 +2,8 @@
 
 #include "../DialogTemplate.h"
 
-// The program's dialog resources, by template id.
+// What every page template shares.
 namespace kmr4150 {
-
-extern const DialogTemplate kAboutDialogTemplate;  // 100
-extern const DialogTemplate kMainDialogTemplate;   // 102
-extern const DialogTemplate kConfigTab1Template;   // 129
 
 // Size of every page, in dialog units.
 inline constexpr int kPageWidth = 466;

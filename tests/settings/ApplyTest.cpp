@@ -1,0 +1,278 @@
+// kmr4150-settings in-process on the simulated board: dump, apply, diff, their reports and
+// exit statuses.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "KMR4150SimControl.h"
+#include "OtherValues.h"
+#include "settings_cli/Profile.h"
+#include "settings_cli/SettingsApp.h"
+
+namespace kmr4150::settings {
+namespace {
+
+class ApplyTest : public test::ConnectedBoard {
+ protected:
+  void SetUp() override {
+    test::ConnectedBoard::SetUp();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kmr4150-settings-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    test::ConnectedBoard::TearDown();
+  }
+
+  struct Run {
+    int status;
+    std::string out;
+    std::string err;
+  };
+  static Run Command(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunSettingsApp(args, out, err);
+    return {status, out.str(), err.str()};
+  }
+
+  std::string WriteFile(const std::string& name, const std::string& content) const {
+    const auto path = (dir_ / name).string();
+    std::ofstream(path) << content;
+    return path;
+  }
+
+  std::string Profile(const Json& settings) const {
+    return WriteFile("profile.json", Json{{"settings", settings}}.dump());
+  }
+
+  // The settings section of a dump of the board as it is now.
+  static Json DumpedSettings() {
+    const Run run = Command({"dump"});
+    EXPECT_EQ(run.status, kExitDone) << run.err;
+    return Json::parse(run.out).at("settings");
+  }
+
+  static std::vector<std::string> SetterCalls() {
+    std::vector<std::string> calls;
+    for (const auto& entry : sim::journal()) {
+      if (entry.function.starts_with("Set")) calls.push_back(entry.function);
+    }
+    return calls;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(ApplyTest, DumpAppliedToABoardWithOtherValuesMakesThemEqualAndASecondApplyChangesNothing) {
+  test::ChangeEverySetting();
+  const Run dump = Command({"dump", "-o", (dir_ / "good.json").string()});
+  ASSERT_EQ(dump.status, kExitDone) << dump.err;
+  const Json good = DumpedSettings();
+
+  sim::reset();  // the next vehicle, fresh from the factory
+  ASSERT_EQ(Connect(), 1);
+  const Json fresh = DumpedSettings();
+  for (const auto& [key, value] : good.items()) {
+    EXPECT_NE(fresh.at(key), value) << key << " was already equal";
+  }
+
+  const Run first = Command({"apply", (dir_ / "good.json").string(), "--json"});
+  ASSERT_EQ(first.status, kExitDone) << first.err;
+  const Json report = Json::parse(first.out);
+  EXPECT_TRUE(report.at("changed"));
+  EXPECT_EQ(report.at("changes").size(), good.size());
+  EXPECT_EQ(DumpedSettings(), good);
+
+  sim::clearJournal();
+  const Run second = Command({"apply", (dir_ / "good.json").string(), "--json"});
+  ASSERT_EQ(second.status, kExitDone) << second.err;
+  EXPECT_FALSE(Json::parse(second.out).at("changed"));
+  EXPECT_TRUE(Json::parse(second.out).at("changes").empty());
+  EXPECT_TRUE(SetterCalls().empty());
+  EXPECT_EQ(Command({"apply", (dir_ / "good.json").string()}).out,
+            "No change: the board already matches the profile.\n");
+}
+
+TEST_F(ApplyTest, DumpNamesValuesReadablyAndKeepsTheBoardFactsApart) {
+  ASSERT_EQ(SetWatchdogTimer(42), 1);
+  const Run run = Command({"dump"});
+  ASSERT_EQ(run.status, kExitDone) << run.err;
+  const Json profile = Json::parse(run.out);
+  EXPECT_EQ(profile.at("format"), kProfileFormat);
+  EXPECT_EQ(profile.at("settings").at("wwan1"), "enable");
+  EXPECT_EQ(profile.at("settings").at("watchdog_timeout_s"), 42);
+  EXPECT_EQ(profile.at("settings").at("apn"), "internet");
+  EXPECT_EQ(profile.at("settings").at("tracker_acceleration_force"), "8g");
+  EXPECT_EQ(profile.at("board").at("imei"), "356938035643809");
+  EXPECT_EQ(profile.at("board").at("mcu_version"), 7);
+
+  // Another board's facts in a profile are not applied.
+  Json edited = profile;
+  edited["board"]["imei"] = "000000000000000";
+  sim::clearJournal();
+  EXPECT_EQ(Command({"apply", WriteFile("p.json", edited.dump())}).status, kExitDone);
+  EXPECT_TRUE(SetterCalls().empty());
+}
+
+TEST_F(ApplyTest, EachKindOfBadProfileIsRefusedNamingTheKeyWithNothingWritten) {
+  const struct {
+    const char* profile;
+    const char* message;
+  } cases[] = {
+      {R"({"settings": {"gps": "disable", "wwan3": "enable"}})", "wwan3: unknown setting"},
+      {R"({"settings": {"gps": "off"}})", "gps: \"off\" is not one of disable, enable"},
+      {R"({"settings": {"gps": 0}})", "gps: 0 is not one of disable, enable"},
+      {R"({"settings": {"watchdog_timeout_s": 300}})",
+       "watchdog_timeout_s: 300 is not a whole number from 3 to 255"},
+      {R"({"settings": {"watchdog_timeout_s": "42"}})",
+       "watchdog_timeout_s: \"42\" is not a whole number from 3 to 255"},
+      {R"({"settings": {"watchdog_timeout_s": 4.5}})",
+       "watchdog_timeout_s: 4.5 is not a whole number from 3 to 255"},
+      {R"({"settings": {"machine_name": "a-name-of-twenty-chr"}})",
+       "machine_name: too long: 20 bytes, at most 15"},
+      {R"({"settings": {"server_ip": "10.1.2"}})",
+       "server_ip: \"10.1.2\" is not an address such as 10.1.2.3"},
+      {R"({"settings": {"apn": 5}})", "apn: 5 is not a text of at most 63 bytes"},
+      {R"({"setting": {}})", "setting: unknown section"},
+      {R"({"format": "kmr4150-settings 2", "settings": {}})", "format: \"kmr4150-settings 2\""},
+      {R"({"settings": {"gps": "disable",})", "not JSON"},
+      {R"([1, 2])", "the profile is not a JSON object"},
+      // Checked against the board: its SMS coding is ASCII.
+      {R"({"settings": {"sms_text": "Gr\u00fc\u00dfe"}})",
+       "sms_text: holds characters beyond ASCII"},
+      {R"({"settings": {"sms_coding": "unicode", "sms_text": "Gr\u00fc\u00dfe", "gps": "disable"}})",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    sim::clearJournal();
+    const Run run = Command({"apply", WriteFile("bad.json", c.profile)});
+    if (c.message == nullptr) {
+      EXPECT_EQ(run.status, kExitDone) << c.profile << "\n" << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, kExitBadProfile) << c.profile;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.profile << "\n" << run.err;
+    EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
+    EXPECT_TRUE(SetterCalls().empty()) << c.profile;
+  }
+}
+
+TEST_F(ApplyTest, EveryProblemOfAProfileIsListedAtOnce) {
+  const Run run = Command(
+      {"apply", Profile({{"gps", "of"}, {"bt9", "enable"}, {"dns1", "1.2.3.4.5"}}), "--json"});
+  EXPECT_EQ(run.status, kExitBadProfile);
+  const Json report = Json::parse(run.out);
+  EXPECT_FALSE(report.at("changed"));
+  EXPECT_EQ(report.at("problems").size(), 3u);
+}
+
+TEST_F(ApplyTest, FailingSetterMidWayIsReportedWithWhatWasAlreadyWritten) {
+  const std::string profile =
+      Profile({{"wwan1", "disable"}, {"gps", "disable"}, {"apn", "fleet.example"}});
+  sim::failFunction("SetGPSControl");
+  const Run run = Command({"apply", profile, "--json"});
+  EXPECT_EQ(run.status, kExitDeviceFailed);
+  const Json report = Json::parse(run.out);
+  EXPECT_TRUE(report.at("changed"));
+  EXPECT_EQ(report.at("failure").at("function"), "SetGPSControl");
+  EXPECT_EQ(report.at("failure").at("already_written"), Json::array({"wwan1"}));
+  EXPECT_NE(run.err.find("SetGPSControl failed (result 0) for gps"), std::string::npos);
+  sim::clearFailures();
+  EXPECT_EQ(DumpedSettings().at("wwan1"), "disable");
+  EXPECT_EQ(DumpedSettings().at("apn"), "internet") << "written after the failure";
+
+  const Run text = Command({"apply", profile});
+  EXPECT_EQ(text.status, kExitDone) << "the rest once the device answers";
+  EXPECT_EQ(text.out,
+            "gps: enable -> disable\napn: \"internet\" -> \"fleet.example\"\n"
+            "Changed 2 settings.\n");
+}
+
+TEST_F(ApplyTest, FailingReadBeforeAnyWriteWritesNothing) {
+  sim::failFunction("Get3GAPN", -3);
+  sim::clearJournal();
+  const Run run = Command({"apply", Profile({{"gps", "disable"}, {"apn", "x"}})});
+  EXPECT_EQ(run.status, kExitDeviceFailed);
+  EXPECT_NE(run.out.find("Get3GAPN failed (result -3) for apn"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Nothing was written."), std::string::npos);
+  EXPECT_TRUE(SetterCalls().empty());
+}
+
+TEST_F(ApplyTest, CheckAndDiffWriteNothingAndSayWhatWouldChange) {
+  const std::string profile = Profile({{"gps", "disable"}, {"watchdog_timeout_s", 42}});
+  sim::clearJournal();
+  const Run check = Command({"apply", profile, "--check", "--json"});
+  EXPECT_EQ(check.status, kExitDone);
+  const Json report = Json::parse(check.out);
+  EXPECT_TRUE(report.at("changed"));
+  EXPECT_TRUE(report.at("check"));
+  EXPECT_EQ(report.at("changes"),
+            Json::parse(R"([{"setting": "gps", "old": "enable", "new": "disable", "written": false},
+                            {"setting": "watchdog_timeout_s", "old": 60, "new": 42,
+                             "written": false}])"));
+  const Run diff = Command({"diff", profile});
+  EXPECT_EQ(diff.status, kExitDone);
+  EXPECT_EQ(diff.out,
+            "gps: board enable, profile disable\nwatchdog_timeout_s: board 60, profile 42\n");
+  EXPECT_TRUE(SetterCalls().empty());
+}
+
+TEST_F(ApplyTest, GroupIsWrittenWholeWithItsOtherMembersAsTheBoardHoldsThem) {
+  ASSERT_EQ(SetWWANControl(1, 1, 1), 1);
+  ASSERT_EQ(SetDelayTimeOption(3, 1, 5, 0), 1);
+  sim::clearJournal();
+  ASSERT_EQ(Command({"apply", Profile({{"wwan2", "disable"}, {"power_on_time", "1h"}})}).status,
+            kExitDone);
+  std::vector<std::vector<std::int64_t>> writes;
+  for (const auto& entry : sim::journal()) {
+    if (entry.function.starts_with("Set")) writes.push_back(entry.args);
+  }
+  EXPECT_EQ(SetterCalls(), (std::vector<std::string>{"SetWWANControl", "SetDelayTimeOption"}));
+  EXPECT_EQ(writes, (std::vector<std::vector<std::int64_t>>{{1, 1, 0}, {3, 1, 7, 0}}));
+}
+
+TEST_F(ApplyTest, SaveStoresIntoFlashAtTheEnd) {
+  ASSERT_EQ(Command({"apply", Profile({{"gps", "disable"}}), "--save"}).status, kExitDone);
+  EXPECT_EQ(SetterCalls().back(), "SetFlashUpdate");
+  sim::powerCycle();
+  EXPECT_EQ(DumpedSettings().at("gps"), "disable");
+
+  sim::failFunction("SetFlashUpdate");
+  const Run run = Command({"apply", Profile({{"gps", "enable"}}), "--save", "--json"});
+  EXPECT_EQ(run.status, kExitDeviceFailed);
+  EXPECT_EQ(Json::parse(run.out).at("failure").at("already_written"), Json::array({"gps"}));
+}
+
+TEST_F(ApplyTest, ExitStatusSaysWhatWentWrong) {
+  const std::string profile = Profile({{"gps", "disable"}});
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{}, kExitBadProfile},
+      {{"apply"}, kExitBadProfile},
+      {{"apply", profile, "--force"}, kExitBadProfile},
+      {{"apply", profile, "--check", "--save"}, kExitBadProfile},
+      {{"dump", "-o"}, kExitBadProfile},
+      {{"frobnicate"}, kExitBadProfile},
+      {{"apply", (dir_ / "missing.json").string()}, kExitBadProfile},
+      {{"--help"}, kExitDone},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Command(c.args).status, c.status) << ::testing::PrintToString(c.args);
+  }
+  sim::setConnectFails(true);
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"dump"}, {"apply", profile}, {"diff", profile}}) {
+    const Run run = Command(args);
+    EXPECT_EQ(run.status, kExitNoConnection) << args[0];
+    EXPECT_NE(run.err.find("cannot connect to the board"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace kmr4150::settings

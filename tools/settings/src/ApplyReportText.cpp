@@ -1,0 +1,88 @@
+#include "settings_cli/ApplyReportText.h"
+
+#include <algorithm>
+
+namespace kmr4150::settings {
+namespace {
+
+std::string Keys(const std::vector<const Setting*>& settings) {
+  std::string keys;
+  for (const Setting* setting : settings) {
+    keys += keys.empty() ? "" : ", ";
+    keys += setting->key;
+  }
+  return keys;
+}
+
+std::string Count(std::size_t n) { return std::to_string(n) + (n == 1 ? " setting" : " settings"); }
+
+}  // namespace
+
+std::string FailureText(const CallFailure& failure) {
+  std::string text = failure.function + " failed";
+  if (failure.result != 1) text += " (result " + std::to_string(failure.result) + ")";
+  if (!failure.settings.empty()) text += " for " + Keys(failure.settings);
+  if (!failure.detail.empty()) text += ": " + failure.detail;
+  return text;
+}
+
+Json ReportJson(const ApplyReport& report, const ApplyOptions& options) {
+  Json changes = Json::array();
+  for (const Change& change : report.changes) {
+    const bool written = std::ranges::find(report.written, change.setting) != report.written.end();
+    changes.push_back({{"setting", change.setting->key},
+                       {"old", ToJson(*change.setting, change.board)},
+                       {"new", ToJson(*change.setting, change.profile)},
+                       {"written", written}});
+  }
+  Json json{{"changed", report.Changed(options)},
+            {"check", options.check},
+            {"saved", report.saved},
+            {"changes", changes}};
+  if (!report.problems.empty()) json["problems"] = report.problems;
+  if (report.failure) {
+    Json written = Json::array();
+    for (const Setting* setting : report.written) written.push_back(setting->key);
+    json["failure"] = {{"function", report.failure->function},
+                       {"result", report.failure->result},
+                       {"message", FailureText(*report.failure)},
+                       {"already_written", written}};
+  }
+  return json;
+}
+
+std::string ReportText(const ApplyReport& report, const ApplyOptions& options) {
+  std::string text;
+  for (const Change& change : report.changes) {
+    text += std::string(change.setting->key) + ": " + DisplayValue(*change.setting, change.board) +
+            " -> " + DisplayValue(*change.setting, change.profile) + "\n";
+  }
+  if (report.failure) {
+    text += "Failed: " + FailureText(*report.failure) + "\n";
+    text += report.written.empty() ? "Nothing was written.\n"
+                                   : "Already written: " + Keys(report.written) + "\n";
+    return text;
+  }
+  if (report.changes.empty()) {
+    text += "No change: the board already matches the profile.\n";
+  } else if (options.check) {
+    text += "Would change " + Count(report.changes.size()) + "; nothing written.\n";
+  } else {
+    text += "Changed " + Count(report.written.size()) + ".\n";
+  }
+  if (report.saved) text += "Saved into the MCU's flash.\n";
+  return text;
+}
+
+std::string DiffText(const ApplyReport& report) {
+  std::string text;
+  for (const Change& change : report.changes) {
+    text += std::string(change.setting->key) + ": board " +
+            DisplayValue(*change.setting, change.board) + ", profile " +
+            DisplayValue(*change.setting, change.profile) + "\n";
+  }
+  if (report.changes.empty()) text += "The board matches the profile.\n";
+  return text;
+}
+
+}  // namespace kmr4150::settings

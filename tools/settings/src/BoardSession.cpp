@@ -1,0 +1,125 @@
+#include "settings_cli/BoardSession.h"
+
+#include <algorithm>
+
+#include "KMR4150.h"
+
+namespace kmr4150::settings {
+namespace {
+
+CallFailure FailureOf(const CallOutcome& outcome, const CallGroup& group) {
+  return {std::string(outcome.function), outcome.result, group.members, {}};
+}
+
+std::optional<CallFailure> ReadGroup(const CallGroup& group, std::vector<Value>& values) {
+  values.assign(group.members.size(), Value{});
+  const CallOutcome outcome = group.read(values);
+  if (!outcome.Succeeded()) return FailureOf(outcome, group);
+  return std::nullopt;
+}
+
+// The members' values that a read-back shows differently from what was written.
+std::string Mismatches(const CallGroup& group, const std::vector<Value>& wanted,
+                       const std::vector<Value>& readBack) {
+  std::string detail;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (wanted[i] == readBack[i]) continue;
+    const Setting& setting = *group.members[i];
+    detail += detail.empty() ? "read back " : ", ";
+    detail += std::string(setting.key) + " " + DisplayValue(setting, readBack[i]) + " instead of " +
+              DisplayValue(setting, wanted[i]);
+  }
+  return detail;
+}
+
+struct PlannedGroup {
+  const CallGroup* group;
+  std::vector<Value> board;
+  std::vector<Value> wanted;
+};
+
+}  // namespace
+
+BoardReading ReadBoard() {
+  BoardReading reading;
+  std::vector<Value> values;
+  for (const CallGroup& group : Groups()) {
+    if (auto failure = ReadGroup(group, values)) {
+      reading.failure = std::move(failure);
+      reading.settings.clear();
+      return reading;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      reading.settings.push_back({group.members[i], std::move(values[i])});
+    }
+  }
+  return reading;
+}
+
+ApplyReport Apply(const Profile& profile, const ApplyOptions& options) {
+  ApplyReport report;
+  std::vector<PlannedGroup> plan;
+  for (const CallGroup& group : Groups()) {
+    std::vector<Value> wanted(group.members.size());
+    std::vector<bool> named(group.members.size(), false);
+    for (const ProfileEntry& entry : profile.entries) {
+      const auto member = std::ranges::find(group.members, entry.setting);
+      if (member == group.members.end()) continue;
+      const auto i = static_cast<std::size_t>(member - group.members.begin());
+      wanted[i] = entry.value;
+      named[i] = true;
+    }
+    if (std::ranges::none_of(named, [](bool b) { return b; })) continue;
+
+    std::vector<Value> board;
+    if (auto failure = ReadGroup(group, board)) {
+      report.failure = std::move(failure);
+      return report;
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      if (!named[i]) wanted[i] = board[i];
+    }
+    if (group.check) {
+      if (auto problem = group.check(wanted)) report.problems.push_back(std::move(*problem));
+    }
+    if (wanted == board) continue;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      if (wanted[i] != board[i]) report.changes.push_back({group.members[i], board[i], wanted[i]});
+    }
+    plan.push_back({&group, std::move(board), std::move(wanted)});
+  }
+  if (!report.problems.empty() || options.check) return report;
+
+  for (const PlannedGroup& step : plan) {
+    const CallGroup& group = *step.group;
+    if (const CallOutcome outcome = group.write(step.wanted); !outcome.Succeeded()) {
+      report.failure = FailureOf(outcome, group);
+      return report;
+    }
+    std::vector<Value> readBack;
+    if (auto failure = ReadGroup(group, readBack)) {
+      failure->detail = "reading back what was written";
+      report.failure = std::move(failure);
+      return report;
+    }
+    if (readBack != step.wanted) {
+      report.failure = CallFailure{std::string(group.getter), 1, group.members,
+                                   Mismatches(group, step.wanted, readBack)};
+      return report;
+    }
+    for (std::size_t i = 0; i < step.wanted.size(); ++i) {
+      if (step.wanted[i] != step.board[i]) report.written.push_back(group.members[i]);
+    }
+  }
+  if (options.save) {
+    const std::int32_t result = SetFlashUpdate();
+    if (result != 1) {
+      report.failure = CallFailure{"SetFlashUpdate", result, {}, "saving into flash"};
+      return report;
+    }
+    report.saved = true;
+  }
+  return report;
+}
+
+}  // namespace kmr4150::settings

@@ -13,17 +13,6 @@ namespace kmr4150 {
 namespace {
 
 constexpr int kBiosBufferSize = 32;
-// The time-out list starts at 3 seconds: item i stands for i + 3 seconds.
-constexpr int kFirstTimeoutSeconds = 3;
-constexpr int kLastTimeoutSeconds = 255;
-
-QStringList TimeoutItems() {
-  QStringList items;
-  for (int seconds = kFirstTimeoutSeconds; seconds <= kLastTimeoutSeconds; ++seconds) {
-    items << QString::number(seconds);
-  }
-  return items;
-}
 
 }  // namespace
 
@@ -39,15 +28,9 @@ CDialogConfigTab1::CDialogConfigTab1(QWidget& parent, const Platform& platform)
                       .stepIntervalMs = 100,
                       .firstLiveIntervalMs = 100,
                       .liveQuery = [this] { OnLiveRefresh(); }}) {
-  const QStringList onOff = DisableEnableItems();
-  const struct {
-    ComboId id;
-    int initialIndex;
-  } onOffLists[] = {{kWwan1Choice, 1}, {kWwan1WakeupChoice, 0}, {kWwan2Choice, 1},
-                    {kWifi1Choice, 1}, {kWifi2Choice, 1},       {kBt1Choice, 1},
-                    {kBt2Choice, 1},   {kGpsChoice, 1},         {kWatchdogChoice, 0}};
-  for (const auto& list : onOffLists) FillChoiceList(Controls()[list.id], onOff, list.initialIndex);
-  FillChoiceList(Controls()[kTimeoutChoice], TimeoutItems(), 0);
+  for (const auto& [combo, setting] : kConfigTab1Lists) {
+    FillChoiceList(Controls()[combo], *setting);
+  }
 
   OnClicked(kSetWwan, &CDialogConfigTab1::OnSetWWAN);
   OnClicked(kSetWifi, &CDialogConfigTab1::OnSetWiFi);
@@ -60,7 +43,9 @@ CDialogConfigTab1::CDialogConfigTab1(QWidget& parent, const Platform& platform)
 
 void CDialogConfigTab1::OnInitDialog() { ReadBIOSVersion(); }
 
-int CDialogConfigTab1::Selection(ComboId combo) const { return SelectedIndex(Controls()[combo]); }
+std::int32_t CDialogConfigTab1::Selection(ComboId combo) const {
+  return SelectedCode(Controls()[combo], SettingOf(kConfigTab1Lists, combo));
+}
 
 void CDialogConfigTab1::ReadBIOSVersion() {
   char buffer[kBiosBufferSize] = {};
@@ -170,25 +155,25 @@ void CDialogConfigTab1::OnLiveRefresh() {
 }
 
 void CDialogConfigTab1::OnSetWWAN() {
-  const int wwan1 = Selection(kWwan1Choice);
-  const int wwan1Wakeup = Selection(kWwan1WakeupChoice);
-  const int wwan2 = Selection(kWwan2Choice);
+  const std::int32_t wwan1 = Selection(kWwan1Choice);
+  const std::int32_t wwan1Wakeup = Selection(kWwan1WakeupChoice);
+  const std::int32_t wwan2 = Selection(kWwan2Choice);
   ReportCommand(SetWWANControl(wwan1, wwan1Wakeup, wwan2) == 1,
                 QStringLiteral("Set WWAN Control success."),
                 QStringLiteral("Set WWAN Control failed!!!"), [this] { ReadWWANStatus(); });
 }
 
 void CDialogConfigTab1::OnSetWiFi() {
-  const int wifi1 = Selection(kWifi1Choice);
-  const int wifi2 = Selection(kWifi2Choice);
+  const std::int32_t wifi1 = Selection(kWifi1Choice);
+  const std::int32_t wifi2 = Selection(kWifi2Choice);
   ReportCommand(SetWiFiControl(wifi1, wifi2, 1, 1) == 1,
                 QStringLiteral("Set WiFi Control success."),
                 QStringLiteral("Set WiFi Control failed!!!"), [this] { ReadWiFiStatus(); });
 }
 
 void CDialogConfigTab1::OnSetBT() {
-  const int bt1 = Selection(kBt1Choice);
-  const int bt2 = Selection(kBt2Choice);
+  const std::int32_t bt1 = Selection(kBt1Choice);
+  const std::int32_t bt2 = Selection(kBt2Choice);
   ReportCommand(SetBTControl(bt1, bt2) == 1, QStringLiteral("Set BT Control success."),
                 QStringLiteral("Set BT Control failed!!!"), [this] { ReadBTStatus(); });
 }
@@ -206,7 +191,7 @@ void CDialogConfigTab1::OnSetWDT() {
 }
 
 void CDialogConfigTab1::OnSetWDTTimeout() {
-  ReportCommand(SetWatchdogTimer(Selection(kTimeoutChoice) + kFirstTimeoutSeconds) == 1,
+  ReportCommand(SetWatchdogTimer(Selection(kTimeoutChoice)) == 1,
                 QStringLiteral("Set Watchdog Timer success."),
                 QStringLiteral("Set Watchdog Timer failed!!!"), [this] { ReadWatchdogConfig(); });
 }

@@ -2,10 +2,26 @@
 
 #include <cstdint>
 
+#include "../ChoiceList.h"
 #include "../StagedReadPage.h"
 #include "../platform/Platform.h"
+#include "../resources/ConfigTab1Template.h"
+#include "Catalogue.h"
 
 namespace kmr4150 {
+
+// The page's lists, in the order it fills them.
+inline constexpr ChoiceListSource kConfigTab1Lists[] = {
+    {config_tab1::kWwan1Choice, &settings::kWwan1},
+    {config_tab1::kWwan1WakeupChoice, &settings::kWwan1Wakeup},
+    {config_tab1::kWwan2Choice, &settings::kWwan2},
+    {config_tab1::kWifi1Choice, &settings::kWifi1},
+    {config_tab1::kWifi2Choice, &settings::kWifi2},
+    {config_tab1::kBt1Choice, &settings::kBt1},
+    {config_tab1::kBt2Choice, &settings::kBt2},
+    {config_tab1::kGpsChoice, &settings::kGps},
+    {config_tab1::kWatchdogChoice, &settings::kWatchdog},
+    {config_tab1::kTimeoutChoice, &settings::kWatchdogTimeout}};
 
 // "Config 1": system information, WWAN, WiFi, Bluetooth, GPS and the watchdog. Reads the
 // BIOS version once when created, the rest in ten staged steps, then keeps the input
@@ -44,7 +60,8 @@ class CDialogConfigTab1 final : public StagedReadPage {
   void OnSetWDTTimeout();
   void OnUpdateSystemInfo();
 
-  int Selection(ComboId combo) const;
+  // What a "Set" sends for a list's selection: the index, or the number it stands for.
+  std::int32_t Selection(ComboId combo) const;
 
   static inline std::uint32_t liveTickCounter_ = 0;
 };

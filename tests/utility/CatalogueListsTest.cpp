@@ -1,0 +1,52 @@
+// The pages list what the settings catalogue lists: each page's table of lists names a
+// catalogue setting for each of its combo boxes, and the combo box holds exactly that
+// setting's items with its initial choice, so a list is written once for the pages and
+// kmr4150-settings.
+#include "UtilityFixture.h"
+
+namespace kmr4150::test {
+namespace {
+
+using CatalogueListsTest = UtilityFixture;
+
+struct PageLists {
+  int page;
+  std::span<const ChoiceListSource> lists;
+};
+
+const PageLists kPages[] = {
+    {0, kConfigTab1Lists},
+};
+
+TEST_F(CatalogueListsTest, EveryPageListHoldsItsCatalogueItemsAndInitialChoice) {
+  Start();
+  for (const auto& [page, lists] : kPages) {
+    for (const auto& [combo, setting] : lists) {
+      const QComboBox& box = Combo(combo.value, page);
+      QStringList items;
+      for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
+      EXPECT_EQ(items, ChoiceItems(*setting)) << setting->key;
+      EXPECT_FALSE(items.isEmpty()) << setting->key;
+      EXPECT_EQ(box.currentIndex(), setting->initialIndex) << setting->key;
+    }
+  }
+}
+
+TEST_F(CatalogueListsTest, ConfigTab1ListsEveryComboOfThePageOnce) {
+  Start();
+  int combos = 0;
+  for (QComboBox* box : ConfigTab1().findChildren<QComboBox*>()) combos += box->count() > 0;
+  EXPECT_EQ(combos, static_cast<int>(std::size(kConfigTab1Lists)));
+}
+
+TEST_F(CatalogueListsTest, SetSendsTheCatalogueCodeOfTheSelection) {
+  Start();
+  Combo(config_tab1::kTimeoutChoice.value).setCurrentIndex(39);
+  Click(config_tab1::kSetWatchdogTimeout.value);
+  EXPECT_EQ(LastCall("SetWatchdogTimer").args,
+            (std::vector<std::int64_t>{settings::CodeForIndex(settings::kWatchdogTimeout, 39)}));
+  EXPECT_EQ(LastCall("SetWatchdogTimer").args, (std::vector<std::int64_t>{42}));
+}
+
+}  // namespace
+}  // namespace kmr4150::test

@@ -2,6 +2,13 @@
 
 namespace kmr4150::board {
 
+Board::Board() : stateFile_(StateFile::FromEnvironment()) {}
+
+std::optional<StateFile::Session> Board::shareState() {
+  if (!stateFile_) return std::nullopt;
+  return std::optional<StateFile::Session>(std::in_place, *stateFile_, model_);
+}
+
 Board& Board::instance() {
   static Board board;
   return board;
@@ -14,6 +21,7 @@ std::int32_t Board::call(Call call, const std::function<bool(BoardModel&)>& acti
   if (const auto failure = failures_.find(call.function); failure != failures_.end())
     return failure->second;
   if (call.access == Access::Connected && !model_.connected()) return 0;
+  const auto shared = shareState();
   return action(model_) ? 1 : 0;
 }
 
@@ -41,6 +49,7 @@ void Board::reset() {
   {
     std::lock_guard lock(mutex_);
     model_ = BoardModel{};
+    if (stateFile_) stateFile_->Forget();
     journal_.clear();
     failures_.clear();
   }

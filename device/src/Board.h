@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "BoardModel.h"
 #include "Journal.h"
 #include "Notifier.h"
+#include "StateFile.h"
 
 namespace kmr4150::board {
 
@@ -40,6 +43,7 @@ class Board {
   template <typename F>
   auto withModel(F&& f) {
     std::lock_guard lock(mutex_);
+    const auto shared = shareState();
     return std::forward<F>(f)(model_);
   }
 
@@ -52,12 +56,16 @@ class Board {
   Notifier& notifier() { return notifier_; }
 
  private:
-  Board() = default;
+  Board();
+
+  // While it lives, the model is the one of the state file, if one is named.
+  std::optional<StateFile::Session> shareState();
 
   std::mutex mutex_;
   BoardModel model_;
   Journal journal_;
   std::map<std::string, std::int32_t, std::less<>> failures_;
+  std::unique_ptr<StateFile> stateFile_;
   Notifier notifier_;  // last: its thread stops before the rest goes
 };
 

@@ -46,6 +46,10 @@ class BoardModel {
   // The text behind a text getter; nullptr for an unknown getter or index.
   std::string* text(std::string_view getter, std::size_t index);
 
+  const Settings& settingsView() const { return state_.settings; }
+  const Settings& flash() const { return flash_; }
+  void setFlash(const Settings& flash) { flash_ = flash; }
+
   void saveToFlash() { flash_ = state_.settings; }
   void loadDefaults() { state_.settings = Settings{}; }
   // MCU restart: settings from flash, accelerometer back to its own defaults.

@@ -1,0 +1,145 @@
+// One simulated board across processes: kmr4150-settings runs as its own program, and with
+// KMR4150_SIM_STATE naming a file every run sees what the last one left.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace kmr4150::settings {
+namespace {
+
+using Json = nlohmann::json;
+
+class SharedBoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kmr4150-shared-board-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    state_ = (dir_ / "board.json").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  struct Run {
+    int status;
+    std::string out;
+  };
+
+  // Runs kmr4150-settings with args; with shared, on the state file. Output goes through a file
+  // so that concurrent runs need no pipes.
+  Run Settings(std::vector<std::string> args, bool shared = true) const {
+    const std::string outPath = (dir_ / ("out-" + std::to_string(++runs_))).string();
+    pid_t pid = Start(args, shared, outPath);
+    return Finish(pid, outPath);
+  }
+
+  pid_t Start(std::vector<std::string> args, bool shared, const std::string& outPath) const {
+    args.insert(args.begin(), KMR4150_SETTINGS_PATH);
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (!std::string_view(*e).starts_with("KMR4150_SIM_STATE=")) env.emplace_back(*e);
+    }
+    if (shared) env.push_back("KMR4150_SIM_STATE=" + state_);
+    std::vector<char*> envp;
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  static Run Finish(pid_t pid, const std::string& outPath) {
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    std::stringstream out;
+    out << std::ifstream(outPath).rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.str()};
+  }
+
+  std::string Profile(const Json& settings) const {
+    const std::string path = (dir_ / ("profile-" + std::to_string(++runs_) + ".json")).string();
+    std::ofstream(path) << Json{{"settings", settings}}.dump();
+    return path;
+  }
+
+  Json Dumped(bool shared = true) const {
+    const Run run = Settings({"dump"}, shared);
+    EXPECT_EQ(run.status, 0);
+    return Json::parse(run.out).at("settings");
+  }
+
+  std::filesystem::path dir_;
+  std::string state_;
+  mutable int runs_ = 0;
+};
+
+TEST_F(SharedBoardTest, WhatOneProgramSetsTheNextSeesAndOnlyOnTheSharedBoard) {
+  EXPECT_EQ(Dumped().at("gps"), "enable");
+  EXPECT_FALSE(std::filesystem::exists(state_)) << "reading alone writes no state";
+
+  ASSERT_EQ(Settings({"apply", Profile({{"gps", "disable"}, {"apn", "fleet"}})}).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(state_));
+  EXPECT_EQ(Dumped().at("gps"), "disable");
+  EXPECT_EQ(Dumped().at("apn"), "fleet");
+  EXPECT_EQ(Dumped(false).at("gps"), "enable") << "without the variable a board of its own";
+
+  // The second apply finds the board as the first left it.
+  EXPECT_NE(Settings({"apply", Profile({{"gps", "disable"}})}).out.find("No change"),
+            std::string::npos);
+}
+
+TEST_F(SharedBoardTest, FileHoldsTheSettingsAndTheFlashCopySavedBySave) {
+  ASSERT_EQ(Settings({"apply", Profile({{"wwan2", "disable"}}), "--save"}).status, 0);
+  ASSERT_EQ(Settings({"apply", Profile({{"wwan1", "disable"}})}).status, 0);
+  Json state;
+  std::ifstream(state_) >> state;
+  EXPECT_EQ(state.at("settings").at("wwan1Power"), 0);
+  EXPECT_EQ(state.at("settings").at("wwan2Power"), 0);
+  EXPECT_EQ(state.at("flash").at("wwan1Power"), 1) << "changed after the save";
+  EXPECT_EQ(state.at("flash").at("wwan2Power"), 0);
+  EXPECT_FALSE(std::filesystem::exists(state_ + ".tmp"));
+}
+
+TEST_F(SharedBoardTest, ConcurrentWritersLoseNoChange) {
+  constexpr int kWriters = 8;
+  std::vector<std::pair<pid_t, std::string>> running;
+  for (int slot = 1; slot <= kWriters; ++slot) {
+    const std::string key = "phone_number_0" + std::to_string(slot);
+    const std::string profile = Profile({{key, "+4930" + std::to_string(slot)}});
+    const std::string out = (dir_ / ("concurrent-" + std::to_string(slot))).string();
+    running.emplace_back(Start({"apply", profile}, true, out), out);
+  }
+  for (const auto& [pid, out] : running) EXPECT_EQ(Finish(pid, out).status, 0);
+  const Json settings = Dumped();
+  for (int slot = 1; slot <= kWriters; ++slot) {
+    EXPECT_EQ(settings.at("phone_number_0" + std::to_string(slot)), "+4930" + std::to_string(slot));
+  }
+}
+
+TEST_F(SharedBoardTest, UnreadableFileLeavesTheBoardAtItsDefaults) {
+  std::ofstream(state_) << "{ not json";
+  EXPECT_EQ(Dumped().at("apn"), "internet");
+  ASSERT_EQ(Settings({"apply", Profile({{"apn", "mended"}})}).status, 0);
+  EXPECT_EQ(Dumped().at("apn"), "mended");
+}
+
+}  // namespace
+}  // namespace kmr4150::settings

@@ -1,6 +1,8 @@
 #include "Catalogue.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 
 #include "Utf16.h"
 
@@ -15,7 +17,9 @@ constexpr std::int32_t kUnicodeCoding = 1;
 std::vector<std::string> PhoneSlotItems() {
   std::vector<std::string> items;
   for (int slot = 1; slot <= kPhoneSlots; ++slot) {
-    items.push_back((slot < 10 ? "0" : "") + std::to_string(slot));
+    std::array<char, 4> item{};
+    std::snprintf(item.data(), item.size(), "%02d", slot);
+    items.emplace_back(item.data());
   }
   return items;
 }

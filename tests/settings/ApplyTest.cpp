@@ -2,10 +2,13 @@
 // exit statuses.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "ConnectedBoard.h"
 #include "KMR4150SimControl.h"
 #include "OtherValues.h"
 #include "settings_cli/Profile.h"
@@ -68,7 +71,7 @@ class ApplyTest : public test::ConnectedBoard {
 };
 
 TEST_F(ApplyTest, DumpAppliedToABoardWithOtherValuesMakesThemEqualAndASecondApplyChangesNothing) {
-  test::ChangeEverySetting();
+  ASSERT_TRUE(test::ChangeEverySetting());
   const Run dump = Command({"dump", "-o", (dir_ / "good.json").string()});
   ASSERT_EQ(dump.status, kExitDone) << dump.err;
   const Json good = DumpedSettings();

@@ -5,6 +5,7 @@
 
 #include "CallGroup.h"
 #include "Catalogue.h"
+#include "ConnectedBoard.h"
 #include "KMR4150.h"
 #include "KMR4150SimControl.h"
 #include "OtherValues.h"

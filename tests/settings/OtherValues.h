@@ -1,22 +1,10 @@
-// A connected simulated board for each test, and values that differ from the board's.
+// Values that differ from what the board holds, for every setting of the catalogue: the tests
+// and the benchmark use them to make a board that differs from another in every setting.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "CallGroup.h"
-#include "KMR4150.h"
-#include "KMR4150SimControl.h"
 
 namespace kmr4150::settings::test {
-
-class ConnectedBoard : public ::testing::Test {
- protected:
-  void SetUp() override {
-    sim::reset();
-    ASSERT_EQ(Connect(), 1);
-  }
-  void TearDown() override { sim::reset(); }
-};
 
 // A valid value of a group's member that differs from current (and, for numbers and addresses,
 // from the other members').
@@ -39,16 +27,17 @@ inline Value OtherValue(const Setting& setting, const Value& current, std::size_
   return current;
 }
 
-// Writes a value other than the board's into every setting; the board must take them.
-inline void ChangeEverySetting() {
+// Writes a value other than the board's into every setting; false if the board refused one.
+inline bool ChangeEverySetting() {
   for (const CallGroup& group : Groups()) {
     std::vector<Value> values(group.members.size());
-    ASSERT_TRUE(group.read(values).Succeeded()) << group.getter;
+    if (!group.read(values).Succeeded()) return false;
     for (std::size_t i = 0; i < values.size(); ++i) {
       values[i] = OtherValue(*group.members[i], values[i], i);
     }
-    ASSERT_TRUE(group.write(values).Succeeded()) << group.setter;
+    if (!group.write(values).Succeeded()) return false;
   }
+  return true;
 }
 
 }  // namespace kmr4150::settings::test

@@ -1,7 +1,6 @@
 // kmr4150-settings in-process on the simulated board: dump, apply, diff, their reports and
 // exit statuses.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -143,6 +142,7 @@ TEST_F(ApplyTest, EachKindOfBadProfileIsRefusedNamingTheKeyWithNothingWritten) {
       {R"({"setting": {}})", "setting: unknown section"},
       {R"({"format": "kmr4150-settings 2", "settings": {}})", "format: \"kmr4150-settings 2\""},
       {R"({"settings": {"gps": "disable",})", "not JSON"},
+      {R"({"settings": {"gps": "disable", "gps": "enable"}})", "gps: given twice"},
       {R"([1, 2])", "the profile is not a JSON object"},
       // Checked against the board: its SMS coding is ASCII.
       {R"({"settings": {"sms_text": "Gr\u00fc\u00dfe"}})",
@@ -162,6 +162,19 @@ TEST_F(ApplyTest, EachKindOfBadProfileIsRefusedNamingTheKeyWithNothingWritten) {
     EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
     EXPECT_TRUE(SetterCalls().empty()) << c.profile;
   }
+}
+
+TEST_F(ApplyTest, MemberLeftOutThatTheSetterWouldRefuseIsAskedForWithNothingWritten) {
+  ASSERT_TRUE(sim::setOutputs("GetWWANStatus", {1, 2, 1}));  // a wake-up state of no list
+  sim::clearJournal();
+  const Run run = Command({"apply", Profile({{"gps", "disable"}, {"wwan2", "disable"}})});
+  EXPECT_EQ(run.status, kExitBadProfile);
+  EXPECT_NE(run.err.find("wwan1_wakeup: the board holds 2, which SetWWANControl cannot write back"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(SetterCalls().empty());
+  EXPECT_EQ(Command({"apply", Profile({{"wwan2", "disable"}, {"wwan1_wakeup", "enable"}})}).status,
+            kExitDone);
 }
 
 TEST_F(ApplyTest, EveryProblemOfAProfileIsListedAtOnce) {

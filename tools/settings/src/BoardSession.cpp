@@ -83,6 +83,15 @@ ApplyReport Apply(const Profile& profile, const ApplyOptions& options) {
       if (auto problem = group.check(wanted)) report.problems.push_back(std::move(*problem));
     }
     if (wanted == board) continue;
+    // The setter takes the members the profile leaves out as the board holds them; a value the
+    // setter would refuse must come from the profile instead.
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      const Setting& setting = *group.members[i];
+      if (named[i] || !Problem(setting, board[i])) continue;
+      report.problems.push_back(
+          std::string(setting.key) + ": the board holds " + DisplayValue(setting, board[i]) +
+          ", which " + std::string(group.setter) + " cannot write back; give it in the profile");
+    }
     for (std::size_t i = 0; i < wanted.size(); ++i) {
       if (wanted[i] != board[i]) report.changes.push_back({group.members[i], board[i], wanted[i]});
     }

@@ -1,6 +1,7 @@
 #include "settings_cli/Profile.h"
 
 #include <limits>
+#include <set>
 
 namespace kmr4150::settings {
 namespace {
@@ -78,6 +79,33 @@ ParsedProfile ParseProfile(const Json& document) {
     }
     parsed.profile.entries.push_back({&setting, std::move(*converted)});
   }
+  return parsed;
+}
+
+ParsedProfile ParseProfileText(const std::string& text) {
+  // JSON lets a later key replace an earlier one silently; in a profile that is an editing
+  // mistake, and which of the two was meant cannot be told.
+  std::vector<std::set<std::string>> keysOfOpenObjects;
+  std::vector<std::string> twice;
+  const auto noteKeys = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    const auto level = static_cast<std::size_t>(depth);
+    if (event == Json::parse_event_t::object_start) {
+      keysOfOpenObjects.resize(level + 2);
+      keysOfOpenObjects[level + 1].clear();
+    } else if (event == Json::parse_event_t::key && level < keysOfOpenObjects.size()) {
+      const auto& key = parsed.get_ref<const std::string&>();
+      if (!keysOfOpenObjects[level].insert(key).second) twice.push_back(key + ": given twice");
+    }
+    return true;
+  };
+  ParsedProfile parsed;
+  try {
+    parsed = ParseProfile(Json::parse(text, noteKeys));
+  } catch (const Json::parse_error& error) {
+    parsed.problems.push_back(std::string("not JSON: ") + error.what());
+    return parsed;
+  }
+  parsed.problems.insert(parsed.problems.begin(), twice.begin(), twice.end());
   return parsed;
 }
 

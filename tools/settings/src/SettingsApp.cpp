@@ -96,13 +96,9 @@ std::optional<Profile> LoadProfile(const CommandLine& line, const ApplyOptions& 
   } else {
     std::stringstream content;
     content << file.rdbuf();
-    try {
-      ParsedProfile parsed = ParseProfile(Json::parse(content.str()));
-      problems = std::move(parsed.problems);
-      profile = std::move(parsed.profile);
-    } catch (const Json::parse_error& error) {
-      problems.push_back(line.file + ": not JSON: " + error.what());
-    }
+    ParsedProfile parsed = ParseProfileText(content.str());
+    problems = std::move(parsed.problems);
+    profile = std::move(parsed.profile);
   }
   if (problems.empty()) return profile;
   if (line.json) {

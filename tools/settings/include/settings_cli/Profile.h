@@ -33,6 +33,9 @@ struct ParsedProfile {
 // Checks every key and value on its own; what depends on the board is checked when applying.
 ParsedProfile ParseProfile(const Json& document);
 
+// The same from a file's text, which must be JSON and name no key twice in an object.
+ParsedProfile ParseProfileText(const std::string& text);
+
 // A profile of every setting in catalogue order, with the board's facts.
 Json MakeProfile(const std::vector<ProfileEntry>& settings, const BoardFacts& facts);
 

@@ -69,9 +69,14 @@ KMR4150_API void fireKey();
 // Until every fired notification has been delivered; false on time-out.
 KMR4150_API bool waitForNotifications(std::chrono::milliseconds timeout);
 
-// Moves the board's clock (which drives the live values and the real-time
-// clock) forward, so tests need not wait for values to move.
+// The board's clock drives the live values, the accelerometer and the real-time
+// clock. It runs in real time from power-on; advanceClock moves it forward, so
+// tests need not wait for values to move.
 KMR4150_API void advanceClock(std::chrono::milliseconds by);
+// Stops the board's clock at `at` since power-on: from then on it moves only by
+// advanceClock, so what a test reads does not depend on the machine's speed.
+// Until reset.
+KMR4150_API void FreezeClock(std::chrono::milliseconds at);
 // Time of day of the MCU's real-time clock, as last set by SetRTCTimer and
 // running since (midnight at power-on).
 KMR4150_API std::chrono::seconds rtcTimeOfDay();
@@ -82,7 +87,7 @@ KMR4150_API void powerCycle();
 
 // Back to the power-on state: defaults (also in flash), disconnected, journal and
 // failures cleared, fail flags off, callbacks withdrawn, pending notifications
-// dropped, set outputs and texts undone, clock restarted.
+// dropped, set outputs and texts undone, clock restarted in real time.
 KMR4150_API void reset();
 
 }  // namespace kmr4150::sim

@@ -12,8 +12,17 @@ constexpr std::chrono::seconds kDay{24 * 60 * 60};
 BoardModel::BoardModel(SteadyClock::time_point powerOn) : powerOn_(powerOn) {}
 
 std::chrono::milliseconds BoardModel::now() const {
+  if (frozenAt_) return *frozenAt_;
   return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - powerOn_) +
          clockOffset_;
+}
+
+void BoardModel::advanceClock(std::chrono::milliseconds by) {
+  if (frozenAt_) {
+    *frozenAt_ += by;
+  } else {
+    clockOffset_ += by;
+  }
 }
 
 std::int32_t BoardModel::liveValue(Live value) const {

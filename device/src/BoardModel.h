@@ -32,9 +32,11 @@ class BoardModel {
   bool connectRefused() const { return connectRefused_; }
   void setConnectRefused(bool refused) { connectRefused_ = refused; }
 
-  // Board clock: time since power-on, moved on by advanceClock.
+  // Board clock: time since power-on, moved on by advanceClock; once frozen it
+  // stands at the time given and moves only by advanceClock.
   std::chrono::milliseconds now() const;
-  void advanceClock(std::chrono::milliseconds by) { clockOffset_ += by; }
+  void advanceClock(std::chrono::milliseconds by);
+  void freezeClock(std::chrono::milliseconds at) { frozenAt_ = at; }
 
   std::int32_t liveValue(Live value) const;
 
@@ -59,6 +61,7 @@ class BoardModel {
 
   SteadyClock::time_point powerOn_;
   std::chrono::milliseconds clockOffset_{0};
+  std::optional<std::chrono::milliseconds> frozenAt_;
   BoardState state_;
   Settings flash_;
   std::array<std::optional<std::int32_t>, kLiveCount> pinned_{};

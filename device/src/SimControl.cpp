@@ -73,6 +73,10 @@ void advanceClock(std::chrono::milliseconds by) {
   theBoard().withModel([&](board::BoardModel& model) { model.advanceClock(by); });
 }
 
+void FreezeClock(std::chrono::milliseconds at) {
+  theBoard().withModel([&](board::BoardModel& model) { model.freezeClock(at); });
+}
+
 std::chrono::seconds rtcTimeOfDay() {
   return theBoard().withModel([](board::BoardModel& model) { return model.rtcTimeOfDay(); });
 }

@@ -112,7 +112,7 @@ TEST_F(AccelerometerTest, OffsetRegistersShiftTheirAxis) {
   const uint8_t offsetZ = 0xFE;  // -2 steps of 15.6 mg = -8 counts
   ASSERT_EQ(SetGsensorData(32, &offsetZ, 1), 1);
   const Axes after = readAxes();
-  EXPECT_NEAR(after.z, before.z - 8, 1) << "the two reads lie microseconds apart on a moving axis";
+  EXPECT_EQ(after.z, before.z - 8) << "the board's clock stood still between the two reads";
 }
 
 TEST_F(AccelerometerTest, DataRegistersSetByTheControlInterfaceStayPut) {

@@ -112,6 +112,15 @@ TEST_F(ControlInterfaceTest, SetTextAndDllVersionShowInTheirGetters) {
   EXPECT_EQ(minor, 2);
 }
 
+TEST_F(ControlInterfaceTest, FrozenClockStandsWhereItIsSetAndMovesOnlyWhenAdvanced) {
+  ASSERT_EQ(SetRTCTimer(0, 0, 0), 1);
+  sim::FreezeClock(std::chrono::seconds(90));
+  EXPECT_EQ(sim::rtcTimeOfDay(), std::chrono::seconds(90));
+  sim::advanceClock(std::chrono::seconds(10));
+  EXPECT_EQ(sim::rtcTimeOfDay(), std::chrono::seconds(100));
+  EXPECT_EQ(sim::rtcTimeOfDay(), std::chrono::seconds(100)) << "no real time reaches the board";
+}
+
 TEST_F(ControlInterfaceTest, ResetReturnsToPowerOn) {
   ASSERT_EQ(SetGPSControl(0), 1);
   ASSERT_TRUE(sim::setOutputs("GetHWVersion", {9}));

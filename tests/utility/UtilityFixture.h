@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,11 @@ namespace kmr4150::test {
 // message boxes. Call Start() after arranging the board.
 class UtilityFixture : public ::testing::Test {
  protected:
-  void SetUp() override { sim::reset(); }
+  // The board's clock stands still: live values do not move with the machine's speed.
+  void SetUp() override {
+    sim::reset();
+    sim::FreezeClock(std::chrono::milliseconds(0));
+  }
 
   void TearDown() override {
     SetAppMainWindow(nullptr);

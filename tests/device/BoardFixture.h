@@ -12,9 +12,9 @@
 class BoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kmr4150::sim::reset();
+    kmr4150::sim::Reset();
     kmr4150::sim::FreezeClock(std::chrono::milliseconds(0));
     ASSERT_EQ(Connect(), 1);
   }
-  void TearDown() override { kmr4150::sim::reset(); }
+  void TearDown() override { kmr4150::sim::Reset(); }
 };

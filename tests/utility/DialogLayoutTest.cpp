@@ -45,7 +45,7 @@ void ExpectLaidOutAsTemplate(const DialogTemplate& dialogTemplate, const DialogC
 TEST_F(DialogLayoutTest, WindowsLayOutAsTheirTemplatesSayAtAnyFontSize) {
   for (int pointSize : {8, 14}) {
     SCOPED_TRACE(pointSize);
-    sim::reset();
+    sim::Reset();
     dialog = std::make_unique<CKMR4150_UtilityDlg>(platform);
     QFont font = DialogControls::DialogFont();
     font.setPointSize(pointSize);

@@ -12,7 +12,7 @@ namespace {
 using MainDialogTest = UtilityFixture;
 
 TEST_F(MainDialogTest, StartsUpInOrderAndHoldsTheLibraryVersionInTheHiddenStatusLine) {
-  sim::setDllVersion(1, 2);
+  sim::SetDllVersion(1, 2);
   Start();
 
   const auto calls = Calls();
@@ -39,7 +39,7 @@ TEST_F(MainDialogTest, StartsUpInOrderAndHoldsTheLibraryVersionInTheHiddenStatus
 }
 
 TEST_F(MainDialogTest, FailedConnectIsReportedOnceAndTheProgramGoesOn) {
-  sim::setConnectFails(true);
+  sim::SetConnectFails(true);
   Start();
 
   ASSERT_EQ(messageBoxes.shown.size(), 1u);
@@ -70,7 +70,7 @@ TEST_F(MainDialogTest, SecondVisitToConfig1NeverRepeatsItsStagedRead) {
   timers.Advance(1000);
   ASSERT_EQ(dialog->ConfigTab1().StepCounter(), 10u);
   SelectTab(2);
-  sim::clearJournal();
+  sim::ClearJournal();
   SelectTab(0);
   timers.Advance(50);
   EXPECT_EQ(dialog->ConfigTab1().StepCounter(), 10u);
@@ -91,10 +91,10 @@ TEST_F(MainDialogTest, SaveAndLoadDefaultReportTheirResults) {
   };
   for (const Case& c : cases) {
     auto* button = dialog->Controls().ItemAs<QPushButton>(c.button);
-    sim::clearFailures();
+    sim::ClearFailures();
     button->click();
     EXPECT_EQ(Status(), c.success);
-    sim::failFunction(c.function);
+    sim::FailFunction(c.function);
     button->click();
     EXPECT_EQ(Status(), c.failure);
     EXPECT_EQ(CountCalls(c.function), 2);
@@ -106,14 +106,14 @@ TEST_F(MainDialogTest, LoadDefaultRestoresTheDeviceButRereadsNoPage) {
   timers.Advance(1000);
   ASSERT_EQ(Text(1027), "Enable");
   ASSERT_EQ(SetGPSControl(0), 1);
-  sim::clearJournal();
+  sim::ClearJournal();
   dialog->Controls().ItemAs<QPushButton>(1008)->click();
   EXPECT_EQ(Calls(), std::vector<std::string>{"SetLoadDefault"});
 }
 
 TEST_F(MainDialogTest, ClosingTheWindowDisconnects) {
   Start();
-  sim::clearJournal();
+  sim::ClearJournal();
   SetAppMainWindow(nullptr);
   dialog.reset();
   EXPECT_EQ(Calls(), std::vector<std::string>{"Disconnect"});

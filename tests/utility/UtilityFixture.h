@@ -25,7 +25,7 @@ class UtilityFixture : public ::testing::Test {
  protected:
   // The board's clock stands still: live values do not move with the machine's speed.
   void SetUp() override {
-    sim::reset();
+    sim::Reset();
     sim::FreezeClock(std::chrono::milliseconds(0));
   }
 
@@ -45,19 +45,19 @@ class UtilityFixture : public ::testing::Test {
   // Names of the device calls since the journal was last cleared.
   static std::vector<std::string> Calls() {
     std::vector<std::string> names;
-    for (const auto& entry : sim::journal()) names.push_back(entry.function);
+    for (const auto& entry : sim::Journal()) names.push_back(entry.function);
     return names;
   }
 
   static int CountCalls(const std::string& function) {
     int count = 0;
-    for (const auto& entry : sim::journal()) count += entry.function == function ? 1 : 0;
+    for (const auto& entry : sim::Journal()) count += entry.function == function ? 1 : 0;
     return count;
   }
 
   // The last call of a function, which must exist.
   static sim::JournalEntry LastCall(const std::string& function) {
-    const auto entries = sim::journal();
+    const auto entries = sim::Journal();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
       if (it->function == function) return *it;
     }

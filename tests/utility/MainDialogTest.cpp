@@ -106,9 +106,15 @@ TEST_F(MainDialogTest, LoadDefaultRestoresTheDeviceButRereadsNoPage) {
   timers.Advance(1000);
   ASSERT_EQ(Text(1027), "Enable");
   ASSERT_EQ(SetGPSControl(0), 1);
+  int32_t gps = -1;
+  ASSERT_EQ(GetGPSStatus(&gps), 1);
+  ASSERT_EQ(gps, 0);
   sim::ClearJournal();
   dialog->Controls().ItemAs<QPushButton>(1008)->click();
   EXPECT_EQ(Calls(), std::vector<std::string>{"SetLoadDefault"});
+
+  ASSERT_EQ(GetGPSStatus(&gps), 1);
+  EXPECT_EQ(gps, 1) << "the changed setting is back at its default";
 }
 
 TEST_F(MainDialogTest, ClosingTheWindowDisconnects) {

@@ -142,20 +142,40 @@ TEST_F(MainDialogTest, F1OpensTheAboutBoxAndOkClosesIt) {
   Start();
   dialog->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+
+  // The box runs modally inside the key press: timers look at it and press OK,
+  // and only record what they find, so that the checks run once the box is gone.
   QString caption;
   QString buttonText;
-  QTimer::singleShot(0, [&] {
+  bool leftOpen = false;
+  QTimer pressOk;
+  pressOk.setSingleShot(true);
+  QObject::connect(&pressOk, &QTimer::timeout, [&] {
     QWidget* about = QApplication::activeModalWidget();
-    ASSERT_NE(about, nullptr);
+    if (about == nullptr) return;
     caption = about->windowTitle();
-    auto* ok = about->findChild<QPushButton*>("1");
-    ASSERT_NE(ok, nullptr);
-    buttonText = ok->text();
-    ok->click();
+    if (auto* ok = about->findChild<QPushButton*>("1")) {
+      buttonText = ok->text();
+      ok->click();
+    }
   });
+  // A box that OK did not close is closed here, so a broken button fails the
+  // test instead of holding it until the suite's time-out.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (QWidget* stillOpen = QApplication::activeModalWidget()) {
+      leftOpen = true;
+      stillOpen->close();
+    }
+  });
+  pressOk.start(0);
+  guard.start(3000);
+
   QTest::keyClick(dialog.get(), Qt::Key_F1);
   EXPECT_EQ(caption, "About KMR4150_Utility");
   EXPECT_EQ(buttonText, "OK");
+  EXPECT_FALSE(leftOpen) << "OK did not close the box";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

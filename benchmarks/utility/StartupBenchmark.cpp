@@ -42,7 +42,7 @@ long ResidentKiB() {
 }
 
 bool Called(const char* function) {
-  const auto journal = kmr4150::sim::journal();
+  const auto journal = kmr4150::sim::Journal();
   return std::any_of(journal.begin(), journal.end(),
                      [function](const auto& entry) { return entry.function == function; });
 }
@@ -59,7 +59,7 @@ int RunUtility(int argc, char** argv) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     // The last step of page 1: the page is filled.
     if (!Called("GetWatchdogConfig")) return;
-    const auto journal = kmr4150::sim::journal();
+    const auto journal = kmr4150::sim::Journal();
     const auto first = std::find_if(journal.begin(), journal.end(), [](const auto& entry) {
       return entry.function == "GetMCUVersion";
     });

@@ -49,7 +49,7 @@ void ExpectLaidOutAsTemplate(const DialogTemplate& dialogTemplate, const DialogC
 TEST_F(DialogLayoutTest, WindowsLayOutAsTheirTemplatesSayAtAnyFontSize) {
   for (int pointSize : {8, 14}) {
     SCOPED_TRACE(pointSize);
-    sim::reset();
+    sim::Reset();
     QFont font = DialogControls::DialogFont();
     font.setPointSize(pointSize);
     dialog = std::make_unique<CKMR4150_UtilityDlg>(platform, font);

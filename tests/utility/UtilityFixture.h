@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -24,7 +25,11 @@ namespace kmr4150::test {
 // message boxes. Call Start() after arranging the board.
 class UtilityFixture : public ::testing::Test {
  protected:
-  void SetUp() override { sim::reset(); }
+  // The board's clock stands still: live values do not move with the machine's speed.
+  void SetUp() override {
+    sim::Reset();
+    sim::FreezeClock(std::chrono::milliseconds(0));
+  }
 
   void TearDown() override {
     SetAppMainWindow(nullptr);
@@ -42,19 +47,19 @@ class UtilityFixture : public ::testing::Test {
   // Names of the device calls since the journal was last cleared.
   static std::vector<std::string> Calls() {
     std::vector<std::string> names;
-    for (const auto& entry : sim::journal()) names.push_back(entry.function);
+    for (const auto& entry : sim::Journal()) names.push_back(entry.function);
     return names;
   }
 
   static int CountCalls(const std::string& function) {
     int count = 0;
-    for (const auto& entry : sim::journal()) count += entry.function == function ? 1 : 0;
+    for (const auto& entry : sim::Journal()) count += entry.function == function ? 1 : 0;
     return count;
   }
 
   // The last call of a function, which must exist.
   static sim::JournalEntry LastCall(const std::string& function) {
-    const auto entries = sim::journal();
+    const auto entries = sim::Journal();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
       if (it->function == function) return *it;
     }

@@ -11,6 +11,7 @@
 #include "KMR4150_UtilityDlg.h"
 #include "TabControl.h"
 #include "platform/QtTimerService.h"
+#include "platform/SystemLocalClock.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ int main(int argc, char* argv[]) {
 
   kmr4150::QtTimerService timers;
   kmr4150::QtMessageBoxPresenter messageBoxes;
-  kmr4150::Platform platform{timers, messageBoxes};
+  kmr4150::SystemLocalClock clock;
+  kmr4150::Platform platform{timers, messageBoxes, clock};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
   dialog.Create();

@@ -45,8 +45,8 @@ int main(int argc, char* argv[]) {
   QTabBar& tabs = dialog.Tabs().Bar();
   for (int index = 0; index < tabs.count(); ++index) {
     tabs.setCurrentIndex(index);
-    // Long enough for a page's staged read to fill it.
-    RunEventsFor(index == 0 ? 1500 : 300);
+    // Long enough for any page's staged read to fill it (the longest, 18 steps 100 ms apart).
+    RunEventsFor(2000);
     const QString name = QStringLiteral("tab-%1-%2.png")
                              .arg(index + 1)
                              .arg(tabs.tabText(index).toLower().replace(' ', '-'));

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "../ChoiceList.h"
 #include "../FieldTexts.h"

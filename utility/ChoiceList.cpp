@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+#include "DialogControls.h"
+
 namespace kmr4150 {
 
 QStringList DisableEnableItems() { return {QStringLiteral("Disable"), QStringLiteral("Enable")}; }
@@ -10,6 +12,12 @@ void FillChoiceList(QComboBox& combo, const QStringList& items, int initialIndex
   combo.clear();
   for (int index = 0; index < items.size(); ++index) combo.insertItem(index, items[index]);
   combo.setCurrentIndex(initialIndex);
+}
+
+void FillChoiceLists(const DialogControls& controls, std::span<const ChoiceListFill> lists) {
+  for (const ChoiceListFill& list : lists) {
+    FillChoiceList(controls[list.combo], list.items, list.initialIndex);
+  }
 }
 
 int SelectedIndex(const QComboBox& combo) {

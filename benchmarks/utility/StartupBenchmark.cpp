@@ -22,6 +22,7 @@
 #include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
 #include "platform/QtTimerService.h"
+#include "platform/SystemLocalClock.h"
 
 extern char** environ;
 
@@ -52,7 +53,8 @@ int RunUtility(int argc, char** argv) {
   QApplication application(argc, argv);
   kmr4150::QtTimerService timers;
   kmr4150::QtMessageBoxPresenter messageBoxes;
-  kmr4150::Platform platform{timers, messageBoxes};
+  kmr4150::SystemLocalClock clock;
+  kmr4150::Platform platform{timers, messageBoxes, clock};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
   QTimer poll;

@@ -56,7 +56,7 @@ TEST_F(ConfigTab1Test, HiddenPageQueriesNothingAndResumesItsAlternationWhereItSt
   timers.Advance(900 + 100);  // staged read and the first live tick
   const std::uint32_t counter = CDialogConfigTab1::LiveTickCounter();
 
-  SelectTab(1);
+  SelectTab(7);  // "Event": a page that reads nothing itself
   sim::ClearJournal();
   timers.Advance(1000);
   EXPECT_TRUE(Calls().empty());

@@ -14,6 +14,7 @@
 #include "AppMainWindow.h"
 #include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
+#include "ManualLocalClock.h"
 #include "ManualTimerService.h"
 #include "RecordingMessageBoxes.h"
 #include "TabControl.h"
@@ -84,11 +85,30 @@ class UtilityFixture : public ::testing::Test {
   CDialogConfigTab1& ConfigTab1() const {
     return *qobject_cast<CDialogConfigTab1*>(&dialog->Page(0));
   }
+  // A page by its tab index, as its own class.
+  template <class Page>
+  Page& PageAt(int index) const {
+    auto* page = qobject_cast<Page*>(&dialog->Page(index));
+    if (page == nullptr)
+      throw std::logic_error("tab " + std::to_string(index) + " is another page");
+    return *page;
+  }
   QString Status() const { return dialog->StatusLine().text(); }
+
+  // From now on, appends to fieldWrites the id of each field of a page whose text changes.
+  void RecordFieldWrites(int page) {
+    for (QLineEdit* field : dialog->Page(page).findChildren<QLineEdit*>()) {
+      const int id = field->objectName().toInt();
+      QObject::connect(field, &QLineEdit::textChanged, field,
+                       [this, id] { fieldWrites.push_back(id); });
+    }
+  }
+  std::vector<int> fieldWrites;
 
   ManualTimerService timers;
   RecordingMessageBoxes messageBoxes;
-  Platform platform{timers, messageBoxes};
+  ManualLocalClock clock;
+  Platform platform{timers, messageBoxes, clock};
   std::unique_ptr<CKMR4150_UtilityDlg> dialog;
 };
 

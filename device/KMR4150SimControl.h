@@ -26,64 +26,69 @@ struct JournalEntry {
 // Every call of the 94 device functions, in order, with its time-stamp; calls
 // that failed (unconnected, forced failure, invalid value) are recorded too.
 // Only the latest 100000 calls are kept.
-KMR4150_API std::vector<JournalEntry> journal();
-KMR4150_API void clearJournal();
+KMR4150_API std::vector<JournalEntry> Journal();
+KMR4150_API void ClearJournal();
 
 // That function returns `result` (not 1) without any effect until cleared;
 // for Get_BIOS_Version a failure returns 0.
-KMR4150_API void failFunction(const std::string& function, std::int32_t result = 0);
-KMR4150_API void clearFailures();
+KMR4150_API void FailFunction(const std::string& function, std::int32_t result = 0);
+KMR4150_API void ClearFailures();
 // Connect returns a failure (and the board stays disconnected).
-KMR4150_API void setConnectFails(bool fails);
+KMR4150_API void SetConnectFails(bool fails);
 
 // Sets what a getter reports through its outputs, in the order of its output
-// arguments, e.g. setOutputs("GetHWVersion", {25}); setOutputs("GetWWANStatus", {1, 0, 2}).
+// arguments, e.g. SetOutputs("GetHWVersion", {25}); SetOutputs("GetWWANStatus", {1, 0, 2}).
 // Returns false for an unknown getter, a text getter, GetGsensorData, or a wrong
 // number of values. Values are taken as given, out of range or not. They stay
 // until a setter changes them; live values (voltages, temperatures,
 // consumptions, frequency, battery status) stop moving once set this way.
-// Get_DLL_Version is set with setDllVersion.
-KMR4150_API bool setOutputs(const std::string& getter, const std::vector<std::int32_t>& values);
+// Get_DLL_Version is set with SetDllVersion.
+KMR4150_API bool SetOutputs(const std::string& getter, const std::vector<std::int32_t>& values);
 // Sets the text a text getter reports: Get_BIOS_Version, GetIMEI, GetMachineName,
 // Get3GAPN, Get3GServerIP, GetSMSContent_ASCII, GetSMSContent_Unicode (both
 // show the one SMS message), and Get3GDNS / GetPhoneNumber for server or slot 0.
 // Any length is taken; a read cuts the text to the caller's buffer.
 // Returns false for any other getter.
-KMR4150_API bool setText(const std::string& getter, const std::string& text);
+KMR4150_API bool SetText(const std::string& getter, const std::string& text);
 // Get3GDNS (server 0 or 1) and GetPhoneNumber (slot 0 to 9); false for any
 // other getter or an index out of range.
-KMR4150_API bool setText(const std::string& getter, std::int32_t index, const std::string& text);
-KMR4150_API void setDllVersion(std::int32_t major, std::int32_t minor);
+KMR4150_API bool SetText(const std::string& getter, std::int32_t index, const std::string& text);
+KMR4150_API void SetDllVersion(std::int32_t major, std::int32_t minor);
 
 // Accelerometer register file (addresses 0 to 57, map of the ADXL345).
-// setRegister writes any register, read-only ones included; a data register
+// SetRegister writes any register, read-only ones included; a data register
 // (50 to 55) set this way stops moving. Returns false above address 57.
-KMR4150_API bool setRegister(std::uint8_t reg, std::uint8_t value);
-KMR4150_API std::uint8_t registerValue(std::uint8_t reg);
+KMR4150_API bool SetRegister(std::uint8_t reg, std::uint8_t value);
+KMR4150_API std::uint8_t RegisterValue(std::uint8_t reg);
 
 // Notifications, delivered to the registered callback on the library's own
 // thread, never inside the caller's call; dropped when no callback is registered.
-KMR4150_API void fireBatteryAlarm(std::int32_t code);
-KMR4150_API void fireSystemAlarm(std::int32_t flags);
-KMR4150_API void fireKey();
+KMR4150_API void FireBatteryAlarm(std::int32_t code);
+KMR4150_API void FireSystemAlarm(std::int32_t flags);
+KMR4150_API void FireKey();
 // Until every fired notification has been delivered; false on time-out.
-KMR4150_API bool waitForNotifications(std::chrono::milliseconds timeout);
+KMR4150_API bool WaitForNotifications(std::chrono::milliseconds timeout);
 
-// Moves the board's clock (which drives the live values and the real-time
-// clock) forward, so tests need not wait for values to move.
-KMR4150_API void advanceClock(std::chrono::milliseconds by);
+// The board's clock drives the live values, the accelerometer and the real-time
+// clock. It runs in real time from power-on; AdvanceClock moves it forward, so
+// tests need not wait for values to move.
+KMR4150_API void AdvanceClock(std::chrono::milliseconds by);
+// Stops the board's clock at `at` since power-on: from then on it moves only by
+// AdvanceClock, so what a test reads does not depend on the machine's speed.
+// Until Reset.
+KMR4150_API void FreezeClock(std::chrono::milliseconds at);
 // Time of day of the MCU's real-time clock, as last set by SetRTCTimer and
 // running since (midnight at power-on).
-KMR4150_API std::chrono::seconds rtcTimeOfDay();
+KMR4150_API std::chrono::seconds RtcTimeOfDay();
 // Restarts the MCU: the settings come back from its flash (as last saved by
 // SetFlashUpdate, else the defaults) and the accelerometer to its own defaults.
 // The connection is kept.
-KMR4150_API void powerCycle();
+KMR4150_API void PowerCycle();
 
 // Back to the power-on state: defaults (also in flash), disconnected, journal and
 // failures cleared, fail flags off, callbacks withdrawn, pending notifications
-// dropped, set outputs and texts undone, clock restarted.
-KMR4150_API void reset();
+// dropped, set outputs and texts undone, clock restarted in real time.
+KMR4150_API void Reset();
 
 }  // namespace kmr4150::sim
 

@@ -4,22 +4,26 @@
 #include <algorithm>
 
 #include "Catalogue.h"
+#include "DialogControls.h"
 
 namespace kmr4150 {
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
 
 QStringList DisableEnableItems() {
   QStringList items;
-  for (const settings::Choice& choice : settings::kDisableEnable) {
-    items << QString::fromUtf8(choice.item.data(), static_cast<qsizetype>(choice.item.size()));
-  }
+  for (const settings::Choice& choice : settings::kDisableEnable) items << FromUtf8(choice.item);
   return items;
 }
 
 QStringList ChoiceItems(const settings::Setting& setting) {
   QStringList items;
-  for (const std::string& item : settings::ListItems(setting)) {
-    items << QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size()));
-  }
+  for (const std::string& item : settings::ListItems(setting)) items << FromUtf8(item);
   return items;
 }
 
@@ -29,8 +33,10 @@ void FillChoiceList(QComboBox& combo, const QStringList& items, int initialIndex
   combo.setCurrentIndex(initialIndex);
 }
 
-void FillChoiceList(QComboBox& combo, const settings::Setting& setting) {
-  FillChoiceList(combo, ChoiceItems(setting), setting.initialIndex);
+void FillChoiceLists(const DialogControls& controls, std::span<const ChoiceListSource> lists) {
+  for (const ChoiceListSource& list : lists) {
+    FillChoiceList(controls[list.combo], ChoiceItems(*list.setting), list.setting->initialIndex);
+  }
 }
 
 int SelectedIndex(const QComboBox& combo) {
@@ -41,14 +47,14 @@ int SelectedIndex(const QComboBox& combo) {
   return combo.findText(typed, Qt::MatchExactly);
 }
 
+std::int32_t SelectedCode(const QComboBox& combo, const settings::Setting& setting) {
+  return settings::CodeForIndex(setting, SelectedIndex(combo));
+}
+
 const settings::Setting& SettingOf(std::span<const ChoiceListSource> lists, ComboId combo) {
   const auto list = std::ranges::find_if(
       lists, [combo](const ChoiceListSource& source) { return source.combo.value == combo.value; });
   return *list->setting;
-}
-
-std::int32_t SelectedCode(const QComboBox& combo, const settings::Setting& setting) {
-  return settings::CodeForIndex(setting, SelectedIndex(combo));
 }
 
 }  // namespace kmr4150

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <span>
 
 #include "DialogTemplate.h"
 #include "Setting.h"
@@ -10,33 +11,37 @@ class QComboBox;
 
 namespace kmr4150 {
 
-// The recurring two-item list: index 0 off, index 1 on.
-QStringList DisableEnableItems();
+class DialogControls;
 
-// A setting's list as the catalogue gives it.
-QStringList ChoiceItems(const settings::Setting& setting);
-
-// Fills a choice list once: emptied, then each item inserted at its explicit index so the
-// list keeps the given order, then the initial choice selected.
-void FillChoiceList(QComboBox& combo, const QStringList& items, int initialIndex);
-// The same with a setting's items and initial choice.
-void FillChoiceList(QComboBox& combo, const settings::Setting& setting);
-
-// The selected index as a command passes it: -1 without a selection, and -1 once the user
-// has typed over the field so that it names no item.
-int SelectedIndex(const QComboBox& combo);
-
-// What a command sends to the device for the selection in a list filled from setting.
-std::int32_t SelectedCode(const QComboBox& combo, const settings::Setting& setting);
-
-// A page's choice list and the catalogue setting it lists: each page keeps a table of these,
-// which fills its lists and maps their selections.
+// One choice list of a page: its combo box and the catalogue setting it lists. The setting
+// gives the items, the initial choice and what a command sends for a selection, so a list is
+// written once for the pages and kmr4150-settings.
 struct ChoiceListSource {
   ComboId combo;
   const settings::Setting* setting;
 };
 
-// The setting behind combo in a page's table; the combo must be in it.
+// The recurring two-item list: index 0 off, index 1 on.
+QStringList DisableEnableItems();
+
+// A setting's items, in order.
+QStringList ChoiceItems(const settings::Setting& setting);
+
+// Fills a choice list once: emptied, then each item inserted at its explicit index so the
+// list keeps the given order, then the initial choice selected.
+void FillChoiceList(QComboBox& combo, const QStringList& items, int initialIndex);
+// Fills a page's choice lists, in the order given.
+void FillChoiceLists(const DialogControls& controls, std::span<const ChoiceListSource> lists);
+
+// The selected index as a command passes it: -1 without a selection, and -1 once the user
+// has typed over the field so that it names no item.
+int SelectedIndex(const QComboBox& combo);
+
+// What a command sends to the device for the selection in a list filled from setting: the
+// index, or the value the setting maps it to.
+std::int32_t SelectedCode(const QComboBox& combo, const settings::Setting& setting);
+
+// The setting behind combo in a page's lists; the combo must be among them.
 const settings::Setting& SettingOf(std::span<const ChoiceListSource> lists, ComboId combo);
 
 }  // namespace kmr4150

@@ -75,6 +75,14 @@ QWidget* CreateControl(const DialogControl& control, QWidget& host, const Dialog
     case ControlKind::kTabControl:
       widget = new TabControl(&host);
       break;
+    case ControlKind::kReadOnlyEditCentered: {
+      auto* edit = new QLineEdit(&host);
+      edit->setReadOnly(true);
+      edit->setAlignment(Qt::AlignHCenter);
+      edit->setText(text);
+      widget = edit;
+      break;
+    }
   }
   widget->setGeometry(geometry);
   return widget;

@@ -44,6 +44,10 @@ template <>
 struct WidgetOf<ControlKind::kTabControl> {
   using Type = TabControl;
 };
+template <>
+struct WidgetOf<ControlKind::kReadOnlyEditCentered> {
+  using Type = QLineEdit;
+};
 
 // The controls of one dialog window, created from its template and reachable by id.
 class DialogControls {

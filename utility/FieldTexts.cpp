@@ -13,4 +13,8 @@ QString DisableEnableText(std::int32_t value) {
   }
 }
 
+QString CodeText(const QStringList& texts, std::int32_t code) {
+  return code >= 0 && code < texts.size() ? texts[code] : kUndefinedText;
+}
+
 }  // namespace kmr4150

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace kmr4150 {
@@ -12,5 +13,8 @@ inline const QString kUndefinedText = QStringLiteral("Undefined");
 
 // 0 "Disable", 1 "Enable", anything else "Undefined".
 QString DisableEnableText(std::int32_t value);
+
+// The text at the code's index; a code outside the texts "Undefined".
+QString CodeText(const QStringList& texts, std::int32_t code);
 
 }  // namespace kmr4150

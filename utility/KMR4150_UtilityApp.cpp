@@ -3,13 +3,15 @@
 #include "AppMainWindow.h"
 #include "KMR4150_UtilityDlg.h"
 #include "platform/QtTimerService.h"
+#include "platform/SystemLocalClock.h"
 
 namespace kmr4150 {
 
 bool CKMR4150_UtilityApp::InitInstance() {
   QtTimerService timers;
   QtMessageBoxPresenter messageBoxes;
-  Platform platform{timers, messageBoxes};
+  SystemLocalClock clock;
+  Platform platform{timers, messageBoxes, clock};
   {
     CKMR4150_UtilityDlg dialog(platform);
     SetAppMainWindow(&dialog);

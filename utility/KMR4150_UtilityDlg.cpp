@@ -12,6 +12,8 @@
 #include "KMR4150.h"
 #include "TabControl.h"
 #include "pages/DialogConfigTab1.h"
+#include "pages/DialogConfigTab2.h"
+#include "pages/DialogConfigTab3.h"
 #include "pages/PlaceholderPage.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/ProgramResources.h"
@@ -38,8 +40,8 @@ CKMR4150_UtilityDlg::CKMR4150_UtilityDlg(Platform& platform, const QFont& font)
   // The page table, in tab order.
   TabControl& tabs = Tabs();
   AddPage(*new CDialogConfigTab1(tabs, platform), "Config 1");
-  AddPage(*new PlaceholderPage(tabs, 130), "Config 2");
-  AddPage(*new PlaceholderPage(tabs, 131), "Config 3");
+  AddPage(*new CDialogConfigTab2(tabs, platform), "Config 2");
+  AddPage(*new CDialogConfigTab3(tabs, platform), "Config 3");
   AddPage(*new PlaceholderPage(tabs, 132), "G-Sensor");
   AddPage(*new PlaceholderPage(tabs, 133), "Tracker");
   AddPage(*new PlaceholderPage(tabs, 134), "Battery");

@@ -81,7 +81,7 @@ void ApplyCalls(const std::vector<std::vector<Value>>& target) {
 
 template <typename F>
 double Time(F&& f) {
-  kmr4150::sim::clearJournal();
+  kmr4150::sim::ClearJournal();
   const auto start = Clock::now();
   f();
   return Microseconds(Clock::now() - start);
@@ -112,12 +112,12 @@ int main(int argc, char** argv) {
   std::size_t applyCalls = 0;
   for (int round = 0; round < kRounds; ++round) {
     dump.push_back(Time([&] { RunCommand({"dump"}); }));
-    dumpCalls = kmr4150::sim::journal().size();
+    dumpCalls = kmr4150::sim::Journal().size();
     dumpFloor.push_back(Time(DumpCalls));
     // The board holds the second profile: the apply takes it to the first and the floor's calls
     // back to the second, each changing every setting.
     apply.push_back(Time([&] { RunCommand({"apply", profiles[0]}); }));
-    applyCalls = kmr4150::sim::journal().size();
+    applyCalls = kmr4150::sim::Journal().size();
     applyFloor.push_back(Time([&] { ApplyCalls(targets[1]); }));
   }
   std::filesystem::remove_all(dir);

@@ -22,6 +22,7 @@
 #include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
 #include "platform/QtTimerService.h"
+#include "platform/SystemLocalClock.h"
 
 extern char** environ;
 
@@ -42,7 +43,7 @@ long ResidentKiB() {
 }
 
 bool Called(const char* function) {
-  const auto journal = kmr4150::sim::journal();
+  const auto journal = kmr4150::sim::Journal();
   return std::any_of(journal.begin(), journal.end(),
                      [function](const auto& entry) { return entry.function == function; });
 }
@@ -52,14 +53,15 @@ int RunUtility(int argc, char** argv) {
   QApplication application(argc, argv);
   kmr4150::QtTimerService timers;
   kmr4150::QtMessageBoxPresenter messageBoxes;
-  kmr4150::Platform platform{timers, messageBoxes};
+  kmr4150::SystemLocalClock clock;
+  kmr4150::Platform platform{timers, messageBoxes, clock};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     // The last step of page 1: the page is filled.
     if (!Called("GetWatchdogConfig")) return;
-    const auto journal = kmr4150::sim::journal();
+    const auto journal = kmr4150::sim::Journal();
     const auto first = std::find_if(journal.begin(), journal.end(), [](const auto& entry) {
       return entry.function == "GetMCUVersion";
     });

@@ -36,7 +36,7 @@ std::optional<std::string> SmsTextProblem(std::int32_t coding, const std::string
     return std::nullopt;
   }
   if (coding == kUnicodeCoding) {
-    const std::size_t units = board::utf8ToUtf16(text).size();
+    const std::size_t units = board::Utf8ToUtf16(text).size();
     if (units > kSmsUnicodeUnits) {
       return "too long for sms_coding unicode: " + std::to_string(units) +
              " UTF-16 units, at most " + std::to_string(kSmsUnicodeUnits);

@@ -129,7 +129,7 @@ CallOutcome ReadSmsMessage(std::span<Value> values) {
   if (coding == kUnicodeCoding) {
     std::array<char16_t, kSmsUnicodeBuffer> buffer{};
     const std::int32_t textResult = GetSMSContent_Unicode(buffer.data(), kSmsUnicodeBuffer);
-    values[1] = board::utf16ToUtf8(std::u16string_view(
+    values[1] = board::Utf16ToUtf8(std::u16string_view(
         buffer.data(),
         static_cast<std::size_t>(std::ranges::find(buffer, u'\0') - buffer.begin())));
     return {"GetSMSContent_Unicode", textResult};
@@ -145,7 +145,7 @@ CallOutcome WriteSmsMessage(std::span<const Value> values) {
   }
   const std::string& text = Text(values, 1);
   if (coding == kUnicodeCoding) {
-    const std::u16string wide = board::utf8ToUtf16(text);
+    const std::u16string wide = board::Utf8ToUtf16(text);
     return {"SetSMSContent_Unicode",
             SetSMSContent_Unicode(wide.c_str(), static_cast<std::int32_t>(wide.size()))};
   }

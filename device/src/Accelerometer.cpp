@@ -21,13 +21,13 @@ constexpr std::uint8_t kDataReadyBit = 0x80;
 // An offset register step is 15.6 mg, four of the 3.9 mg data counts.
 constexpr std::int32_t kCountsPerOffsetStep = 4;
 
-bool writable(std::size_t address) {
+bool Writable(std::size_t address) {
   if (address < kFirstUserRegister) return false;
   return address != kActTapStatus && address != kIntSource && address != kFifoStatus &&
          !(address >= kDataX0 && address <= kDataZ1);
 }
 
-bool inMap(std::uint8_t address, std::size_t count) {
+bool InMap(std::uint8_t address, std::size_t count) {
   return count > 0 && address + count <= Accelerometer::kRegisterCount;
 }
 
@@ -41,43 +41,43 @@ Accelerometer::Accelerometer() {
   registers_[kIntSource] = 0x02;
 }
 
-bool Accelerometer::read(std::uint8_t address, std::span<std::uint8_t> out,
+bool Accelerometer::Read(std::uint8_t address, std::span<std::uint8_t> out,
                          std::chrono::milliseconds now) {
-  if (!inMap(address, out.size())) return false;
-  sampleAxes(now);
+  if (!InMap(address, out.size())) return false;
+  SampleAxes(now);
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = registers_[address + i];
   return true;
 }
 
-bool Accelerometer::write(std::uint8_t address, std::span<const std::uint8_t> data) {
-  if (!inMap(address, data.size())) return false;
+bool Accelerometer::Write(std::uint8_t address, std::span<const std::uint8_t> data) {
+  if (!InMap(address, data.size())) return false;
   for (std::size_t i = 0; i < data.size(); ++i) {
-    if (!writable(address + i)) return false;
+    if (!Writable(address + i)) return false;
   }
   for (std::size_t i = 0; i < data.size(); ++i) registers_[address + i] = data[i];
   return true;
 }
 
-bool Accelerometer::force(std::uint8_t address, std::uint8_t value) {
+bool Accelerometer::Force(std::uint8_t address, std::uint8_t value) {
   if (address >= kRegisterCount) return false;
   registers_[address] = value;
   if (address >= kDataX0 && address <= kDataZ1) forcedData_[address - kDataX0] = true;
   return true;
 }
 
-std::uint8_t Accelerometer::value(std::uint8_t address, std::chrono::milliseconds now) {
+std::uint8_t Accelerometer::Value(std::uint8_t address, std::chrono::milliseconds now) {
   if (address >= kRegisterCount) return 0;
-  sampleAxes(now);
+  SampleAxes(now);
   return registers_[address];
 }
 
-void Accelerometer::sampleAxes(std::chrono::milliseconds now) {
+void Accelerometer::SampleAxes(std::chrono::milliseconds now) {
   if ((registers_[kPowerCtl] & kMeasureBit) == 0) return;  // standby: data registers hold
   for (int axis = 0; axis < 3; ++axis) {
     const auto offset =
         static_cast<std::int8_t>(registers_[static_cast<std::size_t>(kOfsX + axis)]);
     const auto counts =
-        static_cast<std::uint16_t>(live::axisCounts(axis, now) + offset * kCountsPerOffsetStep);
+        static_cast<std::uint16_t>(live::AxisCounts(axis, now) + offset * kCountsPerOffsetStep);
     const auto low = static_cast<std::size_t>(kDataX0 + 2 * axis);
     if (!forcedData_[low - kDataX0]) registers_[low] = static_cast<std::uint8_t>(counts & 0xFF);
     if (!forcedData_[low + 1 - kDataX0])

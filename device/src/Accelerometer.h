@@ -18,18 +18,18 @@ class Accelerometer {
 
   // Reads out.size() consecutive registers from address; false (nothing read)
   // for an empty run or one that leaves the register map.
-  bool read(std::uint8_t address, std::span<std::uint8_t> out, std::chrono::milliseconds now);
+  bool Read(std::uint8_t address, std::span<std::uint8_t> out, std::chrono::milliseconds now);
   // Writes data.size() consecutive registers from address; false (nothing
   // written) if the run is empty, leaves the map or touches a reserved or
   // read-only register.
-  bool write(std::uint8_t address, std::span<const std::uint8_t> data);
+  bool Write(std::uint8_t address, std::span<const std::uint8_t> data);
   // Sets any register, read-only ones included; an axis data register set this
   // way keeps its value. False above the map.
-  bool force(std::uint8_t address, std::uint8_t value);
-  std::uint8_t value(std::uint8_t address, std::chrono::milliseconds now);
+  bool Force(std::uint8_t address, std::uint8_t value);
+  std::uint8_t Value(std::uint8_t address, std::chrono::milliseconds now);
 
  private:
-  void sampleAxes(std::chrono::milliseconds now);
+  void SampleAxes(std::chrono::milliseconds now);
 
   std::array<std::uint8_t, kRegisterCount> registers_{};
   std::array<bool, 6> forcedData_{};  // DATAX0 to DATAZ1

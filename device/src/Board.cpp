@@ -4,56 +4,56 @@ namespace kmr4150::board {
 
 Board::Board() : stateFile_(StateFile::FromEnvironment()) {}
 
-std::optional<StateFile::Session> Board::shareState() {
+std::optional<StateFile::Session> Board::ShareState() {
   if (!stateFile_) return std::nullopt;
   return std::optional<StateFile::Session>(std::in_place, *stateFile_, model_);
 }
 
-Board& Board::instance() {
+Board& Board::Instance() {
   static Board board;
   return board;
 }
 
-std::int32_t Board::call(Call call, const std::function<bool(BoardModel&)>& action) {
+std::int32_t Board::Handle(Call call, const std::function<bool(BoardModel&)>& action) {
   std::lock_guard lock(mutex_);
-  journal_.record({std::string(call.function), std::move(call.args), std::move(call.text),
+  journal_.Record({std::string(call.function), std::move(call.args), std::move(call.text),
                    std::chrono::steady_clock::now()});
   if (const auto failure = failures_.find(call.function); failure != failures_.end())
     return failure->second;
-  if (call.access == Access::Connected && !model_.connected()) return 0;
-  const auto shared = shareState();
+  if (call.access == Access::kConnected && !model_.Connected()) return 0;
+  const auto shared = ShareState();
   return action(model_) ? 1 : 0;
 }
 
-std::vector<sim::JournalEntry> Board::journal() {
+std::vector<sim::JournalEntry> Board::Journal() {
   std::lock_guard lock(mutex_);
-  return journal_.entries();
+  return journal_.Entries();
 }
 
-void Board::clearJournal() {
+void Board::ClearJournal() {
   std::lock_guard lock(mutex_);
-  journal_.clear();
+  journal_.Clear();
 }
 
-void Board::failFunction(const std::string& function, std::int32_t result) {
+void Board::FailFunction(const std::string& function, std::int32_t result) {
   std::lock_guard lock(mutex_);
   failures_[function] = result;
 }
 
-void Board::clearFailures() {
+void Board::ClearFailures() {
   std::lock_guard lock(mutex_);
   failures_.clear();
 }
 
-void Board::reset() {
+void Board::Reset() {
   {
     std::lock_guard lock(mutex_);
     model_ = BoardModel{};
     if (stateFile_) stateFile_->Forget();
-    journal_.clear();
+    journal_.Clear();
     failures_.clear();
   }
-  notifier_.clear();
+  notifier_.Clear();
 }
 
 }  // namespace kmr4150::board

@@ -1,6 +1,6 @@
 // The one simulated board of the process: its model, the journal of calls, the
 // forced failures and the notifier, behind one mutex. Every device function
-// enters through call().
+// enters through Handle().
 #pragma once
 
 #include <functional>
@@ -21,52 +21,52 @@ namespace kmr4150::board {
 
 class Board {
  public:
-  static Board& instance();
+  static Board& Instance();
 
   enum class Access {
-    Connected,  // an MCU function: answers only while connected
-    Always,     // answered by the library itself
+    kConnected,  // an MCU function: answers only while connected
+    kAlways,     // answered by the library itself
   };
 
   struct Call {
     std::string_view function;
     std::vector<std::int64_t> args;  // inputs passed by value, in order
     std::string text;                // text argument of a text setter
-    Access access = Access::Connected;
+    Access access = Access::kConnected;
   };
 
   // Records the call; then a forced failure or a missing connection refuses it
   // with its failure result; otherwise action decides: true gives 1, false 0.
-  std::int32_t call(Call call, const std::function<bool(BoardModel&)>& action);
+  std::int32_t Handle(Call call, const std::function<bool(BoardModel&)>& action);
 
   // Runs f on the model under the board's lock, for the control interface.
   template <typename F>
-  auto withModel(F&& f) {
+  auto WithModel(F&& f) {
     std::lock_guard lock(mutex_);
-    const auto shared = shareState();
+    const auto shared = ShareState();
     return std::forward<F>(f)(model_);
   }
 
-  std::vector<sim::JournalEntry> journal();
-  void clearJournal();
-  void failFunction(const std::string& function, std::int32_t result);
-  void clearFailures();
-  void reset();
+  std::vector<sim::JournalEntry> Journal();
+  void ClearJournal();
+  void FailFunction(const std::string& function, std::int32_t result);
+  void ClearFailures();
+  void Reset();
 
-  Notifier& notifier() { return notifier_; }
+  board::Notifier& Notifier() { return notifier_; }
 
  private:
   Board();
 
   // While it lives, the model is the one of the state file, if one is named.
-  std::optional<StateFile::Session> shareState();
+  std::optional<StateFile::Session> ShareState();
 
   std::mutex mutex_;
   BoardModel model_;
-  Journal journal_;
+  board::Journal journal_;
   std::map<std::string, std::int32_t, std::less<>> failures_;
   std::unique_ptr<StateFile> stateFile_;
-  Notifier notifier_;  // last: its thread stops before the rest goes
+  board::Notifier notifier_;  // last: its thread stops before the rest goes
 };
 
 }  // namespace kmr4150::board

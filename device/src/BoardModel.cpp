@@ -3,7 +3,7 @@
 namespace kmr4150::board {
 namespace {
 
-constexpr std::size_t index(Live value) { return static_cast<std::size_t>(value); }
+constexpr std::size_t Index(Live value) { return static_cast<std::size_t>(value); }
 
 constexpr std::chrono::seconds kDay{24 * 60 * 60};
 
@@ -11,54 +11,63 @@ constexpr std::chrono::seconds kDay{24 * 60 * 60};
 
 BoardModel::BoardModel(SteadyClock::time_point powerOn) : powerOn_(powerOn) {}
 
-std::chrono::milliseconds BoardModel::now() const {
+std::chrono::milliseconds BoardModel::Now() const {
+  if (frozenAt_) return *frozenAt_;
   return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - powerOn_) +
          clockOffset_;
 }
 
-std::int32_t BoardModel::liveValue(Live value) const {
-  if (const auto& pinned = pinned_[index(value)]) return *pinned;
-  const auto t = now();
+void BoardModel::AdvanceClock(std::chrono::milliseconds by) {
+  if (frozenAt_) {
+    *frozenAt_ += by;
+  } else {
+    clockOffset_ += by;
+  }
+}
+
+std::int32_t BoardModel::LiveValue(Live value) const {
+  if (const auto& pinned = pinned_[Index(value)]) return *pinned;
+  const auto t = Now();
   switch (value) {
-    case Live::SupplyVoltage:
-      return live::supplyMillivolts(t);
-    case Live::InputFrequency:
-      return live::inputHertz(t);
-    case Live::BatteryStatus:
-      return live::batteryStatus(liveValue(Live::BatteryVoltage), state_.facts.ignition == 1);
-    case Live::BatteryVoltage:
-      return live::batteryMillivolts(t);
-    case Live::BatteryTemperature:
-      return live::batteryCelsius(t);
-    case Live::PseTemperature:
-      return live::pseCelsius(t);
-    case Live::TotalConsumption:
-      return liveValue(Live::Port1Consumption) + liveValue(Live::Port2Consumption);
-    case Live::Port1Consumption:
-      return state_.facts.port1Status == 1 ? live::portWatts(1, t) : 0;
-    case Live::Port2Consumption:
-      return state_.facts.port2Status == 1 ? live::portWatts(2, t) : 0;
+    case Live::kSupplyVoltage:
+      return live::SupplyMillivolts(t);
+    case Live::kInputFrequency:
+      return live::InputHertz(t);
+    case Live::kBatteryStatus:
+      return live::BatteryStatus(LiveValue(Live::kBatteryVoltage), state_.facts.ignition == 1);
+    case Live::kBatteryVoltage:
+      return live::BatteryMillivolts(t);
+    case Live::kBatteryTemperature:
+      return live::BatteryCelsius(t);
+    case Live::kPseTemperature:
+      return live::PseCelsius(t);
+    case Live::kTotalConsumption:
+      return LiveValue(Live::kPort1Consumption) + LiveValue(Live::kPort2Consumption);
+    case Live::kPort1Consumption:
+      return state_.facts.port1Status == 1 ? live::PortWatts(1, t) : 0;
+    case Live::kPort2Consumption:
+      return state_.facts.port2Status == 1 ? live::PortWatts(2, t) : 0;
   }
   return 0;
 }
 
-std::int32_t BoardModel::slotValue(const OutputSlot& slot) const {
+std::int32_t BoardModel::SlotValue(const OutputSlot& slot) const {
   if (const auto* setting = std::get_if<std::int32_t Settings::*>(&slot))
     return state_.settings.*(*setting);
   if (const auto* fact = std::get_if<std::int32_t Facts::*>(&slot)) return state_.facts.*(*fact);
-  return liveValue(std::get<Live>(slot));
+  return LiveValue(std::get<Live>(slot));
 }
 
-std::optional<std::vector<std::int32_t>> BoardModel::outputs(std::string_view getter) const {
-  const auto* entry = findOutputGetter(getter);
+std::optional<std::vector<std::int32_t>> BoardModel::Outputs(std::string_view getter) const {
+  const auto* entry = FindOutputGetter(getter);
   if (entry == nullptr) return std::nullopt;
   std::vector<std::int32_t> values;
-  for (const auto& slot : entry->slots) values.push_back(slotValue(slot));
+  for (const auto& slot : entry->slots) values.push_back(SlotValue(slot));
   return values;
 }
 
-bool BoardModel::setOutputs(std::string_view getter, const std::vector<std::int32_t>& values) {
-  const auto* entry = findOutputGetter(getter);
+bool BoardModel::SetOutputs(std::string_view getter, const std::vector<std::int32_t>& values) {
+  const auto* entry = FindOutputGetter(getter);
   if (entry == nullptr || entry->slots.size() != values.size()) return false;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const auto& slot = entry->slots[i];
@@ -67,31 +76,31 @@ bool BoardModel::setOutputs(std::string_view getter, const std::vector<std::int3
     } else if (const auto* fact = std::get_if<std::int32_t Facts::*>(&slot)) {
       state_.facts.*(*fact) = values[i];
     } else {
-      pinned_[index(std::get<Live>(slot))] = values[i];
+      pinned_[Index(std::get<Live>(slot))] = values[i];
     }
   }
   return true;
 }
 
-std::string* BoardModel::text(std::string_view getter, std::size_t textIndex) {
-  const auto* entry = findTextGetter(getter);
+std::string* BoardModel::Text(std::string_view getter, std::size_t textIndex) {
+  const auto* entry = FindTextGetter(getter);
   if (entry == nullptr || textIndex >= entry->indexCount) return nullptr;
   return &entry->field(state_, textIndex);
 }
 
-void BoardModel::restartMcu() {
+void BoardModel::RestartMcu() {
   state_.settings = flash_;
-  accelerometer_ = Accelerometer{};
+  accelerometer_ = board::Accelerometer{};
 }
 
-void BoardModel::setRtc(std::int32_t hour, std::int32_t minute, std::int32_t second) {
+void BoardModel::SetRtc(std::int32_t hour, std::int32_t minute, std::int32_t second) {
   rtcSetTo_ =
       std::chrono::hours(hour) + std::chrono::minutes(minute) + std::chrono::seconds(second);
-  rtcSetAt_ = now();
+  rtcSetAt_ = Now();
 }
 
-std::chrono::seconds BoardModel::rtcTimeOfDay() const {
-  const auto running = std::chrono::duration_cast<std::chrono::seconds>(now() - rtcSetAt_);
+std::chrono::seconds BoardModel::RtcTimeOfDay() const {
+  const auto running = std::chrono::duration_cast<std::chrono::seconds>(Now() - rtcSetAt_);
   return (rtcSetTo_ + running) % kDay;
 }
 

@@ -22,51 +22,54 @@ class BoardModel {
 
   explicit BoardModel(SteadyClock::time_point powerOn = SteadyClock::now());
 
-  BoardState& state() { return state_; }
-  Settings& settings() { return state_.settings; }
-  Accelerometer& accelerometer() { return accelerometer_; }
+  BoardState& State() { return state_; }
+  board::Settings& Settings() { return state_.settings; }
+  board::Accelerometer& Accelerometer() { return accelerometer_; }
 
-  bool connected() const { return connected_; }
-  void setConnected(bool connected) { connected_ = connected; }
+  bool Connected() const { return connected_; }
+  void SetConnected(bool connected) { connected_ = connected; }
   // The MCU does not answer a connection attempt.
-  bool connectRefused() const { return connectRefused_; }
-  void setConnectRefused(bool refused) { connectRefused_ = refused; }
+  bool ConnectRefused() const { return connectRefused_; }
+  void SetConnectRefused(bool refused) { connectRefused_ = refused; }
 
-  // Board clock: time since power-on, moved on by advanceClock.
-  std::chrono::milliseconds now() const;
-  void advanceClock(std::chrono::milliseconds by) { clockOffset_ += by; }
+  // Board clock: time since power-on, moved on by AdvanceClock; once frozen it
+  // stands at the time given and moves only by AdvanceClock.
+  std::chrono::milliseconds Now() const;
+  void AdvanceClock(std::chrono::milliseconds by);
+  void FreezeClock(std::chrono::milliseconds at) { frozenAt_ = at; }
 
-  std::int32_t liveValue(Live value) const;
+  std::int32_t LiveValue(Live value) const;
 
   // Values of an integer getter in the order of its outputs; nullopt for an unknown getter.
-  std::optional<std::vector<std::int32_t>> outputs(std::string_view getter) const;
+  std::optional<std::vector<std::int32_t>> Outputs(std::string_view getter) const;
   // Sets them (live values stay put from then on); false for an unknown getter or a wrong count.
-  bool setOutputs(std::string_view getter, const std::vector<std::int32_t>& values);
+  bool SetOutputs(std::string_view getter, const std::vector<std::int32_t>& values);
 
   // The text behind a text getter; nullptr for an unknown getter or index.
-  std::string* text(std::string_view getter, std::size_t index);
+  std::string* Text(std::string_view getter, std::size_t index);
 
-  const Settings& settingsView() const { return state_.settings; }
-  const Settings& flash() const { return flash_; }
-  void setFlash(const Settings& flash) { flash_ = flash; }
+  const board::Settings& SettingsView() const { return state_.settings; }
+  const board::Settings& Flash() const { return flash_; }
+  void SetFlash(const board::Settings& flash) { flash_ = flash; }
 
-  void saveToFlash() { flash_ = state_.settings; }
-  void loadDefaults() { state_.settings = Settings{}; }
+  void SaveToFlash() { flash_ = state_.settings; }
+  void LoadDefaults() { state_.settings = board::Settings{}; }
   // MCU restart: settings from flash, accelerometer back to its own defaults.
-  void restartMcu();
+  void RestartMcu();
 
-  void setRtc(std::int32_t hour, std::int32_t minute, std::int32_t second);
-  std::chrono::seconds rtcTimeOfDay() const;
+  void SetRtc(std::int32_t hour, std::int32_t minute, std::int32_t second);
+  std::chrono::seconds RtcTimeOfDay() const;
 
  private:
-  std::int32_t slotValue(const OutputSlot& slot) const;
+  std::int32_t SlotValue(const OutputSlot& slot) const;
 
   SteadyClock::time_point powerOn_;
   std::chrono::milliseconds clockOffset_{0};
+  std::optional<std::chrono::milliseconds> frozenAt_;
   BoardState state_;
-  Settings flash_;
+  board::Settings flash_;
   std::array<std::optional<std::int32_t>, kLiveCount> pinned_{};
-  Accelerometer accelerometer_;
+  board::Accelerometer accelerometer_;
   bool connected_ = false;
   bool connectRefused_ = false;
   std::chrono::seconds rtcSetTo_{0};

@@ -14,12 +14,12 @@ class Journal {
  public:
   static constexpr std::size_t kCapacity = 100000;
 
-  void record(sim::JournalEntry entry) {
+  void Record(sim::JournalEntry entry) {
     if (entries_.size() == kCapacity) entries_.pop_front();
     entries_.push_back(std::move(entry));
   }
-  std::vector<sim::JournalEntry> entries() const { return {entries_.begin(), entries_.end()}; }
-  void clear() { entries_.clear(); }
+  std::vector<sim::JournalEntry> Entries() const { return {entries_.begin(), entries_.end()}; }
+  void Clear() { entries_.clear(); }
 
  private:
   std::deque<sim::JournalEntry> entries_;

@@ -4,7 +4,7 @@
 
 namespace kmr4150::board {
 
-Notifier::Notifier() : thread_([this] { run(); }) {
+Notifier::Notifier() : thread_([this] { Run(); }) {
   // Named so that debuggers and tests can tell the board's thread from others.
   pthread_setname_np(thread_.native_handle(), kThreadName);
 }
@@ -25,28 +25,28 @@ Notifier::~Notifier() {
   }
 }
 
-void Notifier::setBatteryCallback(KMR4150_BatteryCallback callback) {
+void Notifier::SetBatteryCallback(KMR4150_BatteryCallback callback) {
   std::lock_guard lock(mutex_);
   battery_ = callback;
 }
 
-void Notifier::setSystemAlarmCallback(KMR4150_SystemAlarmCallback callback) {
+void Notifier::SetSystemAlarmCallback(KMR4150_SystemAlarmCallback callback) {
   std::lock_guard lock(mutex_);
   systemAlarm_ = callback;
 }
 
-void Notifier::setKeyCallback(KMR4150_KeyCallback callback) {
+void Notifier::SetKeyCallback(KMR4150_KeyCallback callback) {
   std::lock_guard lock(mutex_);
   key_ = callback;
 }
 
-void Notifier::postBatteryAlarm(std::int32_t code) { post({Kind::Battery, code}); }
+void Notifier::PostBatteryAlarm(std::int32_t code) { Post({Kind::kBattery, code}); }
 
-void Notifier::postSystemAlarm(std::int32_t flags) { post({Kind::SystemAlarm, flags}); }
+void Notifier::PostSystemAlarm(std::int32_t flags) { Post({Kind::kSystemAlarm, flags}); }
 
-void Notifier::postKey() { post({Kind::Key, 0}); }
+void Notifier::PostKey() { Post({Kind::kKey, 0}); }
 
-void Notifier::post(Event event) {
+void Notifier::Post(Event event) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
@@ -55,13 +55,13 @@ void Notifier::post(Event event) {
   wake_.notify_one();
 }
 
-bool Notifier::waitIdle(std::chrono::milliseconds timeout) {
+bool Notifier::WaitIdle(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   return idle_.wait_for(lock, timeout,
                         [this] { return stopping_ || (queue_.empty() && !delivering_); });
 }
 
-void Notifier::clear() {
+void Notifier::Clear() {
   {
     std::lock_guard lock(mutex_);
     queue_.clear();
@@ -72,7 +72,7 @@ void Notifier::clear() {
   idle_.notify_all();
 }
 
-void Notifier::run() {
+void Notifier::Run() {
   std::unique_lock lock(mutex_);
   while (true) {
     wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
@@ -80,30 +80,30 @@ void Notifier::run() {
     const Event event = queue_.front();
     queue_.pop_front();
     delivering_ = true;
-    deliver(event, lock);
+    Deliver(event, lock);
     delivering_ = false;
     if (queue_.empty()) idle_.notify_all();
   }
 }
 
 // The callback runs without the lock held, so it may call back into the library.
-void Notifier::deliver(const Event& event, std::unique_lock<std::mutex>& lock) {
+void Notifier::Deliver(const Event& event, std::unique_lock<std::mutex>& lock) {
   switch (event.kind) {
-    case Kind::Battery:
+    case Kind::kBattery:
       if (auto callback = battery_) {
         lock.unlock();
         callback(event.value);
         lock.lock();
       }
       break;
-    case Kind::SystemAlarm:
+    case Kind::kSystemAlarm:
       if (auto callback = systemAlarm_) {
         lock.unlock();
         callback(event.value);
         lock.lock();
       }
       break;
-    case Kind::Key:
+    case Kind::kKey:
       if (auto callback = key_) {
         lock.unlock();
         callback();

@@ -23,29 +23,29 @@ class Notifier {
   Notifier(const Notifier&) = delete;
   Notifier& operator=(const Notifier&) = delete;
 
-  void setBatteryCallback(KMR4150_BatteryCallback callback);
-  void setSystemAlarmCallback(KMR4150_SystemAlarmCallback callback);
-  void setKeyCallback(KMR4150_KeyCallback callback);
+  void SetBatteryCallback(KMR4150_BatteryCallback callback);
+  void SetSystemAlarmCallback(KMR4150_SystemAlarmCallback callback);
+  void SetKeyCallback(KMR4150_KeyCallback callback);
 
-  void postBatteryAlarm(std::int32_t code);
-  void postSystemAlarm(std::int32_t flags);
-  void postKey();
+  void PostBatteryAlarm(std::int32_t code);
+  void PostSystemAlarm(std::int32_t flags);
+  void PostKey();
 
   // Until every posted notification has been delivered (or dropped); false on time-out.
-  bool waitIdle(std::chrono::milliseconds timeout);
+  bool WaitIdle(std::chrono::milliseconds timeout);
   // Withdraws the callbacks and drops what is not yet delivered.
-  void clear();
+  void Clear();
 
  private:
-  enum class Kind { Battery, SystemAlarm, Key };
+  enum class Kind { kBattery, kSystemAlarm, kKey };
   struct Event {
     Kind kind;
     std::int32_t value;
   };
 
-  void post(Event event);
-  void run();
-  void deliver(const Event& event, std::unique_lock<std::mutex>& lock);
+  void Post(Event event);
+  void Run();
+  void Deliver(const Event& event, std::unique_lock<std::mutex>& lock);
 
   std::mutex mutex_;
   std::condition_variable wake_;

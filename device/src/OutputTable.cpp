@@ -8,13 +8,13 @@ namespace {
 using S = Settings;
 using F = Facts;
 
-const std::vector<OutputGetter>& outputGetters() {
+const std::vector<OutputGetter>& OutputGetters() {
   static const std::vector<OutputGetter> getters{
       {"GetMCUVersion", {&F::mcuVersion}},
       {"GetHWVersion", {&F::hwVersion}},
       {"GetIgnitionStatus", {&F::ignition}},
-      {"GetSupplyVoltage", {Live::SupplyVoltage}},
-      {"GetInputFrequency", {Live::InputFrequency}},
+      {"GetSupplyVoltage", {Live::kSupplyVoltage}},
+      {"GetInputFrequency", {Live::kInputFrequency}},
       {"GetWWANStatus", {&S::wwan1Power, &S::wwan1Wakeup, &S::wwan2Power}},
       {"GetWiFiStatus", {&S::wifi1, &S::wifi2, &S::wifiExtra1, &S::wifiExtra2}},
       {"GetBTStatus", {&S::bt1, &S::bt2}},
@@ -41,22 +41,22 @@ const std::vector<OutputGetter>& outputGetters() {
       {"GetTrackerAngle", {&S::trackerAngle}},
       {"GetSMSStatus", {&S::sms}},
       {"GetSMSCodingType", {&S::smsCoding}},
-      {"GetBackupBatteryStatus", {Live::BatteryStatus}},
-      {"GetBackupBatteryVoltage", {Live::BatteryVoltage}},
-      {"GetBackupBatteryTemperature", {Live::BatteryTemperature}},
+      {"GetBackupBatteryStatus", {Live::kBatteryStatus}},
+      {"GetBackupBatteryVoltage", {Live::kBatteryVoltage}},
+      {"GetBackupBatteryTemperature", {Live::kBatteryTemperature}},
       {"GetPSEFWVersion", {&F::pseFwVersion}},
-      {"GetPSETemperature", {Live::PseTemperature}},
-      {"GetTotalConsumption", {Live::TotalConsumption}},
+      {"GetPSETemperature", {Live::kPseTemperature}},
+      {"GetTotalConsumption", {Live::kTotalConsumption}},
       {"GetPowerBudget", {&F::powerBudget}},
       {"GetPort1Status", {&F::port1Status}},
       {"GetPort2Status", {&F::port2Status}},
-      {"GetPort1PowerConsumption", {Live::Port1Consumption}},
-      {"GetPort2PowerConsumption", {Live::Port2Consumption}},
+      {"GetPort1PowerConsumption", {Live::kPort1Consumption}},
+      {"GetPort2PowerConsumption", {Live::kPort2Consumption}},
   };
   return getters;
 }
 
-const std::vector<TextGetter>& textGetters() {
+const std::vector<TextGetter>& TextGetters() {
   static const std::vector<TextGetter> getters{
       {"Get_BIOS_Version",
        [](BoardState& s, std::size_t) -> std::string& { return s.facts.biosVersion; }, 1},
@@ -81,17 +81,17 @@ const std::vector<TextGetter>& textGetters() {
 }
 
 template <typename Getter>
-const Getter* findByName(const std::vector<Getter>& getters, std::string_view name) {
+const Getter* FindByName(const std::vector<Getter>& getters, std::string_view name) {
   const auto found = std::ranges::find(getters, name, &Getter::name);
   return found == getters.end() ? nullptr : &*found;
 }
 
 }  // namespace
 
-const OutputGetter* findOutputGetter(std::string_view name) {
-  return findByName(outputGetters(), name);
+const OutputGetter* FindOutputGetter(std::string_view name) {
+  return FindByName(OutputGetters(), name);
 }
 
-const TextGetter* findTextGetter(std::string_view name) { return findByName(textGetters(), name); }
+const TextGetter* FindTextGetter(std::string_view name) { return FindByName(TextGetters(), name); }
 
 }  // namespace kmr4150::board

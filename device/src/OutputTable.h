@@ -21,7 +21,7 @@ struct OutputGetter {
 };
 
 // The getter of that name, or nullptr for a text getter or an unknown name.
-const OutputGetter* findOutputGetter(std::string_view name);
+const OutputGetter* FindOutputGetter(std::string_view name);
 
 // Where a text getter takes its text from; index is the DNS server or phone slot.
 struct TextGetter {
@@ -30,6 +30,6 @@ struct TextGetter {
   std::size_t indexCount;
 };
 
-const TextGetter* findTextGetter(std::string_view name);
+const TextGetter* FindTextGetter(std::string_view name);
 
 }  // namespace kmr4150::board

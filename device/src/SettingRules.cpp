@@ -2,7 +2,7 @@
 
 namespace kmr4150::board {
 
-bool isDottedAddress(std::string_view text) {
+bool IsDottedAddress(std::string_view text) {
   int parts = 0;
   std::size_t i = 0;
   while (true) {

@@ -7,14 +7,14 @@
 
 namespace kmr4150::board {
 
-inline bool isSwitch(std::int32_t value) { return value == 0 || value == 1; }
+inline bool IsSwitch(std::int32_t value) { return value == 0 || value == 1; }
 
-inline bool inRange(std::int32_t value, std::int32_t min, std::int32_t max) {
+inline bool InRange(std::int32_t value, std::int32_t min, std::int32_t max) {
   return value >= min && value <= max;
 }
 
 // Four decimal numbers 0 to 255 separated by dots, such as 10.1.2.3.
-bool isDottedAddress(std::string_view text);
+bool IsDottedAddress(std::string_view text);
 
 inline constexpr std::int32_t kWatchdogMinSeconds = 3;
 inline constexpr std::int32_t kWatchdogMaxSeconds = 255;

@@ -5,82 +5,86 @@
 namespace kmr4150::sim {
 namespace {
 
-board::Board& theBoard() { return board::Board::instance(); }
+board::Board& TheBoard() { return board::Board::Instance(); }
 
 }  // namespace
 
-std::vector<JournalEntry> journal() { return theBoard().journal(); }
+std::vector<JournalEntry> Journal() { return TheBoard().Journal(); }
 
-void clearJournal() { theBoard().clearJournal(); }
+void ClearJournal() { TheBoard().ClearJournal(); }
 
-void failFunction(const std::string& function, std::int32_t result) {
-  theBoard().failFunction(function, result);
+void FailFunction(const std::string& function, std::int32_t result) {
+  TheBoard().FailFunction(function, result);
 }
 
-void clearFailures() { theBoard().clearFailures(); }
+void ClearFailures() { TheBoard().ClearFailures(); }
 
-void setConnectFails(bool fails) {
-  theBoard().withModel([&](board::BoardModel& model) { model.setConnectRefused(fails); });
+void SetConnectFails(bool fails) {
+  TheBoard().WithModel([&](board::BoardModel& model) { model.SetConnectRefused(fails); });
 }
 
-bool setOutputs(const std::string& getter, const std::vector<std::int32_t>& values) {
-  return theBoard().withModel(
-      [&](board::BoardModel& model) { return model.setOutputs(getter, values); });
+bool SetOutputs(const std::string& getter, const std::vector<std::int32_t>& values) {
+  return TheBoard().WithModel(
+      [&](board::BoardModel& model) { return model.SetOutputs(getter, values); });
 }
 
-bool setText(const std::string& getter, const std::string& text) {
-  return setText(getter, 0, text);
+bool SetText(const std::string& getter, const std::string& text) {
+  return SetText(getter, 0, text);
 }
 
-bool setText(const std::string& getter, std::int32_t index, const std::string& text) {
+bool SetText(const std::string& getter, std::int32_t index, const std::string& text) {
   if (index < 0) return false;
-  return theBoard().withModel([&](board::BoardModel& model) {
-    std::string* target = model.text(getter, static_cast<std::size_t>(index));
+  return TheBoard().WithModel([&](board::BoardModel& model) {
+    std::string* target = model.Text(getter, static_cast<std::size_t>(index));
     if (target == nullptr) return false;
     *target = text;
     return true;
   });
 }
 
-void setDllVersion(std::int32_t major, std::int32_t minor) {
-  theBoard().withModel([&](board::BoardModel& model) {
-    model.state().facts.dllMajor = major;
-    model.state().facts.dllMinor = minor;
+void SetDllVersion(std::int32_t major, std::int32_t minor) {
+  TheBoard().WithModel([&](board::BoardModel& model) {
+    model.State().facts.dllMajor = major;
+    model.State().facts.dllMinor = minor;
   });
 }
 
-bool setRegister(std::uint8_t reg, std::uint8_t value) {
-  return theBoard().withModel(
-      [&](board::BoardModel& model) { return model.accelerometer().force(reg, value); });
+bool SetRegister(std::uint8_t reg, std::uint8_t value) {
+  return TheBoard().WithModel(
+      [&](board::BoardModel& model) { return model.Accelerometer().Force(reg, value); });
 }
 
-std::uint8_t registerValue(std::uint8_t reg) {
-  return theBoard().withModel(
-      [&](board::BoardModel& model) { return model.accelerometer().value(reg, model.now()); });
+std::uint8_t RegisterValue(std::uint8_t reg) {
+  return TheBoard().WithModel(
+      [&](board::BoardModel& model) { return model.Accelerometer().Value(reg, model.Now()); });
 }
 
-void fireBatteryAlarm(std::int32_t code) { theBoard().notifier().postBatteryAlarm(code); }
+void FireBatteryAlarm(std::int32_t code) { TheBoard().Notifier().PostBatteryAlarm(code); }
 
-void fireSystemAlarm(std::int32_t flags) { theBoard().notifier().postSystemAlarm(flags); }
+void FireSystemAlarm(std::int32_t flags) { TheBoard().Notifier().PostSystemAlarm(flags); }
 
-void fireKey() { theBoard().notifier().postKey(); }
+void FireKey() { TheBoard().Notifier().PostKey(); }
 
-bool waitForNotifications(std::chrono::milliseconds timeout) {
-  return theBoard().notifier().waitIdle(timeout);
+bool WaitForNotifications(std::chrono::milliseconds timeout) {
+  return TheBoard().Notifier().WaitIdle(timeout);
 }
 
-void advanceClock(std::chrono::milliseconds by) {
-  theBoard().withModel([&](board::BoardModel& model) { model.advanceClock(by); });
+void AdvanceClock(std::chrono::milliseconds by) {
+  TheBoard().WithModel([&](board::BoardModel& model) { model.AdvanceClock(by); });
 }
 
-std::chrono::seconds rtcTimeOfDay() {
-  return theBoard().withModel([](board::BoardModel& model) { return model.rtcTimeOfDay(); });
+void FreezeClock(std::chrono::milliseconds at) {
+  TheBoard().WithModel([&](board::BoardModel& model) { model.FreezeClock(at); });
 }
 
-void powerCycle() {
-  theBoard().withModel([](board::BoardModel& model) { model.restartMcu(); });
+std::chrono::seconds RtcTimeOfDay() {
+  return TheBoard().WithModel([](board::BoardModel& model) { return model.RtcTimeOfDay(); });
 }
 
-void reset() { theBoard().reset(); }
+void PowerCycle() {
+  TheBoard().WithModel([](board::BoardModel& model) { model.RestartMcu(); });
+}
+
+void Reset() { TheBoard().Reset(); }
 
 }  // namespace kmr4150::sim

@@ -77,15 +77,15 @@ void StateFile::LoadIfReplaced(BoardModel& model) {
   content << file.rdbuf();
   try {
     const auto state = nlohmann::json::parse(content.str());
-    model.settings() = state.at("settings").get<Settings>();
-    model.setFlash(state.at("flash").get<Settings>());
+    model.Settings() = state.at("settings").get<Settings>();
+    model.SetFlash(state.at("flash").get<Settings>());
   } catch (const nlohmann::json::exception& error) {
     Warn(path_, std::string("ignored, ") + error.what());
   }
 }
 
 void StateFile::Save(const BoardModel& model) {
-  const nlohmann::json state{{"settings", model.settingsView()}, {"flash", model.flash()}};
+  const nlohmann::json state{{"settings", model.SettingsView()}, {"flash", model.Flash()}};
   const std::string temp = path_ + ".tmp";
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
@@ -106,12 +106,12 @@ void StateFile::Save(const BoardModel& model) {
 StateFile::Session::Session(StateFile& file, BoardModel& model) : file_(file), model_(model) {
   file_.Lock();
   file_.LoadIfReplaced(model_);
-  settings_ = model_.settingsView();
-  flash_ = model_.flash();
+  settings_ = model_.SettingsView();
+  flash_ = model_.Flash();
 }
 
 StateFile::Session::~Session() {
-  if (!(model_.settingsView() == settings_ && model_.flash() == flash_)) file_.Save(model_);
+  if (!(model_.SettingsView() == settings_ && model_.Flash() == flash_)) file_.Save(model_);
   file_.Unlock();
 }
 

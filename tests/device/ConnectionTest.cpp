@@ -13,17 +13,17 @@ namespace sim = kmr4150::sim;
 
 class ConnectionTest : public ::testing::Test {
  protected:
-  void SetUp() override { sim::reset(); }
-  void TearDown() override { sim::reset(); }
+  void SetUp() override { sim::Reset(); }
+  void TearDown() override { sim::Reset(); }
 };
 
-void onBattery(int32_t) {}
-void onAlarm(int32_t) {}
-void onKey() {}
+void OnBattery(int32_t) {}
+void OnAlarm(int32_t) {}
+void OnKey() {}
 
 // One call of each kind of MCU function: integer getter, setter, text getter,
 // text setter, accelerometer, storage.
-const std::vector<std::pair<std::string, std::function<int32_t()>>>& mcuCalls() {
+const std::vector<std::pair<std::string, std::function<int32_t()>>>& McuCalls() {
   static const std::vector<std::pair<std::string, std::function<int32_t()>>> calls{
       {"GetSupplyVoltage",
        [] {
@@ -55,18 +55,18 @@ const std::vector<std::pair<std::string, std::function<int32_t()>>>& mcuCalls() 
 }
 
 TEST_F(ConnectionTest, McuAnswersOnlyBetweenConnectAndDisconnect) {
-  for (const auto& [name, call] : mcuCalls()) EXPECT_EQ(call(), 0) << name << " before Connect";
+  for (const auto& [name, call] : McuCalls()) EXPECT_EQ(call(), 0) << name << " before Connect";
 
   ASSERT_EQ(Connect(), 1);
   EXPECT_EQ(Connect(), 1) << "connecting again keeps the connection";
-  for (const auto& [name, call] : mcuCalls()) {
+  for (const auto& [name, call] : McuCalls()) {
     if (name != "Disconnect") {
       EXPECT_EQ(call(), 1) << name << " while connected";
     }
   }
 
   ASSERT_EQ(Disconnect(), 1);
-  for (const auto& [name, call] : mcuCalls()) EXPECT_EQ(call(), 0) << name << " after Disconnect";
+  for (const auto& [name, call] : McuCalls()) EXPECT_EQ(call(), 0) << name << " after Disconnect";
 }
 
 TEST_F(ConnectionTest, LibraryFunctionsWorkWithoutConnection) {
@@ -78,25 +78,25 @@ TEST_F(ConnectionTest, LibraryFunctionsWorkWithoutConnection) {
   EXPECT_EQ(Get_DLL_Version(&major, &minor), 1);
   EXPECT_EQ(major, 1);
   EXPECT_EQ(minor, 0);
-  EXPECT_EQ(RegisterBatteryCallBackFunction(onBattery), 1);
-  EXPECT_EQ(RegisterSystemAlarmCallBackFunction(onAlarm), 1);
-  EXPECT_EQ(RegisterKeyCallBackFunction(onKey), 1);
+  EXPECT_EQ(RegisterBatteryCallBackFunction(OnBattery), 1);
+  EXPECT_EQ(RegisterSystemAlarmCallBackFunction(OnAlarm), 1);
+  EXPECT_EQ(RegisterKeyCallBackFunction(OnKey), 1);
 }
 
 TEST_F(ConnectionTest, RefusedConnectLeavesTheBoardDisconnected) {
-  sim::setConnectFails(true);
+  sim::SetConnectFails(true);
   EXPECT_NE(Connect(), 1);
   int32_t millivolts = 0;
   EXPECT_EQ(GetSupplyVoltage(&millivolts), 0);
 
-  sim::setConnectFails(false);
+  sim::SetConnectFails(false);
   EXPECT_EQ(Connect(), 1);
   EXPECT_EQ(GetSupplyVoltage(&millivolts), 1);
 }
 
 TEST_F(ConnectionTest, ResetDisconnects) {
   ASSERT_EQ(Connect(), 1);
-  sim::reset();
+  sim::Reset();
   int32_t millivolts = 0;
   EXPECT_EQ(GetSupplyVoltage(&millivolts), 0);
 }

@@ -11,7 +11,7 @@ namespace sim = kmr4150::sim;
 using ControlInterfaceTest = BoardTest;
 
 TEST_F(ControlInterfaceTest, JournalRecordsEveryCallInOrderWithItsInputs) {
-  sim::clearJournal();
+  sim::ClearJournal();
   const auto start = std::chrono::steady_clock::now();
   int32_t a = 0, b = 0, c = 0;
   ASSERT_EQ(GetWWANStatus(&a, &b, &c), 1);
@@ -27,7 +27,7 @@ TEST_F(ControlInterfaceTest, JournalRecordsEveryCallInOrderWithItsInputs) {
   ASSERT_EQ(Disconnect(), 1);
   EXPECT_EQ(GetGPSStatus(&a), 0);
 
-  const auto entries = sim::journal();
+  const auto entries = sim::Journal();
   struct Expected {
     std::string function;
     std::vector<int64_t> args;
@@ -48,14 +48,14 @@ TEST_F(ControlInterfaceTest, JournalRecordsEveryCallInOrderWithItsInputs) {
     EXPECT_EQ(entries[i].text, expected[i].text);
     EXPECT_GE(entries[i].time, i == 0 ? start : entries[i - 1].time);
   }
-  sim::clearJournal();
-  EXPECT_TRUE(sim::journal().empty());
+  sim::ClearJournal();
+  EXPECT_TRUE(sim::Journal().empty());
 }
 
 TEST_F(ControlInterfaceTest, ForcedFailureReturnsItsResultAndChangesNothing) {
-  sim::failFunction("SetGPSControl", -3);
-  sim::failFunction("GetHWVersion");
-  sim::failFunction("Get_BIOS_Version", 7);
+  sim::FailFunction("SetGPSControl", -3);
+  sim::FailFunction("GetHWVersion");
+  sim::FailFunction("Get_BIOS_Version", 7);
   EXPECT_EQ(SetGPSControl(0), -3);
   int32_t value = 42;
   EXPECT_EQ(GetHWVersion(&value), 0);
@@ -65,15 +65,15 @@ TEST_F(ControlInterfaceTest, ForcedFailureReturnsItsResultAndChangesNothing) {
   EXPECT_EQ(GetGPSStatus(&value), 1);
   EXPECT_EQ(value, 1) << "the failed setter did not switch GPS off";
 
-  sim::clearFailures();
+  sim::ClearFailures();
   EXPECT_EQ(SetGPSControl(0), 1);
   EXPECT_EQ(GetHWVersion(&value), 1);
   EXPECT_NE(Get_BIOS_Version(bios, 32), 0);
 }
 
 TEST_F(ControlInterfaceTest, SetOutputsTakesAnyValueUntilASetterChangesIt) {
-  ASSERT_TRUE(sim::setOutputs("GetWWANStatus", {1, 0, 2}));
-  ASSERT_TRUE(sim::setOutputs("GetHWVersion", {25}));
+  ASSERT_TRUE(sim::SetOutputs("GetWWANStatus", {1, 0, 2}));
+  ASSERT_TRUE(sim::SetOutputs("GetHWVersion", {25}));
   int32_t a = 0, b = 0, c = 0, hw = 0;
   ASSERT_EQ(GetWWANStatus(&a, &b, &c), 1);
   ASSERT_EQ(GetHWVersion(&hw), 1);
@@ -84,18 +84,18 @@ TEST_F(ControlInterfaceTest, SetOutputsTakesAnyValueUntilASetterChangesIt) {
   ASSERT_EQ(GetWWANStatus(&a, &b, &c), 1);
   EXPECT_EQ((std::vector{a, b, c}), (std::vector{0, 1, 1}));
 
-  EXPECT_FALSE(sim::setOutputs("GetWWANStatus", {1, 0}));
-  EXPECT_FALSE(sim::setOutputs("GetNothing", {1}));
-  EXPECT_FALSE(sim::setOutputs("GetIMEI", {1}));
+  EXPECT_FALSE(sim::SetOutputs("GetWWANStatus", {1, 0}));
+  EXPECT_FALSE(sim::SetOutputs("GetNothing", {1}));
+  EXPECT_FALSE(sim::SetOutputs("GetIMEI", {1}));
 }
 
 TEST_F(ControlInterfaceTest, SetTextAndDllVersionShowInTheirGetters) {
-  ASSERT_TRUE(sim::setText("GetIMEI", "490154203237518"));
-  ASSERT_TRUE(sim::setText("Get3GDNS", 1, "10.0.0"));
-  ASSERT_TRUE(sim::setText("GetPhoneNumber", 9, "112"));
-  EXPECT_FALSE(sim::setText("GetPhoneNumber", 10, "112"));
-  EXPECT_FALSE(sim::setText("GetHWVersion", "B"));
-  sim::setDllVersion(1, 2);
+  ASSERT_TRUE(sim::SetText("GetIMEI", "490154203237518"));
+  ASSERT_TRUE(sim::SetText("Get3GDNS", 1, "10.0.0"));
+  ASSERT_TRUE(sim::SetText("GetPhoneNumber", 9, "112"));
+  EXPECT_FALSE(sim::SetText("GetPhoneNumber", 10, "112"));
+  EXPECT_FALSE(sim::SetText("GetHWVersion", "B"));
+  sim::SetDllVersion(1, 2);
 
   char imei[32] = {};
   char dns[17] = {};
@@ -112,14 +112,23 @@ TEST_F(ControlInterfaceTest, SetTextAndDllVersionShowInTheirGetters) {
   EXPECT_EQ(minor, 2);
 }
 
+TEST_F(ControlInterfaceTest, FrozenClockStandsWhereItIsSetAndMovesOnlyWhenAdvanced) {
+  ASSERT_EQ(SetRTCTimer(0, 0, 0), 1);
+  sim::FreezeClock(std::chrono::seconds(90));
+  EXPECT_EQ(sim::RtcTimeOfDay(), std::chrono::seconds(90));
+  sim::AdvanceClock(std::chrono::seconds(10));
+  EXPECT_EQ(sim::RtcTimeOfDay(), std::chrono::seconds(100));
+  EXPECT_EQ(sim::RtcTimeOfDay(), std::chrono::seconds(100)) << "no real time reaches the board";
+}
+
 TEST_F(ControlInterfaceTest, ResetReturnsToPowerOn) {
   ASSERT_EQ(SetGPSControl(0), 1);
-  ASSERT_TRUE(sim::setOutputs("GetHWVersion", {9}));
-  sim::failFunction("Connect");
-  sim::setConnectFails(true);
-  sim::reset();
+  ASSERT_TRUE(sim::SetOutputs("GetHWVersion", {9}));
+  sim::FailFunction("Connect");
+  sim::SetConnectFails(true);
+  sim::Reset();
 
-  EXPECT_TRUE(sim::journal().empty());
+  EXPECT_TRUE(sim::Journal().empty());
   ASSERT_EQ(Connect(), 1) << "failures and the fail flag are cleared";
   int32_t gps = 0, hw = 0;
   ASSERT_EQ(GetGPSStatus(&gps), 1);

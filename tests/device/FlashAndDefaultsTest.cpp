@@ -13,7 +13,7 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot snapshot() {
+Snapshot ReadSettings() {
   Snapshot s;
   int32_t enabled = 0;
   EXPECT_EQ(GetGPSStatus(&s.gps), 1);
@@ -24,7 +24,7 @@ Snapshot snapshot() {
   return s;
 }
 
-void changeSettings(int32_t gps, int32_t timeout, const std::string& name) {
+void ChangeSettings(int32_t gps, int32_t timeout, const std::string& name) {
   ASSERT_EQ(SetGPSControl(gps), 1);
   ASSERT_EQ(SetWatchdogTimer(timeout), 1);
   ASSERT_EQ(SetMachineName(name.c_str(), static_cast<int32_t>(name.size())), 1);
@@ -33,40 +33,40 @@ void changeSettings(int32_t gps, int32_t timeout, const std::string& name) {
 using FlashTest = BoardTest;
 
 TEST_F(FlashTest, LoadDefaultRestoresTheFactorySettings) {
-  const Snapshot defaults = snapshot();
-  changeSettings(0, 200, "BUS-4");
-  ASSERT_NE(snapshot(), defaults);
+  const Snapshot defaults = ReadSettings();
+  ChangeSettings(0, 200, "BUS-4");
+  ASSERT_NE(ReadSettings(), defaults);
 
   ASSERT_EQ(SetLoadDefault(), 1);
-  EXPECT_EQ(snapshot(), defaults);
+  EXPECT_EQ(ReadSettings(), defaults);
 }
 
 TEST_F(FlashTest, RestartedMcuComesBackWithWhatWasSavedLast) {
-  const Snapshot defaults = snapshot();
-  sim::powerCycle();
-  EXPECT_EQ(snapshot(), defaults) << "nothing saved yet: flash holds the defaults";
+  const Snapshot defaults = ReadSettings();
+  sim::PowerCycle();
+  EXPECT_EQ(ReadSettings(), defaults) << "nothing saved yet: flash holds the defaults";
 
-  changeSettings(0, 200, "BUS-4");
-  const Snapshot saved = snapshot();
+  ChangeSettings(0, 200, "BUS-4");
+  const Snapshot saved = ReadSettings();
   ASSERT_EQ(SetFlashUpdate(), 1);
-  changeSettings(1, 10, "CAR-9");
-  sim::powerCycle();
-  EXPECT_EQ(snapshot(), saved);
+  ChangeSettings(1, 10, "CAR-9");
+  sim::PowerCycle();
+  EXPECT_EQ(ReadSettings(), saved);
 
   ASSERT_EQ(SetLoadDefault(), 1);
-  sim::powerCycle();
-  EXPECT_EQ(snapshot(), saved) << "loading the defaults does not touch the flash";
+  sim::PowerCycle();
+  EXPECT_EQ(ReadSettings(), saved) << "loading the defaults does not touch the flash";
 }
 
 TEST_F(FlashTest, FailedSaveKeepsTheOldFlash) {
-  changeSettings(0, 200, "BUS-4");
-  sim::failFunction("SetFlashUpdate");
+  ChangeSettings(0, 200, "BUS-4");
+  sim::FailFunction("SetFlashUpdate");
   EXPECT_EQ(SetFlashUpdate(), 0);
-  sim::clearFailures();
+  sim::ClearFailures();
   ASSERT_EQ(SetLoadDefault(), 1);
-  const Snapshot defaults = snapshot();
-  sim::powerCycle();
-  EXPECT_EQ(snapshot(), defaults);
+  const Snapshot defaults = ReadSettings();
+  sim::PowerCycle();
+  EXPECT_EQ(ReadSettings(), defaults);
 }
 
 }  // namespace

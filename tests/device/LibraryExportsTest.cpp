@@ -15,7 +15,7 @@
 namespace {
 
 // Every function the header declares.
-std::vector<std::string> declaredFunctions() {
+std::vector<std::string> DeclaredFunctions() {
   std::ifstream header(KMR4150_HEADER_PATH);
   const std::string text((std::istreambuf_iterator<char>(header)),
                          std::istreambuf_iterator<char>());
@@ -30,13 +30,13 @@ std::vector<std::string> declaredFunctions() {
   return names;
 }
 
-std::vector<char> readFile(const char* path) {
+std::vector<char> ReadFile(const char* path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 template <typename T>
-T at(const std::vector<char>& bytes, std::size_t offset) {
+T At(const std::vector<char>& bytes, std::size_t offset) {
   T value;
   if (offset + sizeof(T) > bytes.size())
     throw std::out_of_range("ELF structure past the end of the file");
@@ -45,15 +45,15 @@ T at(const std::vector<char>& bytes, std::size_t offset) {
 }
 
 // DT_SONAME of a 64-bit ELF shared object; empty if it has none.
-std::string soname(const std::vector<char>& elf) {
-  const auto header = at<Elf64_Ehdr>(elf, 0);
+std::string Soname(const std::vector<char>& elf) {
+  const auto header = At<Elf64_Ehdr>(elf, 0);
   for (std::size_t i = 0; i < header.e_shnum; ++i) {
-    const auto section = at<Elf64_Shdr>(elf, header.e_shoff + i * header.e_shentsize);
+    const auto section = At<Elf64_Shdr>(elf, header.e_shoff + i * header.e_shentsize);
     if (section.sh_type != SHT_DYNAMIC) continue;
-    const auto strings = at<Elf64_Shdr>(elf, header.e_shoff + section.sh_link * header.e_shentsize);
+    const auto strings = At<Elf64_Shdr>(elf, header.e_shoff + section.sh_link * header.e_shentsize);
     for (std::size_t off = section.sh_offset; off < section.sh_offset + section.sh_size;
          off += sizeof(Elf64_Dyn)) {
-      const auto entry = at<Elf64_Dyn>(elf, off);
+      const auto entry = At<Elf64_Dyn>(elf, off);
       if (entry.d_tag == DT_SONAME)
         return std::string(elf.data() + strings.sh_offset + entry.d_un.d_val);
     }
@@ -62,7 +62,7 @@ std::string soname(const std::vector<char>& elf) {
 }
 
 // Whether a thread of this process carries the board's notifier thread name.
-bool notifierThreadRuns() {
+bool NotifierThreadRuns() {
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string name;
@@ -73,7 +73,7 @@ bool notifierThreadRuns() {
 }
 
 TEST(LibraryExportsTest, ExportsEveryDeclaredFunction) {
-  const auto names = declaredFunctions();
+  const auto names = DeclaredFunctions();
   ASSERT_EQ(names.size(), 94u) << "the header declares the 94 device functions";
   void* library = dlopen(KMR4150_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
@@ -82,15 +82,15 @@ TEST(LibraryExportsTest, ExportsEveryDeclaredFunction) {
 }
 
 TEST(LibraryExportsTest, SonameIsThePlainLibraryName) {
-  const auto elf = readFile(KMR4150_LIBRARY_PATH);
+  const auto elf = ReadFile(KMR4150_LIBRARY_PATH);
   ASSERT_GT(elf.size(), sizeof(Elf64_Ehdr));
   ASSERT_EQ(std::memcmp(elf.data(), ELFMAG, SELFMAG), 0);
   ASSERT_EQ(elf[EI_CLASS], ELFCLASS64);
-  EXPECT_EQ(soname(elf), "libKMR4150.so");
+  EXPECT_EQ(Soname(elf), "libKMR4150.so");
 }
 
 TEST(LibraryExportsTest, UnloadingStopsTheNotifierThread) {
-  ASSERT_FALSE(notifierThreadRuns());
+  ASSERT_FALSE(NotifierThreadRuns());
   void* library = dlopen(KMR4150_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
   using Register = int32_t (*)(void (*)());
@@ -98,15 +98,15 @@ TEST(LibraryExportsTest, UnloadingStopsTheNotifierThread) {
       reinterpret_cast<Register>(dlsym(library, "RegisterKeyCallBackFunction"));
   ASSERT_NE(registerKey, nullptr);
   ASSERT_EQ(registerKey([] {}), 1);
-  EXPECT_TRUE(notifierThreadRuns());
+  EXPECT_TRUE(NotifierThreadRuns());
 
   ASSERT_EQ(dlclose(library), 0);
   EXPECT_EQ(dlopen(KMR4150_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr) << "really unloaded";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (notifierThreadRuns() && std::chrono::steady_clock::now() < deadline) {
+  while (NotifierThreadRuns() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  EXPECT_FALSE(notifierThreadRuns());
+  EXPECT_FALSE(NotifierThreadRuns());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ struct LiveCase {
   int32_t max;
 };
 
-const std::vector<LiveCase>& liveCases() {
+const std::vector<LiveCase>& LiveCases() {
   static const std::vector<LiveCase> cases{
       {"GetSupplyVoltage", GetSupplyVoltage, 9000, 36000},               // mV, 9~36 V input
       {"GetInputFrequency", GetInputFrequency, 1, 1000},                 // Hz
@@ -35,11 +35,11 @@ const std::vector<LiveCase>& liveCases() {
 using LiveValuesTest = BoardTest;
 
 TEST_F(LiveValuesTest, LiveValuesMoveAndStayInRange) {
-  std::vector<std::vector<int32_t>> seen(liveCases().size());
+  std::vector<std::vector<int32_t>> seen(LiveCases().size());
   for (int tick = 0; tick < 240; ++tick) {
-    for (std::size_t i = 0; i < liveCases().size(); ++i) {
+    for (std::size_t i = 0; i < LiveCases().size(); ++i) {
       int32_t value = -12345;
-      ASSERT_EQ(liveCases()[i].read(&value), 1) << liveCases()[i].getter;
+      ASSERT_EQ(LiveCases()[i].read(&value), 1) << LiveCases()[i].getter;
       seen[i].push_back(value);
     }
     int32_t port1 = 0, port2 = 0, total = 0;
@@ -47,10 +47,10 @@ TEST_F(LiveValuesTest, LiveValuesMoveAndStayInRange) {
     GetPort2PowerConsumption(&port2);
     GetTotalConsumption(&total);
     ASSERT_EQ(total, port1 + port2);
-    sim::advanceClock(250ms);
+    sim::AdvanceClock(250ms);
   }
-  for (std::size_t i = 0; i < liveCases().size(); ++i) {
-    const auto& c = liveCases()[i];
+  for (std::size_t i = 0; i < LiveCases().size(); ++i) {
+    const auto& c = LiveCases()[i];
     const auto [low, high] = std::ranges::minmax(seen[i]);
     EXPECT_GE(low, c.min) << c.getter;
     EXPECT_LE(high, c.max) << c.getter;
@@ -59,8 +59,8 @@ TEST_F(LiveValuesTest, LiveValuesMoveAndStayInRange) {
 }
 
 TEST_F(LiveValuesTest, ValueSetByTheControlInterfaceStopsMoving) {
-  ASSERT_TRUE(sim::setOutputs("GetSupplyVoltage", {12345}));
-  ASSERT_TRUE(sim::setOutputs("GetBackupBatteryTemperature", {-5}));
+  ASSERT_TRUE(sim::SetOutputs("GetSupplyVoltage", {12345}));
+  ASSERT_TRUE(sim::SetOutputs("GetBackupBatteryTemperature", {-5}));
   for (int tick = 0; tick < 20; ++tick) {
     int32_t millivolts = 0;
     int32_t celsius = 0;
@@ -68,13 +68,13 @@ TEST_F(LiveValuesTest, ValueSetByTheControlInterfaceStopsMoving) {
     ASSERT_EQ(GetBackupBatteryTemperature(&celsius), 1);
     EXPECT_EQ(millivolts, 12345);
     EXPECT_EQ(celsius, -5);
-    sim::advanceClock(1s);
+    sim::AdvanceClock(1s);
   }
 }
 
 TEST_F(LiveValuesTest, ReadingsFollowTheBoardState) {
-  ASSERT_TRUE(sim::setOutputs("GetIgnitionStatus", {0}));
-  ASSERT_TRUE(sim::setOutputs("GetPort2Status", {0}));
+  ASSERT_TRUE(sim::SetOutputs("GetIgnitionStatus", {0}));
+  ASSERT_TRUE(sim::SetOutputs("GetPort2Status", {0}));
   for (int tick = 0; tick < 20; ++tick) {
     int32_t status = 0, port1 = 0, port2 = -1, total = 0;
     ASSERT_EQ(GetBackupBatteryStatus(&status), 1);
@@ -85,7 +85,7 @@ TEST_F(LiveValuesTest, ReadingsFollowTheBoardState) {
     EXPECT_EQ(port2, 0) << "a port without power draws nothing";
     EXPECT_GT(port1, 0);
     EXPECT_EQ(total, port1);
-    sim::advanceClock(700ms);
+    sim::AdvanceClock(700ms);
   }
 }
 

@@ -21,26 +21,26 @@ struct Delivery {
 std::mutex deliveriesMutex;
 std::vector<Delivery> deliveries;
 
-void record(char kind, int32_t value) {
+void Record(char kind, int32_t value) {
   std::lock_guard lock(deliveriesMutex);
   deliveries.push_back({kind, value, std::this_thread::get_id()});
 }
 
-void onBattery(int32_t code) { record('B', code); }
-void onSystemAlarm(int32_t flags) { record('S', flags); }
-void onKey() { record('K', 0); }
+void OnBattery(int32_t code) { Record('B', code); }
+void OnSystemAlarm(int32_t flags) { Record('S', flags); }
+void OnKey() { Record('K', 0); }
 
 // A callback that holds the notifier thread until the test lets it go.
 std::promise<void> keyEntered;
 std::promise<void> keyRelease;
-void onKeyBlocking() {
+void OnKeyBlocking() {
   keyEntered.set_value();
   keyRelease.get_future().wait_for(5s);
 }
 
 // A callback that calls back into the library, as a program's handler may.
 std::atomic<int32_t> voltageSeenInCallback{0};
-void onKeyReadingVoltage() {
+void OnKeyReadingVoltage() {
   int32_t millivolts = 0;
   if (GetSupplyVoltage(&millivolts) == 1) voltageSeenInCallback = millivolts;
 }
@@ -52,24 +52,24 @@ class NotificationsTest : public BoardTest {
     std::lock_guard lock(deliveriesMutex);
     deliveries.clear();
   }
-  static std::vector<Delivery> delivered() {
+  static std::vector<Delivery> Delivered() {
     std::lock_guard lock(deliveriesMutex);
     return deliveries;
   }
 };
 
 TEST_F(NotificationsTest, ArriveInOrderOnTheLibrarysOwnThread) {
-  ASSERT_EQ(RegisterBatteryCallBackFunction(onBattery), 1);
-  ASSERT_EQ(RegisterSystemAlarmCallBackFunction(onSystemAlarm), 1);
-  ASSERT_EQ(RegisterKeyCallBackFunction(onKey), 1);
+  ASSERT_EQ(RegisterBatteryCallBackFunction(OnBattery), 1);
+  ASSERT_EQ(RegisterSystemAlarmCallBackFunction(OnSystemAlarm), 1);
+  ASSERT_EQ(RegisterKeyCallBackFunction(OnKey), 1);
 
-  sim::fireBatteryAlarm(2);
-  sim::fireSystemAlarm(15);
-  sim::fireKey();
-  sim::fireBatteryAlarm(0x103);
-  ASSERT_TRUE(sim::waitForNotifications(2s));
+  sim::FireBatteryAlarm(2);
+  sim::FireSystemAlarm(15);
+  sim::FireKey();
+  sim::FireBatteryAlarm(0x103);
+  ASSERT_TRUE(sim::WaitForNotifications(2s));
 
-  const auto got = delivered();
+  const auto got = Delivered();
   ASSERT_EQ(got.size(), 4u);
   const std::vector<std::pair<char, int32_t>> expected{{'B', 2}, {'S', 15}, {'K', 0}, {'B', 0x103}};
   for (std::size_t i = 0; i < got.size(); ++i) {
@@ -81,47 +81,47 @@ TEST_F(NotificationsTest, ArriveInOrderOnTheLibrarysOwnThread) {
 }
 
 TEST_F(NotificationsTest, CallerGoesOnWhileACallbackIsStillRunning) {
-  ASSERT_EQ(RegisterKeyCallBackFunction(onKeyBlocking), 1);
-  sim::fireKey();
+  ASSERT_EQ(RegisterKeyCallBackFunction(OnKeyBlocking), 1);
+  sim::FireKey();
   ASSERT_EQ(keyEntered.get_future().wait_for(2s), std::future_status::ready);
   // The callback is now held on the library's thread; the program's calls still go through.
   int32_t millivolts = 0;
   EXPECT_EQ(GetSupplyVoltage(&millivolts), 1);
-  EXPECT_FALSE(sim::waitForNotifications(20ms)) << "the held callback is not yet delivered";
+  EXPECT_FALSE(sim::WaitForNotifications(20ms)) << "the held callback is not yet delivered";
   keyRelease.set_value();
-  EXPECT_TRUE(sim::waitForNotifications(2s));
+  EXPECT_TRUE(sim::WaitForNotifications(2s));
 }
 
 TEST_F(NotificationsTest, CallbackMayCallTheLibrary) {
-  ASSERT_TRUE(sim::setOutputs("GetSupplyVoltage", {12345}));
-  ASSERT_EQ(RegisterKeyCallBackFunction(onKeyReadingVoltage), 1);
-  sim::fireKey();
-  ASSERT_TRUE(sim::waitForNotifications(2s));
+  ASSERT_TRUE(sim::SetOutputs("GetSupplyVoltage", {12345}));
+  ASSERT_EQ(RegisterKeyCallBackFunction(OnKeyReadingVoltage), 1);
+  sim::FireKey();
+  ASSERT_TRUE(sim::WaitForNotifications(2s));
   EXPECT_EQ(voltageSeenInCallback.load(), 12345);
 }
 
 TEST_F(NotificationsTest, LatestRegistrationWinsAndWithdrawnOnesReceiveNothing) {
-  ASSERT_EQ(RegisterSystemAlarmCallBackFunction(onBattery), 1);
-  ASSERT_EQ(RegisterSystemAlarmCallBackFunction(onSystemAlarm), 1);
-  sim::fireSystemAlarm(4);
-  sim::fireKey();  // no key callback registered: dropped
-  ASSERT_TRUE(sim::waitForNotifications(2s));
+  ASSERT_EQ(RegisterSystemAlarmCallBackFunction(OnBattery), 1);
+  ASSERT_EQ(RegisterSystemAlarmCallBackFunction(OnSystemAlarm), 1);
+  sim::FireSystemAlarm(4);
+  sim::FireKey();  // no key callback registered: dropped
+  ASSERT_TRUE(sim::WaitForNotifications(2s));
   ASSERT_EQ(RegisterSystemAlarmCallBackFunction(nullptr), 1);
-  sim::fireSystemAlarm(8);
-  ASSERT_TRUE(sim::waitForNotifications(2s));
+  sim::FireSystemAlarm(8);
+  ASSERT_TRUE(sim::WaitForNotifications(2s));
 
-  const auto got = delivered();
+  const auto got = Delivered();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].kind, 'S');
   EXPECT_EQ(got[0].value, 4);
 }
 
 TEST_F(NotificationsTest, ResetWithdrawsTheCallbacks) {
-  ASSERT_EQ(RegisterBatteryCallBackFunction(onBattery), 1);
-  sim::reset();
-  sim::fireBatteryAlarm(1);
-  ASSERT_TRUE(sim::waitForNotifications(2s));
-  EXPECT_TRUE(delivered().empty());
+  ASSERT_EQ(RegisterBatteryCallBackFunction(OnBattery), 1);
+  sim::Reset();
+  sim::FireBatteryAlarm(1);
+  ASSERT_TRUE(sim::WaitForNotifications(2s));
+  EXPECT_TRUE(Delivered().empty());
 }
 
 }  // namespace

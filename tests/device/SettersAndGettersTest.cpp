@@ -13,12 +13,12 @@ struct SetterCase {
   std::vector<int32_t> expected;
 };
 
-int32_t read1(int32_t (*getter)(int32_t*), std::vector<int32_t>& out) {
+int32_t Read1(int32_t (*getter)(int32_t*), std::vector<int32_t>& out) {
   out.assign(1, -99);
   return getter(&out[0]);
 }
 
-const std::vector<SetterCase>& integerCases() {
+const std::vector<SetterCase>& IntegerCases() {
   static const std::vector<SetterCase> cases{
       {"SetWWANControl",
        [] { return SetWWANControl(0, 1, 0); },
@@ -43,7 +43,7 @@ const std::vector<SetterCase>& integerCases() {
        {1, 0}},
       {"SetGPSControl",
        [] { return SetGPSControl(0); },
-       [](auto& v) { return read1(GetGPSStatus, v); },
+       [](auto& v) { return Read1(GetGPSStatus, v); },
        {0}},
       {"SetWatchdogTimer",
        [] { return SetWatchdogTimer(255); },
@@ -75,23 +75,23 @@ const std::vector<SetterCase>& integerCases() {
        {1, 1}},
       {"SetProgramLEDControl",
        [] { return SetProgramLEDControl(1); },
-       [](auto& v) { return read1(GetProgramLEDStatus, v); },
+       [](auto& v) { return Read1(GetProgramLEDStatus, v); },
        {1}},
       {"SetWakeOnLanControl",
        [] { return SetWakeOnLanControl(1); },
-       [](auto& v) { return read1(GetWakeOnLanStatus, v); },
+       [](auto& v) { return Read1(GetWakeOnLanStatus, v); },
        {1}},
       {"SetExternal12VControl",
        [] { return SetExternal12VControl(1); },
-       [](auto& v) { return read1(GetExternal12VStatus, v); },
+       [](auto& v) { return Read1(GetExternal12VStatus, v); },
        {1}},
       {"SetExternal5VControl",
        [] { return SetExternal5VControl(1); },
-       [](auto& v) { return read1(GetExternal5VStatus, v); },
+       [](auto& v) { return Read1(GetExternal5VStatus, v); },
        {1}},
       {"SetStartupShutdownOption",
        [] { return SetStartupShutdownOption(3); },
-       [](auto& v) { return read1(GetStartupShutdownOption, v); },
+       [](auto& v) { return Read1(GetStartupShutdownOption, v); },
        {3}},
       // The setter interleaves times and states; the getter gives both times first.
       {"SetDelayTimeOption",
@@ -110,50 +110,50 @@ const std::vector<SetterCase>& integerCases() {
        {23, 59, 58}},
       {"SetRTCControl",
        [] { return SetRTCControl(1); },
-       [](auto& v) { return read1(GetRTCStatus, v); },
+       [](auto& v) { return Read1(GetRTCStatus, v); },
        {1}},
       {"SetServerPort",
        [] { return SetServerPort(65535); },
-       [](auto& v) { return read1(Get3GServerPort, v); },
+       [](auto& v) { return Read1(Get3GServerPort, v); },
        {65535}},
       {"SetTrackerControl",
        [] { return SetTrackerControl(1); },
-       [](auto& v) { return read1(GetTrackerStatus, v); },
+       [](auto& v) { return Read1(GetTrackerStatus, v); },
        {1}},
       {"SetTrackerMode",
        [] { return SetTrackerMode(1); },
-       [](auto& v) { return read1(GetTrackerMode, v); },
+       [](auto& v) { return Read1(GetTrackerMode, v); },
        {1}},
       {"SetTrackerDelayTime",
        [] { return SetTrackerDelayTime(420); },
-       [](auto& v) { return read1(GetTrackerDelayTime, v); },
+       [](auto& v) { return Read1(GetTrackerDelayTime, v); },
        {420}},
       {"SetTrackerResponseTime",
        [] { return SetTrackerResponseTime(43200); },
-       [](auto& v) { return read1(GetTrackerResponseTime, v); },
+       [](auto& v) { return Read1(GetTrackerResponseTime, v); },
        {43200}},
       {"SetTrackerThreshtap",
        [] { return SetTrackerThreshtap(255); },
-       [](auto& v) { return read1(GetTrackerThreshtap, v); },
+       [](auto& v) { return Read1(GetTrackerThreshtap, v); },
        {255}},
       {"SetTrackerAngle",
        [] { return SetTrackerAngle(222); },
-       [](auto& v) { return read1(GetTrackerAngle, v); },
+       [](auto& v) { return Read1(GetTrackerAngle, v); },
        {222}},
       {"SetSMSControl",
        [] { return SetSMSControl(1); },
-       [](auto& v) { return read1(GetSMSStatus, v); },
+       [](auto& v) { return Read1(GetSMSStatus, v); },
        {1}},
       {"SetSMSCodingType",
        [] { return SetSMSCodingType(1); },
-       [](auto& v) { return read1(GetSMSCodingType, v); },
+       [](auto& v) { return Read1(GetSMSCodingType, v); },
        {1}},
   };
   return cases;
 }
 
 TEST_F(BoardTest, EverySetterChangesWhatItsGetterReports) {
-  for (const auto& c : integerCases()) {
+  for (const auto& c : IntegerCases()) {
     SCOPED_TRACE(c.setter);
     std::vector<int32_t> before;
     ASSERT_EQ(c.get(before), 1);
@@ -226,7 +226,7 @@ TEST_F(BoardTest, ValuesOutsideTheListsAreRefusedAndChangeNothing) {
     EXPECT_EQ(c.set(), 0);
   }
   EXPECT_EQ(snapshot(), before);
-  EXPECT_EQ(kmr4150::sim::rtcTimeOfDay(), std::chrono::seconds(0));
+  EXPECT_EQ(kmr4150::sim::RtcTimeOfDay(), std::chrono::seconds(0));
 }
 
 TEST_F(BoardTest, TextSettersChangeTheirGetters) {
@@ -263,10 +263,10 @@ TEST_F(BoardTest, TextSettersChangeTheirGetters) {
 
 TEST_F(BoardTest, RealTimeClockRunsFromTheTimeSet) {
   ASSERT_EQ(SetRTCTimer(23, 59, 50), 1);
-  EXPECT_EQ(kmr4150::sim::rtcTimeOfDay(),
+  EXPECT_EQ(kmr4150::sim::RtcTimeOfDay(),
             std::chrono::hours(23) + std::chrono::minutes(59) + std::chrono::seconds(50));
-  kmr4150::sim::advanceClock(std::chrono::seconds(15));
-  EXPECT_EQ(kmr4150::sim::rtcTimeOfDay(), std::chrono::seconds(5)) << "wraps at midnight";
+  kmr4150::sim::AdvanceClock(std::chrono::seconds(15));
+  EXPECT_EQ(kmr4150::sim::RtcTimeOfDay(), std::chrono::seconds(5)) << "wraps at midnight";
 }
 
 }  // namespace

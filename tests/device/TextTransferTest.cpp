@@ -10,14 +10,14 @@ namespace sim = kmr4150::sim;
 using TextTransferTest = BoardTest;
 
 TEST_F(TextTransferTest, ReadTextIsCutToTheBufferAndAlwaysTerminated) {
-  ASSERT_TRUE(sim::setText("GetMachineName", "A-NAME-LONGER-THAN-SIXTEEN"));
+  ASSERT_TRUE(sim::SetText("GetMachineName", "A-NAME-LONGER-THAN-SIXTEEN"));
   char name[17];
   std::memset(name, 'x', sizeof name);
   ASSERT_EQ(GetMachineName(name, 16), 1);
   EXPECT_STREQ(name, "A-NAME-LONGER-T");
   EXPECT_EQ(name[16], 'x') << "nothing written past the size given";
 
-  ASSERT_TRUE(sim::setText("GetPhoneNumber", 0, std::string(40, '9')));
+  ASSERT_TRUE(sim::SetText("GetPhoneNumber", 0, std::string(40, '9')));
   char number[21];
   std::memset(number, 'x', sizeof number);
   ASSERT_EQ(GetPhoneNumber(0, number, 1), 1);

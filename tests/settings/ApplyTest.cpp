@@ -60,7 +60,7 @@ class ApplyTest : public test::ConnectedBoard {
 
   static std::vector<std::string> SetterCalls() {
     std::vector<std::string> calls;
-    for (const auto& entry : sim::journal()) {
+    for (const auto& entry : sim::Journal()) {
       if (entry.function.starts_with("Set")) calls.push_back(entry.function);
     }
     return calls;
@@ -75,7 +75,7 @@ TEST_F(ApplyTest, DumpAppliedToABoardWithOtherValuesMakesThemEqualAndASecondAppl
   ASSERT_EQ(dump.status, kExitDone) << dump.err;
   const Json good = DumpedSettings();
 
-  sim::reset();  // the next vehicle, fresh from the factory
+  sim::Reset();  // the next vehicle, fresh from the factory
   ASSERT_EQ(Connect(), 1);
   const Json fresh = DumpedSettings();
   for (const auto& [key, value] : good.items()) {
@@ -89,7 +89,7 @@ TEST_F(ApplyTest, DumpAppliedToABoardWithOtherValuesMakesThemEqualAndASecondAppl
   EXPECT_EQ(report.at("changes").size(), good.size());
   EXPECT_EQ(DumpedSettings(), good);
 
-  sim::clearJournal();
+  sim::ClearJournal();
   const Run second = Command({"apply", (dir_ / "good.json").string(), "--json"});
   ASSERT_EQ(second.status, kExitDone) << second.err;
   EXPECT_FALSE(Json::parse(second.out).at("changed"));
@@ -115,7 +115,7 @@ TEST_F(ApplyTest, DumpNamesValuesReadablyAndKeepsTheBoardFactsApart) {
   // Another board's facts in a profile are not applied.
   Json edited = profile;
   edited["board"]["imei"] = "000000000000000";
-  sim::clearJournal();
+  sim::ClearJournal();
   EXPECT_EQ(Command({"apply", WriteFile("p.json", edited.dump())}).status, kExitDone);
   EXPECT_TRUE(SetterCalls().empty());
 }
@@ -151,7 +151,7 @@ TEST_F(ApplyTest, EachKindOfBadProfileIsRefusedNamingTheKeyWithNothingWritten) {
        nullptr},
   };
   for (const auto& c : cases) {
-    sim::clearJournal();
+    sim::ClearJournal();
     const Run run = Command({"apply", WriteFile("bad.json", c.profile)});
     if (c.message == nullptr) {
       EXPECT_EQ(run.status, kExitDone) << c.profile << "\n" << run.err;
@@ -165,8 +165,8 @@ TEST_F(ApplyTest, EachKindOfBadProfileIsRefusedNamingTheKeyWithNothingWritten) {
 }
 
 TEST_F(ApplyTest, MemberLeftOutThatTheSetterWouldRefuseIsAskedForWithNothingWritten) {
-  ASSERT_TRUE(sim::setOutputs("GetWWANStatus", {1, 2, 1}));  // a wake-up state of no list
-  sim::clearJournal();
+  ASSERT_TRUE(sim::SetOutputs("GetWWANStatus", {1, 2, 1}));  // a wake-up state of no list
+  sim::ClearJournal();
   const Run run = Command({"apply", Profile({{"gps", "disable"}, {"wwan2", "disable"}})});
   EXPECT_EQ(run.status, kExitBadProfile);
   EXPECT_NE(run.err.find("wwan1_wakeup: the board holds 2, which SetWWANControl cannot write back"),
@@ -189,7 +189,7 @@ TEST_F(ApplyTest, EveryProblemOfAProfileIsListedAtOnce) {
 TEST_F(ApplyTest, FailingSetterMidWayIsReportedWithWhatWasAlreadyWritten) {
   const std::string profile =
       Profile({{"wwan1", "disable"}, {"gps", "disable"}, {"apn", "fleet.example"}});
-  sim::failFunction("SetGPSControl");
+  sim::FailFunction("SetGPSControl");
   const Run run = Command({"apply", profile, "--json"});
   EXPECT_EQ(run.status, kExitDeviceFailed);
   const Json report = Json::parse(run.out);
@@ -197,7 +197,7 @@ TEST_F(ApplyTest, FailingSetterMidWayIsReportedWithWhatWasAlreadyWritten) {
   EXPECT_EQ(report.at("failure").at("function"), "SetGPSControl");
   EXPECT_EQ(report.at("failure").at("already_written"), Json::array({"wwan1"}));
   EXPECT_NE(run.err.find("SetGPSControl failed (result 0) for gps"), std::string::npos);
-  sim::clearFailures();
+  sim::ClearFailures();
   EXPECT_EQ(DumpedSettings().at("wwan1"), "disable");
   EXPECT_EQ(DumpedSettings().at("apn"), "internet") << "written after the failure";
 
@@ -209,8 +209,8 @@ TEST_F(ApplyTest, FailingSetterMidWayIsReportedWithWhatWasAlreadyWritten) {
 }
 
 TEST_F(ApplyTest, FailingReadBeforeAnyWriteWritesNothing) {
-  sim::failFunction("Get3GAPN", -3);
-  sim::clearJournal();
+  sim::FailFunction("Get3GAPN", -3);
+  sim::ClearJournal();
   const Run run = Command({"apply", Profile({{"gps", "disable"}, {"apn", "x"}})});
   EXPECT_EQ(run.status, kExitDeviceFailed);
   EXPECT_NE(run.out.find("Get3GAPN failed (result -3) for apn"), std::string::npos) << run.out;
@@ -220,7 +220,7 @@ TEST_F(ApplyTest, FailingReadBeforeAnyWriteWritesNothing) {
 
 TEST_F(ApplyTest, CheckAndDiffWriteNothingAndSayWhatWouldChange) {
   const std::string profile = Profile({{"gps", "disable"}, {"watchdog_timeout_s", 42}});
-  sim::clearJournal();
+  sim::ClearJournal();
   const Run check = Command({"apply", profile, "--check", "--json"});
   EXPECT_EQ(check.status, kExitDone);
   const Json report = Json::parse(check.out);
@@ -240,11 +240,11 @@ TEST_F(ApplyTest, CheckAndDiffWriteNothingAndSayWhatWouldChange) {
 TEST_F(ApplyTest, GroupIsWrittenWholeWithItsOtherMembersAsTheBoardHoldsThem) {
   ASSERT_EQ(SetWWANControl(1, 1, 1), 1);
   ASSERT_EQ(SetDelayTimeOption(3, 1, 5, 0), 1);
-  sim::clearJournal();
+  sim::ClearJournal();
   ASSERT_EQ(Command({"apply", Profile({{"wwan2", "disable"}, {"power_on_time", "1h"}})}).status,
             kExitDone);
   std::vector<std::vector<std::int64_t>> writes;
-  for (const auto& entry : sim::journal()) {
+  for (const auto& entry : sim::Journal()) {
     if (entry.function.starts_with("Set")) writes.push_back(entry.args);
   }
   EXPECT_EQ(SetterCalls(), (std::vector<std::string>{"SetWWANControl", "SetDelayTimeOption"}));
@@ -254,10 +254,10 @@ TEST_F(ApplyTest, GroupIsWrittenWholeWithItsOtherMembersAsTheBoardHoldsThem) {
 TEST_F(ApplyTest, SaveStoresIntoFlashAtTheEnd) {
   ASSERT_EQ(Command({"apply", Profile({{"gps", "disable"}}), "--save"}).status, kExitDone);
   EXPECT_EQ(SetterCalls().back(), "SetFlashUpdate");
-  sim::powerCycle();
+  sim::PowerCycle();
   EXPECT_EQ(DumpedSettings().at("gps"), "disable");
 
-  sim::failFunction("SetFlashUpdate");
+  sim::FailFunction("SetFlashUpdate");
   const Run run = Command({"apply", Profile({{"gps", "enable"}}), "--save", "--json"});
   EXPECT_EQ(run.status, kExitDeviceFailed);
   EXPECT_EQ(Json::parse(run.out).at("failure").at("already_written"), Json::array({"gps"}));
@@ -281,7 +281,7 @@ TEST_F(ApplyTest, ExitStatusSaysWhatWentWrong) {
   for (const auto& c : cases) {
     EXPECT_EQ(Command(c.args).status, c.status) << ::testing::PrintToString(c.args);
   }
-  sim::setConnectFails(true);
+  sim::SetConnectFails(true);
   for (const auto& args :
        std::vector<std::vector<std::string>>{{"dump"}, {"apply", profile}, {"diff", profile}}) {
     const Run run = Command(args);

@@ -150,20 +150,20 @@ TEST_F(GroupRoundTripTest, SmsMessageKeepsTextBeyondAsciiInTheUnicodeCoding) {
 TEST_F(GroupRoundTripTest, AlarmTimeSetsTheClockFirstAndNotTheAlarmWhenTheClockFails) {
   const CallGroup& group = *FindSetting("alarm_hour").group;
   const std::vector<Value> wanted{6, 30, 0};
-  sim::clearJournal();
+  sim::ClearJournal();
   ASSERT_TRUE(group.write(wanted).Succeeded());
-  const auto journal = sim::journal();
+  const auto journal = sim::Journal();
   ASSERT_EQ(journal.size(), 2u);
   EXPECT_EQ(journal[0].function, "SetRTCTimer");
   EXPECT_EQ(journal[1].function, "SetAlarmTimer");
   EXPECT_EQ(journal[1].args, (std::vector<std::int64_t>{6, 30, 0}));
 
-  sim::failFunction("SetRTCTimer");
-  sim::clearJournal();
+  sim::FailFunction("SetRTCTimer");
+  sim::ClearJournal();
   const CallOutcome outcome = group.write(std::vector<Value>{7, 0, 0});
   EXPECT_EQ(outcome.function, "SetRTCTimer");
   EXPECT_FALSE(outcome.Succeeded());
-  EXPECT_EQ(sim::journal().size(), 1u);
+  EXPECT_EQ(sim::Journal().size(), 1u);
 }
 
 }  // namespace

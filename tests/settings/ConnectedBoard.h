@@ -11,10 +11,10 @@ namespace kmr4150::settings::test {
 class ConnectedBoard : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim::reset();
+    sim::Reset();
     ASSERT_EQ(Connect(), 1);
   }
-  void TearDown() override { sim::reset(); }
+  void TearDown() override { sim::Reset(); }
 };
 
 }  // namespace kmr4150::settings::test

@@ -3,6 +3,8 @@
 // setting's items with its initial choice, so a list is written once for the pages and
 // kmr4150-settings.
 #include "UtilityFixture.h"
+#include "pages/DialogConfigTab2.h"
+#include "pages/DialogConfigTab3.h"
 
 namespace kmr4150::test {
 namespace {
@@ -16,6 +18,8 @@ struct PageLists {
 
 const PageLists kPages[] = {
     {0, kConfigTab1Lists},
+    {1, kConfigTab2Lists},
+    {2, kConfigTab3Lists},
 };
 
 TEST_F(CatalogueListsTest, EveryPageListHoldsItsCatalogueItemsAndInitialChoice) {
@@ -32,11 +36,15 @@ TEST_F(CatalogueListsTest, EveryPageListHoldsItsCatalogueItemsAndInitialChoice) 
   }
 }
 
-TEST_F(CatalogueListsTest, ConfigTab1ListsEveryComboOfThePageOnce) {
+TEST_F(CatalogueListsTest, EveryComboOfAPageIsListedFromTheCatalogue) {
   Start();
-  int combos = 0;
-  for (QComboBox* box : ConfigTab1().findChildren<QComboBox*>()) combos += box->count() > 0;
-  EXPECT_EQ(combos, static_cast<int>(std::size(kConfigTab1Lists)));
+  for (const auto& [page, lists] : kPages) {
+    int filled = 0;
+    for (QComboBox* box : dialog->Page(page).findChildren<QComboBox*>()) {
+      filled += box->count() > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(filled, static_cast<int>(lists.size())) << "page " << page;
+  }
 }
 
 TEST_F(CatalogueListsTest, SetSendsTheCatalogueCodeOfTheSelection) {

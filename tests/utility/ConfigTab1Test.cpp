@@ -12,7 +12,7 @@ const std::vector<std::string> kStagedReadCalls{
 TEST_F(ConfigTab1Test,
        StagedReadTakesTenStepsHundredMillisecondsApartThenAlternatesVoltageAndFrequency) {
   Start();
-  sim::clearJournal();
+  sim::ClearJournal();
 
   timers.Advance(0);  // the first step comes at once
   EXPECT_EQ(Calls(), std::vector<std::string>{"GetMCUVersion"});
@@ -30,7 +30,7 @@ TEST_F(ConfigTab1Test,
   const std::uint32_t base = CDialogConfigTab1::LiveTickCounter();
   const std::string even = "GetSupplyVoltage";
   const std::string odd = "GetInputFrequency";
-  sim::clearJournal();
+  sim::ClearJournal();
   timers.Advance(99);
   EXPECT_TRUE(Calls().empty());
   timers.Advance(1);
@@ -56,8 +56,8 @@ TEST_F(ConfigTab1Test, HiddenPageQueriesNothingAndResumesItsAlternationWhereItSt
   timers.Advance(900 + 100);  // staged read and the first live tick
   const std::uint32_t counter = CDialogConfigTab1::LiveTickCounter();
 
-  SelectTab(1);
-  sim::clearJournal();
+  SelectTab(7);  // "Event": a page that reads nothing itself
+  sim::ClearJournal();
   timers.Advance(1000);
   EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(CDialogConfigTab1::LiveTickCounter(), counter);
@@ -79,7 +79,7 @@ TEST_F(ConfigTab1Test, StagedReadRunsToItsEndWhileAnotherTabIsShown) {
 }
 
 TEST_F(ConfigTab1Test, FailingDeviceShowsQuestionMarksEverywhereAndKeepsTicking) {
-  for (const auto& function : kStagedReadCalls) sim::failFunction(function);
+  for (const auto& function : kStagedReadCalls) sim::FailFunction(function);
   Start();
   timers.Advance(1000);
   for (int id :
@@ -87,7 +87,7 @@ TEST_F(ConfigTab1Test, FailingDeviceShowsQuestionMarksEverywhereAndKeepsTicking)
     EXPECT_EQ(Text(id), "?") << id;
   }
   EXPECT_EQ(Text(1033), "? Hz");
-  sim::clearJournal();
+  sim::ClearJournal();
   timers.Advance(400);
   EXPECT_EQ(Calls().size(), 2u);
 }
@@ -119,7 +119,7 @@ TEST_F(ConfigTab1Test, ValuesAreShownAsTheirTexts) {
   Start();
   auto& page = ConfigTab1();
   for (const Case& c : cases) {
-    ASSERT_TRUE(sim::setOutputs(c.getter, c.outputs)) << c.getter;
+    ASSERT_TRUE(sim::SetOutputs(c.getter, c.outputs)) << c.getter;
     page.ReadMCUVersion();
     page.ReadHWVersion();
     page.ReadIgnition();
@@ -136,7 +136,7 @@ TEST_F(ConfigTab1Test, ValuesAreShownAsTheirTexts) {
 }
 
 TEST_F(ConfigTab1Test, BiosVersionIsReadOnceAtCreationOrShownAsUnknown) {
-  ASSERT_TRUE(sim::setText("Get_BIOS_Version", "R1.07.2026"));
+  ASSERT_TRUE(sim::SetText("Get_BIOS_Version", "R1.07.2026"));
   Start();
   EXPECT_EQ(Text(1001), "R1.07.2026");
   timers.Advance(2000);
@@ -144,7 +144,7 @@ TEST_F(ConfigTab1Test, BiosVersionIsReadOnceAtCreationOrShownAsUnknown) {
 }
 
 TEST_F(ConfigTab1Test, UnreadableBiosVersionIsShownAsUnknown) {
-  sim::failFunction("Get_BIOS_Version");
+  sim::FailFunction("Get_BIOS_Version");
   Start();
   EXPECT_EQ(Text(1001), "unknown");
 }
@@ -244,18 +244,18 @@ TEST_F(ConfigTab1Test, SetCommandsPassTheSelectionsReportAndRereadOnlyTheirGroup
     }
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
 
-    sim::clearJournal();
+    sim::ClearJournal();
     Click(c.button);
     EXPECT_EQ(Calls(), (std::vector<std::string>{c.function, c.reRead}));
     EXPECT_EQ(LastCall(c.function).args, expected);
     EXPECT_EQ(Status(), c.success);
 
-    sim::failFunction(c.function);
-    sim::clearJournal();
+    sim::FailFunction(c.function);
+    sim::ClearJournal();
     Click(c.button);
     EXPECT_EQ(Calls(), std::vector<std::string>{c.function});
     EXPECT_EQ(Status(), c.failure);
-    sim::clearFailures();
+    sim::ClearFailures();
   }
   // What the device now reports is shown, from the re-reads.
   EXPECT_EQ(Text(1012), "Disable");
@@ -281,21 +281,21 @@ TEST_F(ConfigTab1Test, SetWithoutMainWindowWritesNoTextButStillRereads) {
   Start();
   dialog->StatusLine().setText("kept");
   SetAppMainWindow(nullptr);
-  sim::clearJournal();
+  sim::ClearJournal();
   Click(1017);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"SetGPSControl", "GetGPSStatus"}));
   EXPECT_EQ(Status(), "kept");
 }
 
 TEST_F(ConfigTab1Test, UpdateEmptiesAndRereadsTheSystemInformationButNotTheBios) {
-  ASSERT_TRUE(sim::setText("Get_BIOS_Version", "BIOS-1"));
+  ASSERT_TRUE(sim::SetText("Get_BIOS_Version", "BIOS-1"));
   Start();
   timers.Advance(1000);
-  ASSERT_TRUE(sim::setOutputs("GetMCUVersion", {9}));
-  sim::failFunction("GetIgnitionStatus");
+  ASSERT_TRUE(sim::SetOutputs("GetMCUVersion", {9}));
+  sim::FailFunction("GetIgnitionStatus");
   dialog->StatusLine().setText("unchanged");
 
-  sim::clearJournal();
+  sim::ClearJournal();
   Click(1034);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"GetMCUVersion", "GetHWVersion", "GetIgnitionStatus",
                                                "GetSupplyVoltage", "GetInputFrequency"}));

@@ -6,6 +6,8 @@
 #include "TabControl.h"
 #include "UtilityFixture.h"
 #include "resources/ConfigTab1Template.h"
+#include "resources/ConfigTab2Template.h"
+#include "resources/ConfigTab3Template.h"
 #include "resources/MainDialogTemplate.h"
 
 namespace kmr4150::test {
@@ -49,7 +51,7 @@ void ExpectLaidOutAsTemplate(const DialogTemplate& dialogTemplate, const DialogC
 TEST_F(DialogLayoutTest, WindowsLayOutAsTheirTemplatesSayAtAnyFontSize) {
   for (int pointSize : {8, 14}) {
     SCOPED_TRACE(pointSize);
-    sim::reset();
+    sim::Reset();
     QFont font = DialogControls::DialogFont();
     font.setPointSize(pointSize);
     dialog = std::make_unique<CKMR4150_UtilityDlg>(platform, font);
@@ -57,6 +59,8 @@ TEST_F(DialogLayoutTest, WindowsLayOutAsTheirTemplatesSayAtAnyFontSize) {
     ExpectLaidOutAsTemplate(kMainDialogTemplate, dialog->Controls(), *dialog);
     EXPECT_EQ(dialog->size(), DialogUnits(font).ToPixels(480, 305));
     ExpectLaidOutAsTemplate(kConfigTab1Template, ConfigTab1().Controls(), ConfigTab1());
+    ExpectLaidOutAsTemplate(kConfigTab2Template, dialog->Page(1).Controls(), dialog->Page(1));
+    ExpectLaidOutAsTemplate(kConfigTab3Template, dialog->Page(2).Controls(), dialog->Page(2));
   }
 }
 

@@ -13,7 +13,7 @@ namespace {
 using MainDialogTest = UtilityFixture;
 
 TEST_F(MainDialogTest, StartsUpInOrderAndHoldsTheLibraryVersionInTheHiddenStatusLine) {
-  sim::setDllVersion(1, 2);
+  sim::SetDllVersion(1, 2);
   Start();
 
   const auto calls = Calls();
@@ -40,7 +40,7 @@ TEST_F(MainDialogTest, StartsUpInOrderAndHoldsTheLibraryVersionInTheHiddenStatus
 }
 
 TEST_F(MainDialogTest, FailedConnectIsReportedOnceAndTheProgramGoesOn) {
-  sim::setConnectFails(true);
+  sim::SetConnectFails(true);
   Start();
 
   ASSERT_EQ(messageBoxes.shown.size(), 1u);
@@ -71,7 +71,7 @@ TEST_F(MainDialogTest, SecondVisitToConfig1NeverRepeatsItsStagedRead) {
   timers.Advance(1000);
   ASSERT_EQ(ConfigTab1().StepCounter(), 10u);
   SelectTab(2);
-  sim::clearJournal();
+  sim::ClearJournal();
   SelectTab(0);
   timers.Advance(50);
   EXPECT_EQ(ConfigTab1().StepCounter(), 10u);
@@ -93,10 +93,10 @@ TEST_F(MainDialogTest, SaveAndLoadDefaultReportTheirResults) {
   };
   for (const Case& c : cases) {
     QPushButton* button = &dialog->Controls()[c.button];
-    sim::clearFailures();
+    sim::ClearFailures();
     button->click();
     EXPECT_EQ(Status(), c.success);
-    sim::failFunction(c.function);
+    sim::FailFunction(c.function);
     button->click();
     EXPECT_EQ(Status(), c.failure);
     EXPECT_EQ(CountCalls(c.function), 2);
@@ -108,14 +108,20 @@ TEST_F(MainDialogTest, LoadDefaultRestoresTheDeviceButRereadsNoPage) {
   timers.Advance(1000);
   ASSERT_EQ(Text(1027), "Enable");
   ASSERT_EQ(SetGPSControl(0), 1);
-  sim::clearJournal();
+  int32_t gps = -1;
+  ASSERT_EQ(GetGPSStatus(&gps), 1);
+  ASSERT_EQ(gps, 0);
+  sim::ClearJournal();
   dialog->Controls()[main_dialog::kLoadDefault].click();
   EXPECT_EQ(Calls(), std::vector<std::string>{"SetLoadDefault"});
+
+  ASSERT_EQ(GetGPSStatus(&gps), 1);
+  EXPECT_EQ(gps, 1) << "the changed setting is back at its default";
 }
 
 TEST_F(MainDialogTest, ClosingTheWindowDisconnects) {
   Start();
-  sim::clearJournal();
+  sim::ClearJournal();
   SetAppMainWindow(nullptr);
   dialog.reset();
   EXPECT_EQ(Calls(), std::vector<std::string>{"Disconnect"});
@@ -138,20 +144,40 @@ TEST_F(MainDialogTest, F1OpensTheAboutBoxAndOkClosesIt) {
   Start();
   dialog->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+
+  // The box runs modally inside the key press: timers look at it and press OK,
+  // and only record what they find, so that the checks run once the box is gone.
   QString caption;
   QString buttonText;
-  QTimer::singleShot(0, [&] {
+  bool leftOpen = false;
+  QTimer pressOk;
+  pressOk.setSingleShot(true);
+  QObject::connect(&pressOk, &QTimer::timeout, [&] {
     QWidget* about = QApplication::activeModalWidget();
-    ASSERT_NE(about, nullptr);
+    if (about == nullptr) return;
     caption = about->windowTitle();
-    auto* ok = about->findChild<QPushButton*>("1");
-    ASSERT_NE(ok, nullptr);
-    buttonText = ok->text();
-    ok->click();
+    if (auto* ok = about->findChild<QPushButton*>("1")) {
+      buttonText = ok->text();
+      ok->click();
+    }
   });
+  // A box that OK did not close is closed here, so a broken button fails the
+  // test instead of holding it until the suite's time-out.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (QWidget* stillOpen = QApplication::activeModalWidget()) {
+      leftOpen = true;
+      stillOpen->close();
+    }
+  });
+  pressOk.start(0);
+  guard.start(3000);
+
   QTest::keyClick(dialog.get(), Qt::Key_F1);
   EXPECT_EQ(caption, "About KMR4150_Utility");
   EXPECT_EQ(buttonText, "OK");
+  EXPECT_FALSE(leftOpen) << "OK did not close the box";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

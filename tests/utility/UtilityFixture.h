@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include "AppMainWindow.h"
 #include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
+#include "ManualLocalClock.h"
 #include "ManualTimerService.h"
 #include "RecordingMessageBoxes.h"
 #include "TabControl.h"
@@ -24,7 +26,11 @@ namespace kmr4150::test {
 // message boxes. Call Start() after arranging the board.
 class UtilityFixture : public ::testing::Test {
  protected:
-  void SetUp() override { sim::reset(); }
+  // The board's clock stands still: live values do not move with the machine's speed.
+  void SetUp() override {
+    sim::Reset();
+    sim::FreezeClock(std::chrono::milliseconds(0));
+  }
 
   void TearDown() override {
     SetAppMainWindow(nullptr);
@@ -42,19 +48,19 @@ class UtilityFixture : public ::testing::Test {
   // Names of the device calls since the journal was last cleared.
   static std::vector<std::string> Calls() {
     std::vector<std::string> names;
-    for (const auto& entry : sim::journal()) names.push_back(entry.function);
+    for (const auto& entry : sim::Journal()) names.push_back(entry.function);
     return names;
   }
 
   static int CountCalls(const std::string& function) {
     int count = 0;
-    for (const auto& entry : sim::journal()) count += entry.function == function ? 1 : 0;
+    for (const auto& entry : sim::Journal()) count += entry.function == function ? 1 : 0;
     return count;
   }
 
   // The last call of a function, which must exist.
   static sim::JournalEntry LastCall(const std::string& function) {
-    const auto entries = sim::journal();
+    const auto entries = sim::Journal();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
       if (it->function == function) return *it;
     }
@@ -79,11 +85,30 @@ class UtilityFixture : public ::testing::Test {
   CDialogConfigTab1& ConfigTab1() const {
     return *qobject_cast<CDialogConfigTab1*>(&dialog->Page(0));
   }
+  // A page by its tab index, as its own class.
+  template <class Page>
+  Page& PageAt(int index) const {
+    auto* page = qobject_cast<Page*>(&dialog->Page(index));
+    if (page == nullptr)
+      throw std::logic_error("tab " + std::to_string(index) + " is another page");
+    return *page;
+  }
   QString Status() const { return dialog->StatusLine().text(); }
+
+  // From now on, appends to fieldWrites the id of each field of a page whose text changes.
+  void RecordFieldWrites(int page) {
+    for (QLineEdit* field : dialog->Page(page).findChildren<QLineEdit*>()) {
+      const int id = field->objectName().toInt();
+      QObject::connect(field, &QLineEdit::textChanged, field,
+                       [this, id] { fieldWrites.push_back(id); });
+    }
+  }
+  std::vector<int> fieldWrites;
 
   ManualTimerService timers;
   RecordingMessageBoxes messageBoxes;
-  Platform platform{timers, messageBoxes};
+  ManualLocalClock clock;
+  Platform platform{timers, messageBoxes, clock};
   std::unique_ptr<CKMR4150_UtilityDlg> dialog;
 };
 

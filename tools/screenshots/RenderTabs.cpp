@@ -11,6 +11,7 @@
 #include "KMR4150_UtilityDlg.h"
 #include "TabControl.h"
 #include "platform/QtTimerService.h"
+#include "platform/SystemLocalClock.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ int main(int argc, char* argv[]) {
 
   kmr4150::QtTimerService timers;
   kmr4150::QtMessageBoxPresenter messageBoxes;
-  kmr4150::Platform platform{timers, messageBoxes};
+  kmr4150::SystemLocalClock clock;
+  kmr4150::Platform platform{timers, messageBoxes, clock};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
   dialog.Create();
@@ -43,8 +45,8 @@ int main(int argc, char* argv[]) {
   QTabBar& tabs = dialog.Tabs().Bar();
   for (int index = 0; index < tabs.count(); ++index) {
     tabs.setCurrentIndex(index);
-    // Long enough for a page's staged read to fill it.
-    RunEventsFor(index == 0 ? 1500 : 300);
+    // Long enough for any page's staged read to fill it (the longest, 18 steps 100 ms apart).
+    RunEventsFor(2000);
     const QString name = QStringLiteral("tab-%1-%2.png")
                              .arg(index + 1)
                              .arg(tabs.tabText(index).toLower().replace(' ', '-'));

@@ -28,9 +28,7 @@ CDialogConfigTab1::CDialogConfigTab1(QWidget& parent, const Platform& platform)
                       .stepIntervalMs = 100,
                       .firstLiveIntervalMs = 100,
                       .liveQuery = [this] { OnLiveRefresh(); }}) {
-  for (const auto& [combo, setting] : kConfigTab1Lists) {
-    FillChoiceList(Controls()[combo], *setting);
-  }
+  FillChoiceLists(Controls(), kConfigTab1Lists);
 
   OnClicked(kSetWwan, &CDialogConfigTab1::OnSetWWAN);
   OnClicked(kSetWifi, &CDialogConfigTab1::OnSetWiFi);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LocalClock.h"
 #include "MessageBoxPresenter.h"
 #include "TimerService.h"
 
@@ -9,6 +10,7 @@ namespace kmr4150 {
 struct Platform {
   TimerService& timers;
   MessageBoxPresenter& messageBoxes;
+  LocalClock& clock;
 };
 
 }  // namespace kmr4150

@@ -1,5 +1,5 @@
 // The shapes the device functions come in (integer getter, text getter,
-// settings setter, text setter), each one path through Board::call.
+// settings setter, text setter), each one path through Board::Handle.
 #pragma once
 
 #include <cstdint>
@@ -18,32 +18,32 @@ namespace kmr4150::board::api {
 using Args = std::vector<std::int64_t>;
 
 // A call of an MCU function without a text argument.
-inline Board::Call mcuCall(std::string_view function, Args args = {}) {
-  return {function, std::move(args), {}, Board::Access::Connected};
+inline Board::Call McuCall(std::string_view function, Args args = {}) {
+  return {function, std::move(args), {}, Board::Access::kConnected};
 }
 
 // Copies the values the output table gives for getter into the outputs; fails on a null output.
-std::int32_t readOutputs(std::string_view getter, std::initializer_list<std::int32_t*> outputs);
+std::int32_t ReadOutputs(std::string_view getter, std::initializer_list<std::int32_t*> outputs);
 
 // Copies the text behind getter (at index: DNS server or phone slot) into the buffer.
-std::int32_t readText(Board::Call call, std::int32_t index, char* buffer, std::int32_t size);
+std::int32_t ReadText(Board::Call call, std::int32_t index, char* buffer, std::int32_t size);
 
 // Validates and stores integer settings: apply returns false to refuse the values.
-std::int32_t changeSettings(std::string_view setter, Args args,
+std::int32_t ChangeSettings(std::string_view setter, Args args,
                             const std::function<bool(Settings&)>& apply);
 
 // Same for a text setting; a text that could not be taken from the caller is refused.
-std::int32_t changeText(std::string_view setter, Args args, std::optional<std::string> text,
+std::int32_t ChangeText(std::string_view setter, Args args, std::optional<std::string> text,
                         const std::function<bool(Settings&, const std::string&)>& apply);
 
-bool allSwitches(std::initializer_list<std::int32_t> values);
+bool AllSwitches(std::initializer_list<std::int32_t> values);
 
 // A setting of one value that must lie in min..max (a switch: 0..1).
-std::int32_t changeOne(std::string_view setter, std::int32_t value, std::int32_t min,
+std::int32_t ChangeOne(std::string_view setter, std::int32_t value, std::int32_t min,
                        std::int32_t max, std::int32_t Settings::*field);
-inline std::int32_t changeSwitch(std::string_view setter, std::int32_t value,
+inline std::int32_t ChangeSwitch(std::string_view setter, std::int32_t value,
                                  std::int32_t Settings::*field) {
-  return changeOne(setter, value, 0, 1, field);
+  return ChangeOne(setter, value, 0, 1, field);
 }
 
 }  // namespace kmr4150::board::api

@@ -8,35 +8,35 @@ using namespace kmr4150::board::api;
 
 namespace {
 
-bool isTimeOfDay(int32_t hour, int32_t minute, int32_t second) {
-  return inRange(hour, 0, 23) && inRange(minute, 0, 59) && inRange(second, 0, 59);
+bool IsTimeOfDay(int32_t hour, int32_t minute, int32_t second) {
+  return InRange(hour, 0, 23) && InRange(minute, 0, 59) && InRange(second, 0, 59);
 }
 
 }  // namespace
 
 int32_t GetStartupShutdownOption(int32_t* levelCode) {
-  return readOutputs("GetStartupShutdownOption", {levelCode});
+  return ReadOutputs("GetStartupShutdownOption", {levelCode});
 }
 
 int32_t SetStartupShutdownOption(int32_t levelCode) {
-  return changeOne("SetStartupShutdownOption", levelCode, 0, kLastVoltageLevel,
+  return ChangeOne("SetStartupShutdownOption", levelCode, 0, kLastVoltageLevel,
                    &Settings::voltageLevel);
 }
 
-int32_t GetPowerType(int32_t* typeCode) { return readOutputs("GetPowerType", {typeCode}); }
+int32_t GetPowerType(int32_t* typeCode) { return ReadOutputs("GetPowerType", {typeCode}); }
 
 int32_t GetDelayTimeOption(int32_t* powerOffTimeCode, int32_t* powerOnTimeCode, int32_t* delayOff,
                            int32_t* delayOn) {
-  return readOutputs("GetDelayTimeOption", {powerOffTimeCode, powerOnTimeCode, delayOff, delayOn});
+  return ReadOutputs("GetDelayTimeOption", {powerOffTimeCode, powerOnTimeCode, delayOff, delayOn});
 }
 
 int32_t SetDelayTimeOption(int32_t powerOffTimeCode, int32_t delayOff, int32_t powerOnTimeCode,
                            int32_t delayOn) {
-  return changeSettings("SetDelayTimeOption",
+  return ChangeSettings("SetDelayTimeOption",
                         {powerOffTimeCode, delayOff, powerOnTimeCode, delayOn}, [&](Settings& s) {
-                          if (!inRange(powerOffTimeCode, 0, kLastDelayTimeCode) ||
-                              !inRange(powerOnTimeCode, 0, kLastDelayTimeCode) ||
-                              !allSwitches({delayOff, delayOn})) {
+                          if (!InRange(powerOffTimeCode, 0, kLastDelayTimeCode) ||
+                              !InRange(powerOnTimeCode, 0, kLastDelayTimeCode) ||
+                              !AllSwitches({delayOff, delayOn})) {
                             return false;
                           }
                           s.powerOffTime = powerOffTimeCode;
@@ -48,12 +48,12 @@ int32_t SetDelayTimeOption(int32_t powerOffTimeCode, int32_t delayOff, int32_t p
 }
 
 int32_t GetAlarmTimer(int32_t* hour, int32_t* minute, int32_t* second) {
-  return readOutputs("GetAlarmTimer", {hour, minute, second});
+  return ReadOutputs("GetAlarmTimer", {hour, minute, second});
 }
 
 int32_t SetAlarmTimer(int32_t hour, int32_t minute, int32_t second) {
-  return changeSettings("SetAlarmTimer", {hour, minute, second}, [&](Settings& s) {
-    if (!isTimeOfDay(hour, minute, second)) return false;
+  return ChangeSettings("SetAlarmTimer", {hour, minute, second}, [&](Settings& s) {
+    if (!IsTimeOfDay(hour, minute, second)) return false;
     s.alarmHour = hour;
     s.alarmMinute = minute;
     s.alarmSecond = second;
@@ -61,18 +61,18 @@ int32_t SetAlarmTimer(int32_t hour, int32_t minute, int32_t second) {
   });
 }
 
-int32_t GetRTCStatus(int32_t* enabled) { return readOutputs("GetRTCStatus", {enabled}); }
+int32_t GetRTCStatus(int32_t* enabled) { return ReadOutputs("GetRTCStatus", {enabled}); }
 
 int32_t SetRTCControl(int32_t enabled) {
-  return changeSwitch("SetRTCControl", enabled, &Settings::rtcAlarm);
+  return ChangeSwitch("SetRTCControl", enabled, &Settings::rtcAlarm);
 }
 
 int32_t SetRTCTimer(int32_t hour, int32_t minute, int32_t second) {
-  return Board::instance().call(
-      {"SetRTCTimer", {hour, minute, second}, {}, Board::Access::Connected},
+  return Board::Instance().Handle(
+      {"SetRTCTimer", {hour, minute, second}, {}, Board::Access::kConnected},
       [&](BoardModel& model) {
-        if (!isTimeOfDay(hour, minute, second)) return false;
-        model.setRtc(hour, minute, second);
+        if (!IsTimeOfDay(hour, minute, second)) return false;
+        model.SetRtc(hour, minute, second);
         return true;
       });
 }

@@ -5,10 +5,10 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Decodes one code point at text[i] and advances i past it.
-char32_t decodeUtf8(std::string_view text, std::size_t& i) {
+char32_t DecodeUtf8(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
   if (lead < 0x80) return lead;
   std::size_t extra = 0;
@@ -24,7 +24,7 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
     return kReplacement;
   }
   for (std::size_t k = 0; k < extra; ++k) {
-    if (i >= text.size() || !isContinuation(static_cast<unsigned char>(text[i])))
+    if (i >= text.size() || !IsContinuation(static_cast<unsigned char>(text[i])))
       return kReplacement;
     point = (point << 6) | (static_cast<unsigned char>(text[i++]) & 0x3Fu);
   }
@@ -32,7 +32,7 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
   return point < smallest || point > 0x10FFFF || surrogate ? kReplacement : point;
 }
 
-void appendUtf8(std::string& out, char32_t point) {
+void AppendUtf8(std::string& out, char32_t point) {
   const auto byte = [](char32_t value) {
     return static_cast<char>(static_cast<unsigned char>(value));
   };
@@ -55,10 +55,10 @@ void appendUtf8(std::string& out, char32_t point) {
 
 }  // namespace
 
-std::u16string utf8ToUtf16(std::string_view text) {
+std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t point = decodeUtf8(text, i);
+    const char32_t point = DecodeUtf8(text, i);
     if (point < 0x10000) {
       out += static_cast<char16_t>(point);
     } else {
@@ -70,16 +70,16 @@ std::u16string utf8ToUtf16(std::string_view text) {
   return out;
 }
 
-std::string utf16ToUtf8(std::u16string_view text) {
+std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t unit = text[i];
     const bool high = unit >= 0xD800 && unit <= 0xDBFF;
     const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
     if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00u));
+      AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00u));
     } else {
-      appendUtf8(out, high || low ? kReplacement : unit);
+      AppendUtf8(out, high || low ? kReplacement : unit);
     }
   }
   return out;

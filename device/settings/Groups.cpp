@@ -106,7 +106,9 @@ CallGroup PhoneNumber(const Setting& setting, std::int32_t slot) {
           },
           [=](std::span<const Value> values) {
             std::array<char, kPhoneBuffer> buffer{};
-            std::ranges::copy(Text(values, 0), buffer.begin());  // checked to leave a NUL
+            // Cut to leave the terminator; a checked value always fits.
+            const std::string& number = Text(values, 0);
+            std::copy_n(number.begin(), std::min(number.size(), kPhoneBuffer - 1), buffer.begin());
             return CallOutcome{"SetPhoneNumber", SetPhoneNumber(slot, buffer.data(), kOneNumber)};
           },
           {}};

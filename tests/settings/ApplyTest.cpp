@@ -158,6 +158,7 @@ TEST_F(ApplyTest, EachKindOfBadProfileIsRefusedNamingTheKeyWithNothingWritten) {
       continue;
     }
     EXPECT_EQ(run.status, kExitBadProfile) << c.profile;
+    EXPECT_EQ(run.out, "") << c.profile;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.profile << "\n" << run.err;
     EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
     EXPECT_TRUE(SetterCalls().empty()) << c.profile;

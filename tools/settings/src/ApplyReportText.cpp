@@ -52,6 +52,7 @@ Json ReportJson(const ApplyReport& report, const ApplyOptions& options) {
 }
 
 std::string ReportText(const ApplyReport& report, const ApplyOptions& options) {
+  if (!report.problems.empty()) return {};  // refused: the problems go to the error stream
   std::string text;
   for (const Change& change : report.changes) {
     text += std::string(change.setting->key) + ": " + DisplayValue(*change.setting, change.board) +

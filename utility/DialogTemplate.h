@@ -18,6 +18,10 @@ enum class ControlKind {
   kReadOnlyEdit,  // single-line edit box with border that only the program writes
   kComboBox,      // drop-down combo box with an edit field; the height is the dropped list's
   kTabControl,
+  kIpAddress,              // four fields 0 to 255 of a dotted address
+  kMultiLineEdit,          // edit box with border whose text wraps at its width
+  kReadOnlyMultiLineEdit,  // the same, that only the program writes
+  kProgressBar,            // progress bar with border, 0 to 100
 };
 
 // A control id that carries its control's kind, so that a template entry and the code that
@@ -33,6 +37,10 @@ using EditId = ControlId<ControlKind::kEdit>;
 using FieldId = ControlId<ControlKind::kReadOnlyEdit>;
 using ComboId = ControlId<ControlKind::kComboBox>;
 using TabControlId = ControlId<ControlKind::kTabControl>;
+using IpAddressId = ControlId<ControlKind::kIpAddress>;
+using MultiLineEditId = ControlId<ControlKind::kMultiLineEdit>;
+using MultiLineFieldId = ControlId<ControlKind::kReadOnlyMultiLineEdit>;
+using ProgressBarId = ControlId<ControlKind::kProgressBar>;
 
 // Control id of statics that nothing refers to.
 inline constexpr int kUnnamedControl = -1;

@@ -9,7 +9,8 @@ namespace kmr4150 {
 bool CKMR4150_UtilityApp::InitInstance() {
   QtTimerService timers;
   QtMessageBoxPresenter messageBoxes;
-  Platform platform{timers, messageBoxes};
+  QtSleeper sleeper;
+  Platform platform{timers, messageBoxes, sleeper};
   {
     CKMR4150_UtilityDlg dialog(platform);
     SetAppMainWindow(&dialog);

@@ -12,6 +12,7 @@
 #include "KMR4150.h"
 #include "TabControl.h"
 #include "pages/DialogConfigTab1.h"
+#include "pages/DialogConfigTab5.h"
 #include "pages/PlaceholderPage.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/ProgramResources.h"
@@ -41,7 +42,7 @@ CKMR4150_UtilityDlg::CKMR4150_UtilityDlg(Platform& platform, const QFont& font)
   AddPage(*new PlaceholderPage(tabs, 130), "Config 2");
   AddPage(*new PlaceholderPage(tabs, 131), "Config 3");
   AddPage(*new PlaceholderPage(tabs, 132), "G-Sensor");
-  AddPage(*new PlaceholderPage(tabs, 133), "Tracker");
+  AddPage(*new CDialogConfigTab5(tabs, platform), "Tracker");
   AddPage(*new PlaceholderPage(tabs, 134), "Battery");
   AddPage(*new PlaceholderPage(tabs, 135), "PoE");
   AddPage(*new PlaceholderPage(tabs, 136), "Event");

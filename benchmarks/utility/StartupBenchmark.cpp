@@ -52,7 +52,8 @@ int RunUtility(int argc, char** argv) {
   QApplication application(argc, argv);
   kmr4150::QtTimerService timers;
   kmr4150::QtMessageBoxPresenter messageBoxes;
-  kmr4150::Platform platform{timers, messageBoxes};
+  kmr4150::QtSleeper sleeper;
+  kmr4150::Platform platform{timers, messageBoxes, sleeper};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
   QTimer poll;

@@ -15,6 +15,7 @@
 #include "KMR4150_UtilityDlg.h"
 #include "ManualTimerService.h"
 #include "RecordingMessageBoxes.h"
+#include "RecordingSleeper.h"
 #include "TabControl.h"
 #include "pages/DialogConfigTab1.h"
 
@@ -83,7 +84,8 @@ class UtilityFixture : public ::testing::Test {
 
   ManualTimerService timers;
   RecordingMessageBoxes messageBoxes;
-  Platform platform{timers, messageBoxes};
+  RecordingSleeper sleeper;
+  Platform platform{timers, messageBoxes, sleeper};
   std::unique_ptr<CKMR4150_UtilityDlg> dialog;
 };
 

@@ -34,7 +34,8 @@ int main(int argc, char* argv[]) {
 
   kmr4150::QtTimerService timers;
   kmr4150::QtMessageBoxPresenter messageBoxes;
-  kmr4150::Platform platform{timers, messageBoxes};
+  kmr4150::QtSleeper sleeper;
+  kmr4150::Platform platform{timers, messageBoxes, sleeper};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
   dialog.Create();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MessageBoxPresenter.h"
+#include "Sleeper.h"
 #include "TimerService.h"
 
 namespace kmr4150 {
@@ -9,6 +10,7 @@ namespace kmr4150 {
 struct Platform {
   TimerService& timers;
   MessageBoxPresenter& messageBoxes;
+  Sleeper& sleeper;
 };
 
 }  // namespace kmr4150

@@ -18,6 +18,7 @@
 #include "RecordingSleeper.h"
 #include "TabControl.h"
 #include "pages/DialogConfigTab1.h"
+#include "pages/DialogConfigTab5.h"
 
 namespace kmr4150::test {
 
@@ -79,6 +80,9 @@ class UtilityFixture : public ::testing::Test {
   }
   CDialogConfigTab1& ConfigTab1() const {
     return *qobject_cast<CDialogConfigTab1*>(&dialog->Page(0));
+  }
+  CDialogConfigTab5& ConfigTab5() const {
+    return *qobject_cast<CDialogConfigTab5*>(&dialog->Page(4));
   }
   QString Status() const { return dialog->StatusLine().text(); }
 

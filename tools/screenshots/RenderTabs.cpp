@@ -44,8 +44,8 @@ int main(int argc, char* argv[]) {
   QTabBar& tabs = dialog.Tabs().Bar();
   for (int index = 0; index < tabs.count(); ++index) {
     tabs.setCurrentIndex(index);
-    // Long enough for a page's staged read to fill it.
-    RunEventsFor(index == 0 ? 1500 : 300);
+    // Long enough for a page's staged read to fill it ("Tracker" takes eighteen ticks).
+    RunEventsFor(index == 0 ? 1500 : index == 4 ? 2200 : 300);
     const QString name = QStringLiteral("tab-%1-%2.png")
                              .arg(index + 1)
                              .arg(tabs.tabText(index).toLower().replace(' ', '-'));

@@ -45,13 +45,12 @@ constexpr TextLimit kPhoneNumberLimit{kPhoneNumberBuffer - 1, TextUnit::kUtf8Byt
 constexpr TextLimit kSmsAsciiLimit{kSmsAsciiBuffer - 1, TextUnit::kUtf8Byte};
 constexpr TextLimit kSmsUnicodeLimit{kSmsUnicodeBuffer - 1, TextUnit::kUtf16Unit};
 
-constexpr std::uint32_t kQueryCount = 17;
 constexpr int kFullProgress = 100;
 
 // Where the progress bar stands once the query at index is done: the staged read moves it
 // there after the query, "Get" and "Set" before their call of the same setting.
-constexpr int ProgressAt(std::uint32_t index) {
-  return static_cast<int>(index * kFullProgress / (kQueryCount - 1));
+constexpr int ProgressAt(std::size_t index) {
+  return static_cast<int>(index * kFullProgress / (CDialogConfigTab5::kQueryCount - 1));
 }
 
 // The fields that show what the device reports, as "Get" empties them.
@@ -80,56 +79,55 @@ bool WriteText(std::int32_t (*setter)(const char*, std::int32_t), const QString&
 
 }  // namespace
 
-const CDialogConfigTab5::Query CDialogConfigTab5::kQueries[] = {
-    &CDialogConfigTab5::ReadAPN,
-    &CDialogConfigTab5::ReadDNS1,
-    &CDialogConfigTab5::ReadDNS2,
-    &CDialogConfigTab5::ReadServerIP,
-    &CDialogConfigTab5::ReadServerPort,
-    &CDialogConfigTab5::ReadMachineName,
-    &CDialogConfigTab5::ReadPhoneNumber,
-    &CDialogConfigTab5::ReadTrackerStatus,
-    &CDialogConfigTab5::ReadTrackerMode,
-    &CDialogConfigTab5::ReadTrackerDelayTime,
-    &CDialogConfigTab5::ReadTrackerResponseTime,
-    &CDialogConfigTab5::ReadTrackerThreshtap,
-    &CDialogConfigTab5::ReadTrackerAngle,
-    &CDialogConfigTab5::ReadSMSStatus,
-    &CDialogConfigTab5::ReadSMSCodingType,
-    &CDialogConfigTab5::ReadSMSContent,
-    &CDialogConfigTab5::ReadIMEI,
-};
+const std::array<CDialogConfigTab5::Query, CDialogConfigTab5::kQueryCount>
+    CDialogConfigTab5::kQueries{
+        &CDialogConfigTab5::ReadAPN,
+        &CDialogConfigTab5::ReadDNS1,
+        &CDialogConfigTab5::ReadDNS2,
+        &CDialogConfigTab5::ReadServerIP,
+        &CDialogConfigTab5::ReadServerPort,
+        &CDialogConfigTab5::ReadMachineName,
+        &CDialogConfigTab5::ReadPhoneNumber,
+        &CDialogConfigTab5::ReadTrackerStatus,
+        &CDialogConfigTab5::ReadTrackerMode,
+        &CDialogConfigTab5::ReadTrackerDelayTime,
+        &CDialogConfigTab5::ReadTrackerResponseTime,
+        &CDialogConfigTab5::ReadTrackerThreshtap,
+        &CDialogConfigTab5::ReadTrackerAngle,
+        &CDialogConfigTab5::ReadSMSStatus,
+        &CDialogConfigTab5::ReadSMSCodingType,
+        &CDialogConfigTab5::ReadSMSContent,
+        &CDialogConfigTab5::ReadIMEI,
+    };
 
-const CDialogConfigTab5::SetRow CDialogConfigTab5::kSetRows[] = {
-    {"WWAN APN", &CDialogConfigTab5::WriteAPN},
-    {"WWAN DNS1", &CDialogConfigTab5::WriteDNS1},
-    {"WWAN DNS2", &CDialogConfigTab5::WriteDNS2},
-    {"Server IP", &CDialogConfigTab5::WriteServerIP},
-    {"Server Port", &CDialogConfigTab5::WriteServerPort},
-    {"Machine Name", &CDialogConfigTab5::WriteMachineName},
-    {"Phone Number", &CDialogConfigTab5::WritePhoneNumber},
-    {"Tracker", &CDialogConfigTab5::WriteTrackerControl},
-    {"Tracker Mode", &CDialogConfigTab5::WriteTrackerMode},
-    {"Activation Time", &CDialogConfigTab5::WriteTrackerDelayTime},
-    {"Send Period", &CDialogConfigTab5::WriteTrackerResponseTime},
-    {"Acceleration Force", &CDialogConfigTab5::WriteTrackerThreshtap},
-    {"Tilt Angle", &CDialogConfigTab5::WriteTrackerAngle},
-    {"SMS", &CDialogConfigTab5::WriteSMSControl},
-    {"SMS Coding Type", &CDialogConfigTab5::WriteSMSCodingType},
-    {"SMS Content", &CDialogConfigTab5::WriteSMSContent},
-};
+const std::array<CDialogConfigTab5::SetRow, CDialogConfigTab5::kQueryCount - 1>
+    CDialogConfigTab5::kSetRows{{
+        {"WWAN APN", &CDialogConfigTab5::WriteAPN},
+        {"WWAN DNS1", &CDialogConfigTab5::WriteDNS1},
+        {"WWAN DNS2", &CDialogConfigTab5::WriteDNS2},
+        {"Server IP", &CDialogConfigTab5::WriteServerIP},
+        {"Server Port", &CDialogConfigTab5::WriteServerPort},
+        {"Machine Name", &CDialogConfigTab5::WriteMachineName},
+        {"Phone Number", &CDialogConfigTab5::WritePhoneNumber},
+        {"Tracker", &CDialogConfigTab5::WriteTrackerControl},
+        {"Tracker Mode", &CDialogConfigTab5::WriteTrackerMode},
+        {"Activation Time", &CDialogConfigTab5::WriteTrackerDelayTime},
+        {"Send Period", &CDialogConfigTab5::WriteTrackerResponseTime},
+        {"Acceleration Force", &CDialogConfigTab5::WriteTrackerThreshtap},
+        {"Tilt Angle", &CDialogConfigTab5::WriteTrackerAngle},
+        {"SMS", &CDialogConfigTab5::WriteSMSControl},
+        {"SMS Coding Type", &CDialogConfigTab5::WriteSMSCodingType},
+        {"SMS Content", &CDialogConfigTab5::WriteSMSContent},
+    }};
 
 StagedReadPlan CDialogConfigTab5::Plan(CDialogConfigTab5& page) {
-  static_assert(std::size(kQueries) == kQueryCount);
-  // "Set" writes every setting the page reads but the IMEI, at the same progress positions.
-  static_assert(std::size(kSetRows) == kQueryCount - 1);
   StagedReadPlan plan;
   plan.stepIntervalMs = 100;
   plan.startedWhen = StartedWhen::kAtClosingStep;
-  for (std::uint32_t index = 0; index < kQueryCount; ++index) {
-    plan.steps.push_back([&page, index] {
-      (page.*kQueries[index])();
-      page.SetProgress(ProgressAt(index));
+  for (std::size_t index = 0; index < kQueryCount; ++index) {
+    plan.steps.push_back([self = &page, index] {
+      (self->*kQueries[index])();
+      self->SetProgress(ProgressAt(index));
     });
   }
   return plan;
@@ -348,7 +346,7 @@ void CDialogConfigTab5::OnGetAll() {
   for (const FieldId id : kReportedFields) Controls().SetText(id, QString());
   Controls().SetText(kSmsContent, QString());
   repaint();  // the emptied fields show before the device is asked
-  for (std::uint32_t index = 0; index + 1 < kQueryCount; ++index) {
+  for (std::size_t index = 0; index + 1 < kQueryCount; ++index) {
     SetProgress(ProgressAt(index));
     (this->*kQueries[index])();
     Pause();
@@ -362,7 +360,7 @@ void CDialogConfigTab5::OnGetAll() {
 
 void CDialogConfigTab5::OnSetAll() {
   QStringList failed;
-  for (std::uint32_t index = 0; index < std::size(kSetRows); ++index) {
+  for (std::size_t index = 0; index < std::size(kSetRows); ++index) {
     if (index > 0) Pause();
     SetProgress(ProgressAt(index));
     const SetRow& row = kSetRows[index];

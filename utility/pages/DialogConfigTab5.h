@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -19,6 +20,8 @@ class CDialogConfigTab5 final : public StagedReadPage {
  public:
   // The pause after each paced device call of "Get" and "Set".
   static constexpr int kPauseMs = 100;
+  // The staged read's queries, each followed by a move of the progress bar.
+  static constexpr std::size_t kQueryCount = 17;
 
   CDialogConfigTab5(QWidget& parent, const Platform& platform);
 
@@ -53,9 +56,9 @@ class CDialogConfigTab5 final : public StagedReadPage {
   };
 
   // The queries of the staged read and "Get", in their order.
-  static const Query kQueries[];
-  // The rows of "Set", in their order.
-  static const SetRow kSetRows[];
+  static const std::array<Query, kQueryCount> kQueries;
+  // The rows of "Set", in their order: every setting the page reads but the IMEI.
+  static const std::array<SetRow, kQueryCount - 1> kSetRows;
 
   static StagedReadPlan Plan(CDialogConfigTab5& page);
 

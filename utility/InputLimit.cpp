@@ -130,7 +130,11 @@ std::optional<TextRange> Excess(const QString& text, qsizetype end, TextLimit li
 void SetInputLimit(QLineEdit& edit, TextLimit limit) {
   delete dynamic_cast<const LimitValidator*>(edit.validator());
   edit.setValidator(new LimitValidator(limit, &edit));
-  if (Excess(edit.text(), edit.text().size(), limit)) edit.setText(edit.text());
+  // The text there is cut at its end, as the validator cuts a text the program sets.
+  QString text = edit.text();
+  if (const auto excess = Excess(text, text.size(), limit)) {
+    edit.setText(text.remove(excess->from, excess->to - excess->from));
+  }
 }
 
 void SetInputLimit(QPlainTextEdit& edit, TextLimit limit) {

@@ -27,6 +27,12 @@ QStringList ChoiceItems(const settings::Setting& setting) {
   return items;
 }
 
+std::optional<QString> ChoiceItem(const settings::Setting& setting, std::int32_t code) {
+  const settings::Choice* choice = settings::FindCode(setting, code);
+  if (choice == nullptr) return std::nullopt;
+  return FromUtf8(choice->item);
+}
+
 void FillChoiceList(QComboBox& combo, const QStringList& items, int initialIndex) {
   combo.clear();
   for (int index = 0; index < items.size(); ++index) combo.insertItem(index, items[index]);

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "DialogTemplate.h"
@@ -26,6 +27,8 @@ QStringList DisableEnableItems();
 
 // A setting's items, in order.
 QStringList ChoiceItems(const settings::Setting& setting);
+// The item that stands for a device code, if one does.
+std::optional<QString> ChoiceItem(const settings::Setting& setting, std::int32_t code);
 
 // Fills a choice list once: emptied, then each item inserted at its explicit index so the
 // list keeps the given order, then the initial choice selected.

@@ -6,11 +6,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QWidget>
 
 #include "DialogUnits.h"
+#include "IpAddressControl.h"
 #include "TabControl.h"
 
 namespace kmr4150 {
@@ -83,6 +86,28 @@ QWidget* CreateControl(const DialogControl& control, QWidget& host, const Dialog
       widget = edit;
       break;
     }
+    case ControlKind::kIpAddress:
+      widget = new IpAddressControl(&host);
+      break;
+    case ControlKind::kMultiLineEdit:
+    case ControlKind::kReadOnlyMultiLineEdit: {
+      auto* edit = new QPlainTextEdit(text, &host);
+      edit->setReadOnly(control.kind == ControlKind::kReadOnlyMultiLineEdit);
+      edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      edit->setTabChangesFocus(true);
+      widget = edit;
+      break;
+    }
+    case ControlKind::kProgressBar: {
+      auto* bar = new QProgressBar(&host);
+      bar->setRange(0, 100);
+      bar->setValue(0);
+      bar->setTextVisible(false);
+      widget = bar;
+      break;
+    }
   }
   widget->setGeometry(geometry);
   return widget;
@@ -127,6 +152,8 @@ void DialogControls::SetText(int id, const QString& text) const {
     button->setText(text);
   } else if (auto* group = qobject_cast<QGroupBox*>(item)) {
     group->setTitle(text);
+  } else if (auto* multiLine = qobject_cast<QPlainTextEdit*>(item)) {
+    multiLine->setPlainText(text);
   }
 }
 
@@ -136,6 +163,8 @@ QString DialogControls::Text(int id) const {
   if (auto* label = qobject_cast<QLabel*>(item)) return label->text();
   if (auto* button = qobject_cast<QAbstractButton*>(item)) return button->text();
   if (auto* combo = qobject_cast<QComboBox*>(item)) return combo->currentText();
+  if (auto* multiLine = qobject_cast<QPlainTextEdit*>(item)) return multiLine->toPlainText();
+  if (auto* address = qobject_cast<IpAddressControl*>(item)) return address->Text();
   return {};
 }
 

@@ -10,11 +10,14 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QWidget;
 
 namespace kmr4150 {
 
+class IpAddressControl;
 class TabControl;
 
 // The widget class that each kind of control is built as.
@@ -47,6 +50,22 @@ struct WidgetOf<ControlKind::kTabControl> {
 template <>
 struct WidgetOf<ControlKind::kReadOnlyEditCentered> {
   using Type = QLineEdit;
+};
+template <>
+struct WidgetOf<ControlKind::kIpAddress> {
+  using Type = IpAddressControl;
+};
+template <>
+struct WidgetOf<ControlKind::kMultiLineEdit> {
+  using Type = QPlainTextEdit;
+};
+template <>
+struct WidgetOf<ControlKind::kReadOnlyMultiLineEdit> {
+  using Type = QPlainTextEdit;
+};
+template <>
+struct WidgetOf<ControlKind::kProgressBar> {
+  using Type = QProgressBar;
 };
 
 // The controls of one dialog window, created from its template and reachable by id.

@@ -19,6 +19,10 @@ enum class ControlKind {
   kComboBox,      // drop-down combo box with an edit field; the height is the dropped list's
   kTabControl,
   kReadOnlyEditCentered,  // read-only edit box that centres its text
+  kIpAddress,              // four fields 0 to 255 of a dotted address
+  kMultiLineEdit,          // edit box with border whose text wraps at its width
+  kReadOnlyMultiLineEdit,  // the same, that only the program writes
+  kProgressBar,            // progress bar with border, 0 to 100
 };
 
 // A control id that carries its control's kind, so that a template entry and the code that
@@ -35,6 +39,10 @@ using FieldId = ControlId<ControlKind::kReadOnlyEdit>;
 using ComboId = ControlId<ControlKind::kComboBox>;
 using TabControlId = ControlId<ControlKind::kTabControl>;
 using CenteredFieldId = ControlId<ControlKind::kReadOnlyEditCentered>;
+using IpAddressId = ControlId<ControlKind::kIpAddress>;
+using MultiLineEditId = ControlId<ControlKind::kMultiLineEdit>;
+using MultiLineFieldId = ControlId<ControlKind::kReadOnlyMultiLineEdit>;
+using ProgressBarId = ControlId<ControlKind::kProgressBar>;
 
 // Control id of statics that nothing refers to.
 inline constexpr int kUnnamedControl = -1;

@@ -11,7 +11,8 @@ bool CKMR4150_UtilityApp::InitInstance() {
   QtTimerService timers;
   QtMessageBoxPresenter messageBoxes;
   SystemLocalClock clock;
-  Platform platform{timers, messageBoxes, clock};
+  QtSleeper sleeper;
+  Platform platform{timers, messageBoxes, clock, sleeper};
   {
     CKMR4150_UtilityDlg dialog(platform);
     SetAppMainWindow(&dialog);

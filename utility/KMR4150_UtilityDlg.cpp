@@ -14,6 +14,7 @@
 #include "pages/DialogConfigTab1.h"
 #include "pages/DialogConfigTab2.h"
 #include "pages/DialogConfigTab3.h"
+#include "pages/DialogConfigTab5.h"
 #include "pages/PlaceholderPage.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/ProgramResources.h"
@@ -43,7 +44,7 @@ CKMR4150_UtilityDlg::CKMR4150_UtilityDlg(Platform& platform, const QFont& font)
   AddPage(*new CDialogConfigTab2(tabs, platform), "Config 2");
   AddPage(*new CDialogConfigTab3(tabs, platform), "Config 3");
   AddPage(*new PlaceholderPage(tabs, 132), "G-Sensor");
-  AddPage(*new PlaceholderPage(tabs, 133), "Tracker");
+  AddPage(*new CDialogConfigTab5(tabs, platform), "Tracker");
   AddPage(*new PlaceholderPage(tabs, 134), "Battery");
   AddPage(*new PlaceholderPage(tabs, 135), "PoE");
   AddPage(*new PlaceholderPage(tabs, 136), "Event");

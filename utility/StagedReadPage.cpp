@@ -10,7 +10,7 @@ StagedReadPage::~StagedReadPage() { timers_.KillTimers(*this); }
 
 void StagedReadPage::StartStagedRead() {
   if (started_ != 0) return;
-  started_ = 1;
+  if (plan_.startedWhen == StartedWhen::kAtStart) started_ = 1;
   stepCounter_ = 0;
   timers_.SetTimer(*this, kStagedReadTimer, 0);
 }
@@ -25,9 +25,13 @@ void StagedReadPage::OnTimer(int timerId) {
 
 void StagedReadPage::OnStagedReadTick() {
   timers_.KillTimer(*this, kStagedReadTimer);
-  const auto stepCount = static_cast<std::uint32_t>(plan_.steps.size());
+  const std::uint32_t stepCount = StepCount();
   if (stepCounter_ < stepCount) {
-    plan_.steps[stepCounter_]();
+    if (stepCounter_ < plan_.steps.size()) {
+      plan_.steps[stepCounter_]();
+    } else {
+      started_ = 1;  // the closing step: the read has run to its end
+    }
     ++stepCounter_;
   }
   if (stepCounter_ < stepCount) {
@@ -35,6 +39,11 @@ void StagedReadPage::OnStagedReadTick() {
   } else if (plan_.firstLiveIntervalMs) {
     timers_.SetTimer(*this, kLiveRefreshTimer, *plan_.firstLiveIntervalMs);
   }
+}
+
+std::uint32_t StagedReadPage::StepCount() const {
+  const auto steps = static_cast<std::uint32_t>(plan_.steps.size());
+  return plan_.startedWhen == StartedWhen::kAtClosingStep ? steps + 1 : steps;
 }
 
 void StagedReadPage::OnLiveRefreshTick() {

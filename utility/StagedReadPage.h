@@ -10,6 +10,14 @@
 
 namespace kmr4150 {
 
+// When a page's staged read counts as started, so that starting it again does nothing.
+enum class StartedWhen {
+  kAtStart,  // as it starts: it runs once, also when left before its end
+  // By a closing step after the last one: starting it again before then restarts it from
+  // step 0, for a page whose fields must all come from one run.
+  kAtClosingStep,
+};
+
 // What a page reads and keeps live: its steps, one device query per tick of timer 1, and
 // optionally a live query on timer 2 that runs every 200 ms while the page is visible.
 struct StagedReadPlan {
@@ -19,6 +27,7 @@ struct StagedReadPlan {
   std::optional<int> firstLiveIntervalMs;
   // The page's live rule; it runs only on ticks that find the page visible.
   std::function<void()> liveQuery;
+  StartedWhen startedWhen = StartedWhen::kAtStart;
 };
 
 // The page pattern: a staged read that spreads the first filling over timer ticks so the
@@ -34,7 +43,8 @@ class StagedReadPage : public ConfigPage, private TimerTarget {
 
   ~StagedReadPage() override;
 
-  // Starts the staged read unless it was started before: it runs once per program run.
+  // Starts the staged read unless it counts as started (see StartedWhen): it runs to its
+  // end once per program run.
   void StartStagedRead();
   void OnTabSelected() override { StartStagedRead(); }
 
@@ -49,6 +59,8 @@ class StagedReadPage : public ConfigPage, private TimerTarget {
   void OnTimer(int timerId) override;
   void OnStagedReadTick();
   void OnLiveRefreshTick();
+  // The page's steps, and the closing step if it has one.
+  std::uint32_t StepCount() const;
 
   TimerService& timers_;
   StagedReadPlan plan_;

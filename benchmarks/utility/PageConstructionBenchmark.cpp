@@ -17,6 +17,7 @@
 #include "pages/DialogConfigTab3.h"
 #include "pages/PlaceholderPage.h"
 #include "platform/QtTimerService.h"
+#include "platform/Sleeper.h"
 #include "platform/SystemLocalClock.h"
 
 namespace {
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
   kmr4150::QtTimerService timers;
   kmr4150::QtMessageBoxPresenter messageBoxes;
   kmr4150::SystemLocalClock clock;
-  const kmr4150::Platform platform{timers, messageBoxes, clock};
+  kmr4150::QtSleeper sleeper;
+  const kmr4150::Platform platform{timers, messageBoxes, clock, sleeper};
   QWidget host;
   host.setFont(kmr4150::DialogControls::DialogFont());
 

@@ -54,7 +54,8 @@ int RunUtility(int argc, char** argv) {
   kmr4150::QtTimerService timers;
   kmr4150::QtMessageBoxPresenter messageBoxes;
   kmr4150::SystemLocalClock clock;
-  kmr4150::Platform platform{timers, messageBoxes, clock};
+  kmr4150::QtSleeper sleeper;
+  kmr4150::Platform platform{timers, messageBoxes, clock, sleeper};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
   QTimer poll;

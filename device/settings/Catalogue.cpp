@@ -7,12 +7,7 @@
 #include "Utf16.h"
 
 namespace kmr4150::settings {
-namespace {
-
-constexpr std::int32_t kAsciiCoding = 0;
-constexpr std::int32_t kUnicodeCoding = 1;
-
-}  // namespace
+namespace {}  // namespace
 
 std::vector<std::string> PhoneSlotItems() {
   std::vector<std::string> items;
@@ -25,7 +20,7 @@ std::vector<std::string> PhoneSlotItems() {
 }
 
 std::optional<std::string> SmsTextProblem(std::int32_t coding, const std::string& text) {
-  if (coding == kAsciiCoding) {
+  if (coding == kSmsAsciiCoding) {
     if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) > 0x7F; })) {
       return std::string("holds characters beyond ASCII: choose sms_coding unicode");
     }
@@ -35,7 +30,7 @@ std::optional<std::string> SmsTextProblem(std::int32_t coding, const std::string
     }
     return std::nullopt;
   }
-  if (coding == kUnicodeCoding) {
+  if (coding == kSmsUnicodeCoding) {
     const std::size_t units = board::Utf8ToUtf16(text).size();
     if (units > kSmsUnicodeUnits) {
       return "too long for sms_coding unicode: " + std::to_string(units) +

@@ -146,8 +146,10 @@ inline constexpr Setting kTrackerTiltAngle{
     .key = "tracker_tilt_angle", .choices = kTiltAngles, .codeWithoutSelection = 128};
 
 inline constexpr Setting kSms = Switch("sms", 0);
-inline constexpr std::array kSmsCodings{Choice{"ASCII", "ascii", 0},
-                                        Choice{"Unicode", "unicode", 1}};
+inline constexpr std::int32_t kSmsAsciiCoding = 0;
+inline constexpr std::int32_t kSmsUnicodeCoding = 1;
+inline constexpr std::array kSmsCodings{Choice{"ASCII", "ascii", kSmsAsciiCoding},
+                                        Choice{"Unicode", "unicode", kSmsUnicodeCoding}};
 inline constexpr Setting kSmsCoding{.key = "sms_coding", .choices = kSmsCodings};
 inline constexpr std::size_t kSmsAsciiBytes = 127;
 inline constexpr std::size_t kSmsUnicodeUnits = 63;

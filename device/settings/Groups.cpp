@@ -116,8 +116,6 @@ CallGroup PhoneNumber(const Setting& setting, std::int32_t slot) {
 
 constexpr std::int32_t kSmsAsciiBuffer = 128;
 constexpr std::int32_t kSmsUnicodeBuffer = 64;
-constexpr std::int32_t kAsciiCoding = 0;
-constexpr std::int32_t kUnicodeCoding = 1;
 
 CallOutcome ReadSmsMessage(std::span<Value> values) {
   std::int32_t coding = 0;
@@ -125,10 +123,10 @@ CallOutcome ReadSmsMessage(std::span<Value> values) {
   values[0] = coding;
   values[1] = std::string();
   if (result != 1) return {"GetSMSCodingType", result};
-  if (coding == kAsciiCoding) {
+  if (coding == kSmsAsciiCoding) {
     return ReadText("GetSMSContent_ASCII", GetSMSContent_ASCII, kSmsAsciiBuffer, values[1]);
   }
-  if (coding == kUnicodeCoding) {
+  if (coding == kSmsUnicodeCoding) {
     std::array<char16_t, kSmsUnicodeBuffer> buffer{};
     const std::int32_t textResult = GetSMSContent_Unicode(buffer.data(), kSmsUnicodeBuffer);
     values[1] = board::Utf16ToUtf8(std::u16string_view(
@@ -146,7 +144,7 @@ CallOutcome WriteSmsMessage(std::span<const Value> values) {
     return {"SetSMSCodingType", result};
   }
   const std::string& text = Text(values, 1);
-  if (coding == kUnicodeCoding) {
+  if (coding == kSmsUnicodeCoding) {
     const std::u16string wide = board::Utf8ToUtf16(text);
     return {"SetSMSContent_Unicode",
             SetSMSContent_Unicode(wide.c_str(), static_cast<std::int32_t>(wide.size()))};

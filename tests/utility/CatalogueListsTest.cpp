@@ -5,6 +5,7 @@
 #include "UtilityFixture.h"
 #include "pages/DialogConfigTab2.h"
 #include "pages/DialogConfigTab3.h"
+#include "pages/DialogConfigTab5.h"
 
 namespace kmr4150::test {
 namespace {
@@ -14,21 +15,28 @@ using CatalogueListsTest = UtilityFixture;
 struct PageLists {
   int page;
   std::span<const ChoiceListSource> lists;
+  int slotLists;  // lists that pick a slot rather than set a setting
 };
 
 const PageLists kPages[] = {
-    {0, kConfigTab1Lists},
-    {1, kConfigTab2Lists},
-    {2, kConfigTab3Lists},
+    {0, kConfigTab1Lists, 0},
+    {1, kConfigTab2Lists, 0},
+    {2, kConfigTab3Lists, 0},
+    {4, kConfigTab5Lists, 1},
 };
+
+QStringList Items(const QComboBox& box) {
+  QStringList items;
+  for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
+  return items;
+}
 
 TEST_F(CatalogueListsTest, EveryPageListHoldsItsCatalogueItemsAndInitialChoice) {
   Start();
-  for (const auto& [page, lists] : kPages) {
+  for (const auto& [page, lists, slotLists] : kPages) {
     for (const auto& [combo, setting] : lists) {
       const QComboBox& box = Combo(combo.value, page);
-      QStringList items;
-      for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
+      const QStringList items = Items(box);
       EXPECT_EQ(items, ChoiceItems(*setting)) << setting->key;
       EXPECT_FALSE(items.isEmpty()) << setting->key;
       EXPECT_EQ(box.currentIndex(), setting->initialIndex) << setting->key;
@@ -38,13 +46,17 @@ TEST_F(CatalogueListsTest, EveryPageListHoldsItsCatalogueItemsAndInitialChoice) 
 
 TEST_F(CatalogueListsTest, EveryComboOfAPageIsListedFromTheCatalogue) {
   Start();
-  for (const auto& [page, lists] : kPages) {
+  for (const auto& [page, lists, slotLists] : kPages) {
     int filled = 0;
     for (QComboBox* box : dialog->Page(page).findChildren<QComboBox*>()) {
       filled += box->count() > 0 ? 1 : 0;
     }
-    EXPECT_EQ(filled, static_cast<int>(lists.size())) << "page " << page;
+    EXPECT_EQ(filled, static_cast<int>(lists.size()) + slotLists) << "page " << page;
   }
+  QStringList slotItems;
+  for (const std::string& slot : settings::PhoneSlotItems())
+    slotItems << QString::fromStdString(slot);
+  EXPECT_EQ(Items(Combo(config_tab5::kPhoneSlotChoice.value, 4)), slotItems);
 }
 
 TEST_F(CatalogueListsTest, SetSendsTheCatalogueCodeOfTheSelection) {

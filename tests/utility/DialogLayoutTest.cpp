@@ -8,6 +8,7 @@
 #include "resources/ConfigTab1Template.h"
 #include "resources/ConfigTab2Template.h"
 #include "resources/ConfigTab3Template.h"
+#include "resources/ConfigTab5Template.h"
 #include "resources/MainDialogTemplate.h"
 
 namespace kmr4150::test {
@@ -61,6 +62,7 @@ TEST_F(DialogLayoutTest, WindowsLayOutAsTheirTemplatesSayAtAnyFontSize) {
     ExpectLaidOutAsTemplate(kConfigTab1Template, ConfigTab1().Controls(), ConfigTab1());
     ExpectLaidOutAsTemplate(kConfigTab2Template, dialog->Page(1).Controls(), dialog->Page(1));
     ExpectLaidOutAsTemplate(kConfigTab3Template, dialog->Page(2).Controls(), dialog->Page(2));
+    ExpectLaidOutAsTemplate(kConfigTab5Template, ConfigTab5().Controls(), ConfigTab5());
   }
 }
 

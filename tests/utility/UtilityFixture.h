@@ -17,8 +17,10 @@
 #include "ManualLocalClock.h"
 #include "ManualTimerService.h"
 #include "RecordingMessageBoxes.h"
+#include "RecordingSleeper.h"
 #include "TabControl.h"
 #include "pages/DialogConfigTab1.h"
+#include "pages/DialogConfigTab5.h"
 
 namespace kmr4150::test {
 
@@ -82,9 +84,6 @@ class UtilityFixture : public ::testing::Test {
     if (widget == nullptr) throw std::logic_error("no such control " + std::to_string(id));
     return *widget;
   }
-  CDialogConfigTab1& ConfigTab1() const {
-    return *qobject_cast<CDialogConfigTab1*>(&dialog->Page(0));
-  }
   // A page by its tab index, as its own class.
   template <class Page>
   Page& PageAt(int index) const {
@@ -93,6 +92,8 @@ class UtilityFixture : public ::testing::Test {
       throw std::logic_error("tab " + std::to_string(index) + " is another page");
     return *page;
   }
+  CDialogConfigTab1& ConfigTab1() const { return PageAt<CDialogConfigTab1>(0); }
+  CDialogConfigTab5& ConfigTab5() const { return PageAt<CDialogConfigTab5>(4); }
   QString Status() const { return dialog->StatusLine().text(); }
 
   // From now on, appends to fieldWrites the id of each field of a page whose text changes.
@@ -108,7 +109,8 @@ class UtilityFixture : public ::testing::Test {
   ManualTimerService timers;
   RecordingMessageBoxes messageBoxes;
   ManualLocalClock clock;
-  Platform platform{timers, messageBoxes, clock};
+  RecordingSleeper sleeper;
+  Platform platform{timers, messageBoxes, clock, sleeper};
   std::unique_ptr<CKMR4150_UtilityDlg> dialog;
 };
 

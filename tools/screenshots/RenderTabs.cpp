@@ -36,7 +36,8 @@ int main(int argc, char* argv[]) {
   kmr4150::QtTimerService timers;
   kmr4150::QtMessageBoxPresenter messageBoxes;
   kmr4150::SystemLocalClock clock;
-  kmr4150::Platform platform{timers, messageBoxes, clock};
+  kmr4150::QtSleeper sleeper;
+  kmr4150::Platform platform{timers, messageBoxes, clock, sleeper};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
   dialog.Create();
@@ -45,8 +46,8 @@ int main(int argc, char* argv[]) {
   QTabBar& tabs = dialog.Tabs().Bar();
   for (int index = 0; index < tabs.count(); ++index) {
     tabs.setCurrentIndex(index);
-    // Long enough for any page's staged read to fill it (the longest, 18 steps 100 ms apart).
-    RunEventsFor(2000);
+    // Long enough for any page's staged read to fill it ("Tracker" takes eighteen ticks).
+    RunEventsFor(2200);
     const QString name = QStringLiteral("tab-%1-%2.png")
                              .arg(index + 1)
                              .arg(tabs.tabText(index).toLower().replace(' ', '-'));

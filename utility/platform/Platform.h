@@ -2,6 +2,7 @@
 
 #include "LocalClock.h"
 #include "MessageBoxPresenter.h"
+#include "Sleeper.h"
 #include "TimerService.h"
 
 namespace kmr4150 {
@@ -11,6 +12,7 @@ struct Platform {
   TimerService& timers;
   MessageBoxPresenter& messageBoxes;
   LocalClock& clock;
+  Sleeper& sleeper;
 };
 
 }  // namespace kmr4150

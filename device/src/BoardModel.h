@@ -24,6 +24,7 @@ class BoardModel {
 
   BoardState& State() { return state_; }
   board::Settings& Settings() { return state_.settings; }
+  const board::Settings& Settings() const { return state_.settings; }
   board::Accelerometer& Accelerometer() { return accelerometer_; }
 
   bool Connected() const { return connected_; }
@@ -48,7 +49,6 @@ class BoardModel {
   // The text behind a text getter; nullptr for an unknown getter or index.
   std::string* Text(std::string_view getter, std::size_t index);
 
-  const board::Settings& SettingsView() const { return state_.settings; }
   const board::Settings& Flash() const { return flash_; }
   void SetFlash(const board::Settings& flash) { flash_ = flash; }
 

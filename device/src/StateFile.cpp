@@ -85,7 +85,7 @@ void StateFile::LoadIfReplaced(BoardModel& model) {
 }
 
 void StateFile::Save(const BoardModel& model) {
-  const nlohmann::json state{{"settings", model.SettingsView()}, {"flash", model.Flash()}};
+  const nlohmann::json state{{"settings", model.Settings()}, {"flash", model.Flash()}};
   const std::string temp = path_ + ".tmp";
   {
     std::ofstream file(temp, std::ios::binary | std::ios::trunc);
@@ -106,12 +106,12 @@ void StateFile::Save(const BoardModel& model) {
 StateFile::Session::Session(StateFile& file, BoardModel& model) : file_(file), model_(model) {
   file_.Lock();
   file_.LoadIfReplaced(model_);
-  settings_ = model_.SettingsView();
+  settings_ = model_.Settings();
   flash_ = model_.Flash();
 }
 
 StateFile::Session::~Session() {
-  if (!(model_.SettingsView() == settings_ && model_.Flash() == flash_)) file_.Save(model_);
+  if (!(model_.Settings() == settings_ && model_.Flash() == flash_)) file_.Save(model_);
   file_.Unlock();
 }
 

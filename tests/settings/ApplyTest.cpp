@@ -282,6 +282,13 @@ TEST_F(ApplyTest, ExitStatusSaysWhatWentWrong) {
   for (const auto& c : cases) {
     EXPECT_EQ(Command(c.args).status, c.status) << ::testing::PrintToString(c.args);
   }
+  sim::FailFunction("GetGPSStatus");
+  const Run dump = Command({"dump"});
+  EXPECT_EQ(dump.status, kExitDeviceFailed);
+  EXPECT_EQ(dump.out, "");
+  EXPECT_NE(dump.err.find("GetGPSStatus failed (result 0) for gps"), std::string::npos) << dump.err;
+  sim::ClearFailures();
+
   sim::SetConnectFails(true);
   for (const auto& args :
        std::vector<std::vector<std::string>>{{"dump"}, {"apply", profile}, {"diff", profile}}) {

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QWidget>
@@ -75,6 +76,14 @@ QWidget* CreateControl(const DialogControl& control, QWidget& host, const Dialog
     case ControlKind::kTabControl:
       widget = new TabControl(&host);
       break;
+    case ControlKind::kListBox: {
+      auto* list = new QListWidget(&host);
+      list->setSortingEnabled(false);
+      list->setUniformItemSizes(true);
+      list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      widget = list;
+      break;
+    }
   }
   widget->setGeometry(geometry);
   return widget;

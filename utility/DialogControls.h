@@ -10,6 +10,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QWidget;
 
@@ -43,6 +44,10 @@ struct WidgetOf<ControlKind::kComboBox> {
 template <>
 struct WidgetOf<ControlKind::kTabControl> {
   using Type = TabControl;
+};
+template <>
+struct WidgetOf<ControlKind::kListBox> {
+  using Type = QListWidget;
 };
 
 // The controls of one dialog window, created from its template and reachable by id.

@@ -18,6 +18,7 @@ enum class ControlKind {
   kReadOnlyEdit,  // single-line edit box with border that only the program writes
   kComboBox,      // drop-down combo box with an edit field; the height is the dropped list's
   kTabControl,
+  kListBox,  // list box with border and vertical scroll bar; lines stay where the program puts them
 };
 
 // A control id that carries its control's kind, so that a template entry and the code that
@@ -33,6 +34,7 @@ using EditId = ControlId<ControlKind::kEdit>;
 using FieldId = ControlId<ControlKind::kReadOnlyEdit>;
 using ComboId = ControlId<ControlKind::kComboBox>;
 using TabControlId = ControlId<ControlKind::kTabControl>;
+using ListBoxId = ControlId<ControlKind::kListBox>;
 
 // Control id of statics that nothing refers to.
 inline constexpr int kUnnamedControl = -1;

@@ -2,6 +2,7 @@
 
 #include "AppMainWindow.h"
 #include "KMR4150_UtilityDlg.h"
+#include "platform/LogindPowerService.h"
 #include "platform/QtTimerService.h"
 
 namespace kmr4150 {
@@ -9,7 +10,9 @@ namespace kmr4150 {
 bool CKMR4150_UtilityApp::InitInstance() {
   QtTimerService timers;
   QtMessageBoxPresenter messageBoxes;
-  Platform platform{timers, messageBoxes};
+  LogindPowerService power;
+  SystemLocalClock clock;
+  Platform platform{timers, messageBoxes, power, clock};
   {
     CKMR4150_UtilityDlg dialog(platform);
     SetAppMainWindow(&dialog);

@@ -12,6 +12,9 @@
 #include "KMR4150.h"
 #include "TabControl.h"
 #include "pages/DialogConfigTab1.h"
+#include "pages/DialogConfigTab6.h"
+#include "pages/DialogConfigTab7.h"
+#include "pages/DialogConfigTab8.h"
 #include "pages/PlaceholderPage.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/ProgramResources.h"
@@ -42,9 +45,9 @@ CKMR4150_UtilityDlg::CKMR4150_UtilityDlg(Platform& platform, const QFont& font)
   AddPage(*new PlaceholderPage(tabs, 131), "Config 3");
   AddPage(*new PlaceholderPage(tabs, 132), "G-Sensor");
   AddPage(*new PlaceholderPage(tabs, 133), "Tracker");
-  AddPage(*new PlaceholderPage(tabs, 134), "Battery");
-  AddPage(*new PlaceholderPage(tabs, 135), "PoE");
-  AddPage(*new PlaceholderPage(tabs, 136), "Event");
+  AddPage(*new CDialogConfigTab6(tabs, platform), "Battery");
+  AddPage(*new CDialogConfigTab7(tabs, platform), "PoE");
+  AddPage(*new CDialogConfigTab8(tabs, platform), "Event");
   tabs.SetCurSel(0);
   tabs.SetItemHeightExtra(kTabExtraHeight);
 

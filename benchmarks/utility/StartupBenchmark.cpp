@@ -21,6 +21,7 @@
 #include "AppMainWindow.h"
 #include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
+#include "platform/LogindPowerService.h"
 #include "platform/QtTimerService.h"
 
 extern char** environ;
@@ -52,7 +53,9 @@ int RunUtility(int argc, char** argv) {
   QApplication application(argc, argv);
   kmr4150::QtTimerService timers;
   kmr4150::QtMessageBoxPresenter messageBoxes;
-  kmr4150::Platform platform{timers, messageBoxes};
+  kmr4150::LogindPowerService power;  // nothing presses the sleep key here
+  kmr4150::SystemLocalClock clock;
+  kmr4150::Platform platform{timers, messageBoxes, power, clock};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
   QTimer poll;

@@ -12,6 +12,8 @@
 
 #include "AppMainWindow.h"
 #include "KMR4150SimControl.h"
+#include "FakeLocalClock.h"
+#include "FakePowerService.h"
 #include "KMR4150_UtilityDlg.h"
 #include "ManualTimerService.h"
 #include "RecordingMessageBoxes.h"
@@ -21,7 +23,7 @@
 namespace kmr4150::test {
 
 // The main dialog on the simulated board, with timers on a test clock and recorded
-// message boxes. Call Start() after arranging the board.
+// message boxes, a fake power service and local clock. Call Start() after arranging the board.
 class UtilityFixture : public ::testing::Test {
  protected:
   void SetUp() override { sim::reset(); }
@@ -83,7 +85,9 @@ class UtilityFixture : public ::testing::Test {
 
   ManualTimerService timers;
   RecordingMessageBoxes messageBoxes;
-  Platform platform{timers, messageBoxes};
+  FakePowerService power;
+  FakeLocalClock clock;
+  Platform platform{timers, messageBoxes, power, clock};
   std::unique_ptr<CKMR4150_UtilityDlg> dialog;
 };
 

@@ -8,11 +8,18 @@
 #include <cstdio>
 
 #include "AppMainWindow.h"
+#include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
 #include "TabControl.h"
 #include "platform/QtTimerService.h"
 
 namespace {
+
+// Rendering must never put the computer to sleep.
+class NoSuspend final : public kmr4150::PowerService {
+ public:
+  bool Suspend() override { return false; }
+};
 
 // Runs the event loop for a while, so staged reads and live refreshes tick for real.
 void RunEventsFor(int ms) {
@@ -34,11 +41,16 @@ int main(int argc, char* argv[]) {
 
   kmr4150::QtTimerService timers;
   kmr4150::QtMessageBoxPresenter messageBoxes;
-  kmr4150::Platform platform{timers, messageBoxes};
+  NoSuspend power;
+  kmr4150::SystemLocalClock clock;
+  kmr4150::Platform platform{timers, messageBoxes, power, clock};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
   dialog.Create();
   dialog.show();
+  // A battery alarm and system alarms, so that "Battery" and "Event" show them as a user sees them.
+  kmr4150::sim::fireBatteryAlarm(2);
+  kmr4150::sim::fireSystemAlarm(15);
 
   QTabBar& tabs = dialog.Tabs().Bar();
   for (int index = 0; index < tabs.count(); ++index) {

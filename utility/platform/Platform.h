@@ -1,6 +1,8 @@
 #pragma once
 
+#include "LocalClock.h"
 #include "MessageBoxPresenter.h"
+#include "PowerService.h"
 #include "TimerService.h"
 
 namespace kmr4150 {
@@ -9,6 +11,8 @@ namespace kmr4150 {
 struct Platform {
   TimerService& timers;
   MessageBoxPresenter& messageBoxes;
+  PowerService& power;
+  const LocalClock& clock;
 };
 
 }  // namespace kmr4150

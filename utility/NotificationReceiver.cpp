@@ -1,0 +1,38 @@
+#include "NotificationReceiver.h"
+
+#include <QMetaObject>
+
+namespace kmr4150 {
+
+NotificationReceiver::NotificationReceiver(notify::NotificationRelay& relay,
+                                           const LocalClock& clock, Handler handler)
+    : relay_(relay), clock_(clock), handler_(std::move(handler)) {}
+
+NotificationReceiver::~NotificationReceiver() { Detach(); }
+
+void NotificationReceiver::Attach() {
+  relay_.Attach(
+      // Posting an event never waits for the user-interface thread.
+      [this] { QMetaObject::invokeMethod(this, &NotificationReceiver::Deliver, Qt::QueuedConnection); },
+      [this] { return ToLocalTimeStamp(clock_.Now()); });
+}
+
+// Queued calls still posted to this object die with it.
+void NotificationReceiver::Detach() { relay_.Detach(); }
+
+void NotificationReceiver::Deliver() {
+  if (delivering_) return;
+  delivering_ = true;
+  for (auto batch = relay_.TakePending(); !batch.empty(); batch = relay_.TakePending()) {
+    for (const notify::Notification& notification : batch) handler_(notification);
+  }
+  delivering_ = false;
+}
+
+notify::LocalTimeStamp ToLocalTimeStamp(const QDateTime& time) {
+  const QDate date = time.date();
+  const QTime clock = time.time();
+  return {date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second()};
+}
+
+}  // namespace kmr4150

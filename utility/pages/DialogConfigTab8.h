@@ -1,0 +1,38 @@
+#pragma once
+
+#include "../ConfigPage.h"
+#include "../NotificationReceiver.h"
+#include "../platform/Platform.h"
+
+namespace kmr4150 {
+
+// "Event": the program's event log. Logs the device's system alarms and sleep key with the
+// local time they arrived, whether the page is shown or not, and puts the computer to sleep
+// on the sleep key.
+class CDialogConfigTab8 final : public ConfigPage {
+  Q_OBJECT
+
+ public:
+  // The log keeps the latest lines only.
+  static constexpr int kMaxLines = 100;
+
+  CDialogConfigTab8(QWidget& parent, const Platform& platform);
+  // Withdraws the two callbacks before anything of the page goes.
+  ~CDialogConfigTab8() override;
+
+  void OnInitDialog() override;
+
+ private:
+  void OnNotification(const notify::Notification& notification);
+  void OnSystemAlarm(std::int32_t flags, const notify::LocalTimeStamp& stamp);
+  void OnSleepKey(const notify::LocalTimeStamp& stamp);
+  // Appends one line, dropping the oldest beyond the limit, and scrolls it into view.
+  void AddEventLine(const notify::LocalTimeStamp& stamp, const QString& text);
+
+  PowerService& power_;
+  MessageBoxPresenter& messageBoxes_;
+  const LocalClock& clock_;
+  NotificationReceiver notifications_;
+};
+
+}  // namespace kmr4150

@@ -13,20 +13,29 @@ NotificationReceiver::~NotificationReceiver() { Detach(); }
 void NotificationReceiver::Attach() {
   relay_.Attach(
       // Posting an event never waits for the user-interface thread.
-      [this] { QMetaObject::invokeMethod(this, &NotificationReceiver::Deliver, Qt::QueuedConnection); },
+      [this] {
+        QMetaObject::invokeMethod(this, &NotificationReceiver::Deliver, Qt::QueuedConnection);
+      },
       [this] { return ToLocalTimeStamp(clock_.Now()); });
 }
 
 // Queued calls still posted to this object die with it.
 void NotificationReceiver::Detach() { relay_.Detach(); }
 
+// One batch per call, so that a flood of notifications leaves room for the other events:
+// what arrives meanwhile has posted its own call.
 void NotificationReceiver::Deliver() {
-  if (delivering_) return;
-  delivering_ = true;
-  for (auto batch = relay_.TakePending(); !batch.empty(); batch = relay_.TakePending()) {
-    for (const notify::Notification& notification : batch) handler_(notification);
+  if (delivering_) {
+    deferred_ = true;
+    return;
   }
+  delivering_ = true;
+  for (const notify::Notification& notification : relay_.TakePending()) handler_(notification);
   delivering_ = false;
+  if (deferred_) {
+    deferred_ = false;
+    QMetaObject::invokeMethod(this, &NotificationReceiver::Deliver, Qt::QueuedConnection);
+  }
 }
 
 notify::LocalTimeStamp ToLocalTimeStamp(const QDateTime& time) {

@@ -18,8 +18,7 @@ class NotificationReceiver final : public QObject {
  public:
   using Handler = std::function<void(const notify::Notification&)>;
 
-  NotificationReceiver(notify::NotificationRelay& relay, const LocalClock& clock,
-                       Handler handler);
+  NotificationReceiver(notify::NotificationRelay& relay, const LocalClock& clock, Handler handler);
   ~NotificationReceiver() override;
 
   // Starts receiving: from now on the relay's notifications reach the handler.
@@ -34,8 +33,9 @@ class NotificationReceiver final : public QObject {
   const LocalClock& clock_;
   Handler handler_;
   // A handler may run a nested event loop (a message box); notifications that arrive
-  // meanwhile wait for the outer delivery, so they keep their order.
+  // meanwhile wait until the outer delivery is over, so they keep their order.
   bool delivering_ = false;
+  bool deferred_ = false;
 };
 
 // The stamp an event line shows, from the local time.

@@ -12,7 +12,14 @@ class FakeLocalClock final : public LocalClock {
  public:
   QDateTime Now() const override {
     std::lock_guard lock(mutex_);
-    return now_;
+    const QDateTime now = now_;
+    if (ticking_) now_ = now_.addSecs(1);
+    return now;
+  }
+  // Each reading moves the clock on by a second, so that stamps tell readings apart.
+  void SetTicking(bool ticking) {
+    std::lock_guard lock(mutex_);
+    ticking_ = ticking;
   }
   void Set(const QDateTime& now) {
     std::lock_guard lock(mutex_);
@@ -21,7 +28,8 @@ class FakeLocalClock final : public LocalClock {
 
  private:
   mutable std::mutex mutex_;
-  QDateTime now_{QDate(2018, 5, 8), QTime(9, 3, 7)};
+  mutable QDateTime now_{QDate(2018, 5, 8), QTime(9, 3, 7)};
+  bool ticking_ = false;
 };
 
 }  // namespace kmr4150::test

@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "AppMainWindow.h"
-#include "KMR4150SimControl.h"
 #include "FakeLocalClock.h"
 #include "FakePowerService.h"
+#include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
 #include "ManualTimerService.h"
 #include "RecordingMessageBoxes.h"
@@ -39,6 +41,19 @@ class UtilityFixture : public ::testing::Test {
     SetAppMainWindow(dialog.get());
     dialog->Create();
     dialog->show();
+  }
+
+  // Starts and runs page 1's staged read to its end, so that other pages' calls stand alone.
+  void StartAndLetConfig1Finish() {
+    Start();
+    timers.Advance(1000);
+  }
+
+  // Lets the board's thread deliver every notification fired so far, then the
+  // user-interface thread handle what the callbacks handed on.
+  static void DeliverNotifications() {
+    ASSERT_TRUE(sim::waitForNotifications(std::chrono::seconds(5)));
+    QCoreApplication::sendPostedEvents();
   }
 
   // Names of the device calls since the journal was last cleared.

@@ -24,11 +24,6 @@ notify::NotificationRelay& BatteryRelay() {
   return relay;
 }
 
-void BatteryCallBack(std::int32_t code) {
-  batteryAlarmFlag.store(1);
-  BatteryRelay().Post(notify::NotificationKind::kBatteryAlarm, code);
-}
-
 QString AlarmText(std::int32_t code) {
   switch (code) {
     case 1:
@@ -94,12 +89,16 @@ void CDialogConfigTab6::OnInitDialog() {
 
 std::int32_t CDialogConfigTab6::BatteryAlarmFlag() { return batteryAlarmFlag.load(); }
 
+void CDialogConfigTab6::BatteryCallBack(std::int32_t code) {
+  batteryAlarmFlag.store(1);
+  BatteryRelay().Post(notify::NotificationKind::kBatteryAlarm, code);
+}
+
 void CDialogConfigTab6::ReadBatteryStatus() {
   if (batteryAlarmFlag.load() != 0) return;
   std::int32_t status = 0;
-  Controls().SetText(kBatteryStatus, GetBackupBatteryStatus(&status) == 1
-                                         ? ChargeStatusText(status)
-                                         : kFailedReadText);
+  Controls().SetText(kBatteryStatus, GetBackupBatteryStatus(&status) == 1 ? ChargeStatusText(status)
+                                                                          : kFailedReadText);
 }
 
 void CDialogConfigTab6::ReadBatteryVoltage() {
@@ -149,7 +148,8 @@ void CDialogConfigTab6::OnBatteryAlarm(std::int32_t code) {
   // Again here: a "Clear" between the callback and this display must not leave the alarm
   // shown with the flag down.
   batteryAlarmFlag.store(1);
-  Controls().SetText(kAlarmText, AlarmText(code & 0xFF));
+  const QString text = AlarmText(code & 0xFF);
+  if (Controls().Text(kAlarmText) != text) Controls().SetText(kAlarmText, text);
   Controls()[kAlarmText].show();
   Controls()[kBatteryStatus].hide();
   Controls()[kClear].show();

@@ -26,6 +26,10 @@ class CDialogConfigTab6 final : public StagedReadPage {
   // 1 while a battery alarm is shown, else 0; program-wide.
   static std::int32_t BatteryAlarmFlag();
 
+  // The device library's battery alarm notification, on the library's thread: raises the
+  // alarm flag at once and hands the display on to the user-interface thread.
+  static void BatteryCallBack(std::int32_t code);
+
   void ReadBatteryStatus();
   void ReadBatteryVoltage();
   void ReadBatteryTemperature();

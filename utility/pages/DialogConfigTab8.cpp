@@ -17,12 +17,6 @@ notify::NotificationRelay& EventRelay() {
   return relay;
 }
 
-void SystemAlarmCallBack(std::int32_t flags) {
-  EventRelay().Post(notify::NotificationKind::kSystemAlarm, flags);
-}
-
-void KeyCallBack() { EventRelay().Post(notify::NotificationKind::kSleepKey, 0); }
-
 // The alarm bits in the order they are logged.
 constexpr struct {
   std::int32_t bit;
@@ -55,6 +49,12 @@ void CDialogConfigTab8::OnInitDialog() {
   RegisterSystemAlarmCallBackFunction(SystemAlarmCallBack);
   RegisterKeyCallBackFunction(KeyCallBack);
 }
+
+void CDialogConfigTab8::SystemAlarmCallBack(std::int32_t flags) {
+  EventRelay().Post(notify::NotificationKind::kSystemAlarm, flags);
+}
+
+void CDialogConfigTab8::KeyCallBack() { EventRelay().Post(notify::NotificationKind::kSleepKey, 0); }
 
 void CDialogConfigTab8::OnNotification(const notify::Notification& notification) {
   switch (notification.kind) {

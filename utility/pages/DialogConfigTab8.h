@@ -22,6 +22,11 @@ class CDialogConfigTab8 final : public ConfigPage {
 
   void OnInitDialog() override;
 
+  // The device library's notifications, on the library's thread (or several): each stamps
+  // its event with the local time and hands it on to the user-interface thread.
+  static void SystemAlarmCallBack(std::int32_t flags);
+  static void KeyCallBack();
+
  private:
   void OnNotification(const notify::Notification& notification);
   void OnSystemAlarm(std::int32_t flags, const notify::LocalTimeStamp& stamp);

@@ -30,7 +30,8 @@ void NotificationReceiver::Deliver() {
     return;
   }
   delivering_ = true;
-  for (const notify::Notification& notification : relay_.TakePending()) handler_(notification);
+  const auto batch = relay_.TakePending();
+  if (!batch.empty()) handler_(batch);
   delivering_ = false;
   if (deferred_) {
     deferred_ = false;

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <functional>
+#include <vector>
 
 #include "NotificationRelay.h"
 #include "platform/LocalClock.h"
@@ -10,13 +11,13 @@ namespace kmr4150 {
 
 // A page's end of a notification relay, on the user-interface thread. The relay's sender
 // (the device library's thread) only stamps the notification and posts a queued call here;
-// the call takes what is pending and hands it to the page one notification at a time, in
-// arrival order. Destroying the receiver detaches it, so nothing reaches a page that goes.
+// the call takes what is pending and hands it to the page as one batch, in arrival order.
+// Destroying the receiver detaches it, so nothing reaches a page that goes.
 class NotificationReceiver final : public QObject {
   Q_OBJECT
 
  public:
-  using Handler = std::function<void(const notify::Notification&)>;
+  using Handler = std::function<void(const std::vector<notify::Notification>& batch)>;
 
   NotificationReceiver(notify::NotificationRelay& relay, const LocalClock& clock, Handler handler);
   ~NotificationReceiver() override;

@@ -6,6 +6,9 @@
 #include "TabControl.h"
 #include "UtilityFixture.h"
 #include "resources/ConfigTab1Template.h"
+#include "resources/ConfigTab6Template.h"
+#include "resources/ConfigTab7Template.h"
+#include "resources/ConfigTab8Template.h"
 #include "resources/MainDialogTemplate.h"
 
 namespace kmr4150::test {
@@ -57,6 +60,11 @@ TEST_F(DialogLayoutTest, WindowsLayOutAsTheirTemplatesSayAtAnyFontSize) {
     ExpectLaidOutAsTemplate(kMainDialogTemplate, dialog->Controls(), *dialog);
     EXPECT_EQ(dialog->size(), DialogUnits(font).ToPixels(480, 305));
     ExpectLaidOutAsTemplate(kConfigTab1Template, ConfigTab1().Controls(), ConfigTab1());
+    for (const auto& [page, pageTemplate] :
+         {std::pair{5, &kConfigTab6Template}, std::pair{6, &kConfigTab7Template},
+          std::pair{7, &kConfigTab8Template}}) {
+      ExpectLaidOutAsTemplate(*pageTemplate, dialog->Page(page).Controls(), dialog->Page(page));
+    }
   }
 }
 

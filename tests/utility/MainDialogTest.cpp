@@ -123,9 +123,9 @@ TEST_F(MainDialogTest, ClosingTheWindowDisconnectsThenWithdrawsTheNotifications)
   sim::clearJournal();
   SetAppMainWindow(nullptr);
   dialog.reset();
-  EXPECT_EQ(Calls(), (std::vector<std::string>{
-                         "Disconnect", "RegisterBatteryCallBackFunction",
-                         "RegisterSystemAlarmCallBackFunction", "RegisterKeyCallBackFunction"}));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"Disconnect", "RegisterBatteryCallBackFunction",
+                                               "RegisterSystemAlarmCallBackFunction",
+                                               "RegisterKeyCallBackFunction"}));
 }
 
 TEST_F(MainDialogTest, StatusTextGoesToTheMainWindowOnly) {

@@ -64,7 +64,10 @@ CDialogConfigTab6::CDialogConfigTab6(QWidget& parent, const Platform& platform)
                       .firstLiveIntervalMs = 500,
                       .liveQuery = [this] { OnLiveRefresh(); }}),
       notifications_(BatteryRelay(), platform.clock,
-                     [this](const notify::Notification& n) { OnBatteryAlarm(n.value); }) {
+                     [this](const std::vector<notify::Notification>& alarms) {
+                       // The latest alarm is the one to show.
+                       OnBatteryAlarm(alarms.back().value);
+                     }) {
   QLineEdit& alarm = Controls()[kAlarmText];
   QPalette palette = alarm.palette();
   palette.setColor(QPalette::Text, QColor(255, 0, 0));
@@ -148,8 +151,7 @@ void CDialogConfigTab6::OnBatteryAlarm(std::int32_t code) {
   // Again here: a "Clear" between the callback and this display must not leave the alarm
   // shown with the flag down.
   batteryAlarmFlag.store(1);
-  const QString text = AlarmText(code & 0xFF);
-  if (Controls().Text(kAlarmText) != text) Controls().SetText(kAlarmText, text);
+  Controls().SetText(kAlarmText, AlarmText(code & 0xFF));
   Controls()[kAlarmText].show();
   Controls()[kBatteryStatus].hide();
   Controls()[kClear].show();

@@ -24,8 +24,8 @@ QString PortStatusText(std::int32_t status) {
 }
 
 // Reads one value into its field: as text on success, "?" otherwise.
-void ReadInto(const DialogControls& controls, FieldId field,
-              std::int32_t (*getter)(std::int32_t*), QString (*text)(std::int32_t)) {
+void ReadInto(const DialogControls& controls, FieldId field, std::int32_t (*getter)(std::int32_t*),
+              QString (*text)(std::int32_t)) {
   std::int32_t value = 0;
   controls.SetText(field, getter(&value) == 1 ? text(value) : kFailedReadText);
 }
@@ -37,16 +37,15 @@ QString Celsius(std::int32_t value) { return QString::number(value) + QStringLit
 }  // namespace
 
 CDialogConfigTab7::CDialogConfigTab7(QWidget& parent, const Platform& platform)
-    : StagedReadPage(
-          kConfigTab7Template, parent, platform.timers,
-          {.steps = {[this] { ReadPSEFWVersion(); }, [this] { ReadPSETemperature(); },
-                     [this] { ReadTotalConsumption(); }, [this] { ReadPowerBudget(); },
-                     [this] { ReadPort1Status(); }, [this] { ReadPort2Status(); },
-                     [this] { ReadPort1PowerConsumption(); },
-                     [this] { ReadPort2PowerConsumption(); }},
-           .stepIntervalMs = 100,
-           .firstLiveIntervalMs = 100,
-           .liveQuery = [this] { OnLiveRefresh(); }}) {}
+    : StagedReadPage(kConfigTab7Template, parent, platform.timers,
+                     {.steps = {[this] { ReadPSEFWVersion(); }, [this] { ReadPSETemperature(); },
+                                [this] { ReadTotalConsumption(); }, [this] { ReadPowerBudget(); },
+                                [this] { ReadPort1Status(); }, [this] { ReadPort2Status(); },
+                                [this] { ReadPort1PowerConsumption(); },
+                                [this] { ReadPort2PowerConsumption(); }},
+                      .stepIntervalMs = 100,
+                      .firstLiveIntervalMs = 100,
+                      .liveQuery = [this] { OnLiveRefresh(); }}) {}
 
 void CDialogConfigTab7::ReadPSEFWVersion() {
   ReadInto(Controls(), kPseFirmwareVersion, GetPSEFWVersion, Number);
@@ -84,9 +83,9 @@ void CDialogConfigTab7::OnLiveRefresh() {
   // Every value but the firmware version, one per tick in turn.
   using Query = void (CDialogConfigTab7::*)();
   static constexpr std::array<Query, 7> kRotation{
-      &CDialogConfigTab7::ReadPSETemperature,        &CDialogConfigTab7::ReadTotalConsumption,
-      &CDialogConfigTab7::ReadPowerBudget,           &CDialogConfigTab7::ReadPort1Status,
-      &CDialogConfigTab7::ReadPort2Status,           &CDialogConfigTab7::ReadPort1PowerConsumption,
+      &CDialogConfigTab7::ReadPSETemperature,       &CDialogConfigTab7::ReadTotalConsumption,
+      &CDialogConfigTab7::ReadPowerBudget,          &CDialogConfigTab7::ReadPort1Status,
+      &CDialogConfigTab7::ReadPort2Status,          &CDialogConfigTab7::ReadPort1PowerConsumption,
       &CDialogConfigTab7::ReadPort2PowerConsumption};
   (this->*kRotation[liveTickCounter_ % kRotation.size()])();
   ++liveTickCounter_;

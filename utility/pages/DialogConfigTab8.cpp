@@ -1,6 +1,7 @@
 #include "DialogConfigTab8.h"
 
 #include <QListWidget>
+#include <utility>
 
 #include "../resources/ConfigTab8Template.h"
 #include "KMR4150.h"
@@ -28,6 +29,12 @@ constexpr struct {
     {8, "Lower temperature"},
 };
 
+QString EventLine(const notify::LocalTimeStamp& stamp, const QString& text) {
+  return QString::asprintf("%d/%d/%d %d:%d:%d ", stamp.year, stamp.month, stamp.day, stamp.hour,
+                           stamp.minute, stamp.second) +
+         text;
+}
+
 }  // namespace
 
 CDialogConfigTab8::CDialogConfigTab8(QWidget& parent, const Platform& platform)
@@ -35,8 +42,9 @@ CDialogConfigTab8::CDialogConfigTab8(QWidget& parent, const Platform& platform)
       power_(platform.power),
       messageBoxes_(platform.messageBoxes),
       clock_(platform.clock),
-      notifications_(EventRelay(), platform.clock,
-                     [this](const notify::Notification& n) { OnNotification(n); }) {}
+      notifications_(
+          EventRelay(), platform.clock,
+          [this](const std::vector<notify::Notification>& batch) { OnNotifications(batch); }) {}
 
 CDialogConfigTab8::~CDialogConfigTab8() {
   RegisterSystemAlarmCallBackFunction(nullptr);
@@ -56,41 +64,46 @@ void CDialogConfigTab8::SystemAlarmCallBack(std::int32_t flags) {
 
 void CDialogConfigTab8::KeyCallBack() { EventRelay().Post(notify::NotificationKind::kSleepKey, 0); }
 
-void CDialogConfigTab8::OnNotification(const notify::Notification& notification) {
-  switch (notification.kind) {
-    case notify::NotificationKind::kSystemAlarm:
-      OnSystemAlarm(notification.value, notification.stamp);
-      break;
-    case notify::NotificationKind::kSleepKey:
-      OnSleepKey(notification.stamp);
-      break;
-    case notify::NotificationKind::kBatteryAlarm:
-      break;  // the "Battery" page's
+void CDialogConfigTab8::OnNotifications(const std::vector<notify::Notification>& batch) {
+  QStringList alarmLines;  // not yet in the log
+  for (const notify::Notification& notification : batch) {
+    switch (notification.kind) {
+      case notify::NotificationKind::kSystemAlarm:
+        for (const auto& alarm : kAlarmBits) {
+          if ((notification.value & alarm.bit) != 0)
+            alarmLines << EventLine(notification.stamp, QString::fromUtf8(alarm.text));
+        }
+        break;
+      case notify::NotificationKind::kSleepKey:
+        AddEventLines(std::exchange(alarmLines, {}));
+        OnSleepKey(notification.stamp);
+        break;
+      case notify::NotificationKind::kBatteryAlarm:
+        break;  // the "Battery" page's
+    }
   }
-}
-
-void CDialogConfigTab8::OnSystemAlarm(std::int32_t flags, const notify::LocalTimeStamp& stamp) {
-  for (const auto& alarm : kAlarmBits) {
-    if ((flags & alarm.bit) != 0) AddEventLine(stamp, QString::fromUtf8(alarm.text));
-  }
+  AddEventLines(alarmLines);
 }
 
 void CDialogConfigTab8::OnSleepKey(const notify::LocalTimeStamp& stamp) {
-  AddEventLine(stamp, QStringLiteral("Sleep Key"));
+  AddEventLines({EventLine(stamp, QStringLiteral("Sleep Key"))});
   if (power_.Suspend()) {
-    AddEventLine(ToLocalTimeStamp(clock_.Now()), QStringLiteral("The system is suspended."));
+    AddEventLines(
+        {EventLine(ToLocalTimeStamp(clock_.Now()), QStringLiteral("The system is suspended."))});
   } else {
     messageBoxes_.Show(this, QStringLiteral("Suspend Failed!!!"));
   }
 }
 
-void CDialogConfigTab8::AddEventLine(const notify::LocalTimeStamp& stamp, const QString& text) {
+void CDialogConfigTab8::AddEventLines(QStringList lines) {
+  if (lines.isEmpty()) return;
+  // Of a burst, only the latest lines can stay; the others would go as soon as they came.
+  if (lines.size() > kMaxLines) lines.erase(lines.begin(), lines.end() - kMaxLines);
   QListWidget& list = Controls()[kEventLog];
-  while (list.count() >= kMaxLines) delete list.takeItem(0);
-  list.addItem(QString::asprintf("%d/%d/%d %d:%d:%d ", stamp.year, stamp.month, stamp.day,
-                                 stamp.hour, stamp.minute, stamp.second) +
-               text);
-  // The caret goes to the new line, which scrolls it into view; nothing gets selected.
+  const int excess = list.count() + static_cast<int>(lines.size()) - kMaxLines;
+  if (excess > 0) list.model()->removeRows(0, excess);
+  list.addItems(lines);
+  // The caret goes to the last line, which scrolls it into view; nothing gets selected.
   list.setCurrentRow(list.count() - 1, QItemSelectionModel::NoUpdate);
   list.scrollToBottom();
 }

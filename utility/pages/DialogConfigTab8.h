@@ -28,11 +28,11 @@ class CDialogConfigTab8 final : public ConfigPage {
   static void KeyCallBack();
 
  private:
-  void OnNotification(const notify::Notification& notification);
-  void OnSystemAlarm(std::int32_t flags, const notify::LocalTimeStamp& stamp);
+  void OnNotifications(const std::vector<notify::Notification>& batch);
   void OnSleepKey(const notify::LocalTimeStamp& stamp);
-  // Appends one line, dropping the oldest beyond the limit, and scrolls it into view.
-  void AddEventLine(const notify::LocalTimeStamp& stamp, const QString& text);
+  // Appends the lines in their order, dropping the oldest beyond the limit first, and
+  // scrolls the last one into view.
+  void AddEventLines(QStringList lines);
 
   PowerService& power_;
   MessageBoxPresenter& messageBoxes_;

@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
   for (int index = 0; index < tabs.count(); ++index) {
     tabs.setCurrentIndex(index);
     // Long enough for a page's staged read to fill it.
-    RunEventsFor(index == 0 ? 1500 : 300);
+    RunEventsFor(index == 0 ? 1500 : 900);
     const QString name = QStringLiteral("tab-%1-%2.png")
                              .arg(index + 1)
                              .arg(tabs.tabText(index).toLower().replace(' ', '-'));

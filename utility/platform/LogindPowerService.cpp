@@ -1,7 +1,6 @@
 #include "LogindPowerService.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDBusMessage>
 
 namespace kmr4150 {
@@ -13,13 +12,11 @@ constexpr int kReplyTimeoutMs = 5000;
 }  // namespace
 
 bool LogindPowerService::Suspend() {
-  QDBusInterface manager(QStringLiteral("org.freedesktop.login1"),
-                         QStringLiteral("/org/freedesktop/login1"),
-                         QStringLiteral("org.freedesktop.login1.Manager"),
-                         QDBusConnection::systemBus());
-  if (!manager.isValid()) return false;
-  manager.setTimeout(kReplyTimeoutMs);
-  const QDBusMessage reply = manager.call(QStringLiteral("Suspend"), false);
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+      QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Suspend"));
+  call << false;  // not interactive: no password prompt, and inhibitors are respected
+  const QDBusMessage reply = QDBusConnection::systemBus().call(call, QDBus::Block, kReplyTimeoutMs);
   return reply.type() == QDBusMessage::ReplyMessage;
 }
 

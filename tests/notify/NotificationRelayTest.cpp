@@ -1,5 +1,3 @@
-#include "NotificationRelay.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "NotificationRelay.h"
 
 namespace kmr4150::notify {
 namespace {

@@ -23,8 +23,8 @@ enum class NotificationKind { kBatteryAlarm, kSystemAlarm, kSleepKey };
 
 struct Notification {
   NotificationKind kind;
-  std::int32_t value;    // alarm code or flags as the device library passed them; 0 for the key
-  LocalTimeStamp stamp;  // taken when the notification arrived
+  std::int32_t value;      // alarm code or flags as the device library passed them; 0 for the key
+  LocalTimeStamp stamp;    // taken when the notification arrived
   std::uint64_t sequence;  // arrival order over the relay's whole life
 };
 

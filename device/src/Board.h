@@ -5,12 +5,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "BoardModel.h"
+#include "ControlSocket.h"
 #include "Journal.h"
 #include "Notifier.h"
 
@@ -58,7 +60,9 @@ class Board {
   BoardModel model_;
   board::Journal journal_;
   std::map<std::string, std::int32_t, std::less<>> failures_;
-  board::Notifier notifier_;  // last: its thread stops before the rest goes
+  board::Notifier notifier_;  // its thread stops before the rest goes
+  // Last: stops first, as its commands use everything above.
+  std::unique_ptr<ControlSocket> controlSocket_ = ControlSocket::FromEnvironment();
 };
 
 }  // namespace kmr4150::board

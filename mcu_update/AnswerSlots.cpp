@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
@@ -104,4 +104,4 @@ void AnswerSlots::DispatchAction(std::uint8_t command, std::span<const std::uint
   slot.Signal();
 }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -9,7 +9,7 @@
 #include "AnswerSlot.h"
 #include "FrameCodec.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 inline constexpr std::uint8_t kGroupUpdate = 0x03;
 inline constexpr std::uint8_t kClassQuery = 0x02;   // the answer carries data
@@ -81,4 +81,4 @@ class AnswerSlots {
   DecodedFrame decoded_;  // used by the receive thread alone
 };
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

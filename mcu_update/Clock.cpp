@@ -6,7 +6,7 @@
 
 #include "ManualResetEvent.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
@@ -36,4 +36,4 @@ Clock& ActiveClock() { return *activeClock.load(); }
 
 void OverrideClock(Clock* clock) { activeClock.store(clock != nullptr ? clock : &steadyClock); }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

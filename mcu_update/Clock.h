@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 class ManualResetEvent;
 
@@ -27,4 +27,4 @@ Clock& ActiveClock();
 // alive until it is replaced again.
 void OverrideClock(Clock* clock);
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -8,7 +8,7 @@
 #include "SerialLink.h"
 #include "SerialPort.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
@@ -171,4 +171,4 @@ std::int32_t CommandSenders::CmdFinishUpdate() {
 
 std::int32_t CommandSenders::CmdReboot() { return SendAction(Action::kReboot); }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -9,7 +9,7 @@
 
 #include "AnswerSlots.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 class SerialLink;
 
@@ -73,4 +73,4 @@ class CommandSenders {
   std::mutex commandLock_;
 };
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -8,8 +8,8 @@
 #include "UpdateLibrary.h"
 #include "Utf16.h"
 
-using kmr::mcu::TheUpdateLibrary;
-using kmr::mcu::UpdateSession;
+using kmr4150::mcu::TheUpdateLibrary;
+using kmr4150::mcu::UpdateSession;
 
 namespace {
 
@@ -59,7 +59,7 @@ int32_t MCU_Update_LoadBinFile_W(const char16_t* path, char16_t* version, int32_
   if (path == nullptr) {
     return UpdateSession::kCannotOpen;
   }
-  const std::optional<std::string> utf8Path = kmr::mcu::Utf16ToUtf8(path);
+  const std::optional<std::string> utf8Path = kmr4150::mcu::Utf16ToUtf8(path);
   if (!utf8Path) {
     return UpdateSession::kCannotOpen;
   }

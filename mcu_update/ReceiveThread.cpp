@@ -7,7 +7,7 @@
 
 #include "SerialPort.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
@@ -100,4 +100,4 @@ int ReceiveThread::ReceiveOneFrame() {
   }
 }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -15,7 +15,7 @@
 #include "FrameCodec.h"
 #include "WakeSignal.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 class SerialPort;
 
@@ -55,4 +55,4 @@ class ReceiveThread {
   std::thread thread_;
 };
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
@@ -22,4 +22,4 @@ void OverrideSerialDevicePath(std::string path) {
   overridePath = std::move(path);
 }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

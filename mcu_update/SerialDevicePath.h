@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 // The device the next Connect opens.
 std::string SerialDevicePath();
@@ -18,4 +18,4 @@ std::string SerialDevicePath();
 // restores the built-in one.
 void OverrideSerialDevicePath(std::string path);
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -6,7 +6,7 @@
 #include "SerialDevicePath.h"
 #include "SerialPort.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 SerialLink::SerialLink(ReceiveThread::FrameHandler handler) : handler_(std::move(handler)) {}
 
@@ -69,4 +69,4 @@ void SerialLink::ClosePort() {
   port_.reset();
 }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -8,7 +8,7 @@
 
 #include "ReceiveThread.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 class SerialPort;
 
@@ -47,4 +47,4 @@ class SerialLink {
   std::unique_ptr<ReceiveThread> receiveThread_;
 };
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

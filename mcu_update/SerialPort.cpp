@@ -12,7 +12,7 @@
 
 #include "WakeSignal.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
@@ -127,4 +127,4 @@ int SerialPort::QueuedInputBytes() const {
 
 void SerialPort::DiscardQueues() { tcflush(fd_, TCIOFLUSH); }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 class WakeSignal;
 
@@ -52,4 +52,4 @@ class SerialPort {
   int fd_;
 };
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -1,6 +1,6 @@
 #include "UpdateLibrary.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 UpdateLibrary::UpdateLibrary()
     : link_([this](std::span<const std::uint8_t> raw) { return slots_.ReceiveFrame(raw); }),
@@ -17,4 +17,4 @@ UpdateLibrary& TheUpdateLibrary() {
   return library;
 }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -10,7 +10,7 @@
 #include "SerialLink.h"
 #include "UpdateSession.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 class UpdateLibrary {
  public:
@@ -33,4 +33,4 @@ class UpdateLibrary {
 // The process's instance behind the exported functions.
 UpdateLibrary& TheUpdateLibrary();
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -8,7 +8,7 @@
 #include "Clock.h"
 #include "CommandSenders.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
@@ -232,4 +232,4 @@ std::int32_t UpdateSession::Finish() {
 
 std::int32_t UpdateSession::Reboot() { return commands_.CmdReboot() == 1 ? 1 : 0; }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

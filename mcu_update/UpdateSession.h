@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 class CommandSenders;
 
@@ -84,4 +84,4 @@ class UpdateSession {
   Pass verify_;
 };
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -19,7 +19,7 @@ constexpr double kGoalP99Ms = 1.0;
 }  // namespace
 
 int main() {
-  using namespace kmr::mcusim;
+  using namespace kmr4150::mcusim;
   using Clock = std::chrono::steady_clock;
 
   std::mutex mutex;
@@ -32,10 +32,10 @@ int main() {
   };
   SimulatedMcu mcu(options);
   mcu.start();
-  kmr::mcu::OverrideSerialDevicePath(mcu.devicePath());
-  kmr::mcu::UpdateLibrary& library = kmr::mcu::TheUpdateLibrary();
+  kmr4150::mcu::OverrideSerialDevicePath(mcu.DevicePath());
+  kmr4150::mcu::UpdateLibrary& library = kmr4150::mcu::TheUpdateLibrary();
   if (library.Connect() != 1) {
-    std::fprintf(stderr, "cannot connect to %s\n", mcu.devicePath().c_str());
+    std::fprintf(stderr, "cannot connect to %s\n", mcu.DevicePath().c_str());
     return 1;
   }
 
@@ -45,7 +45,7 @@ int main() {
     std::int32_t mode = -1;
     const int result = library.Commands().CmdQueryMode(&mode);
     const Clock::time_point returned = Clock::now();
-    if (result != 1 || !mcu.waitForAnswers(static_cast<unsigned>(i + 1), std::chrono::seconds(2))) {
+    if (result != 1 || !mcu.WaitForAnswers(static_cast<unsigned>(i + 1), std::chrono::seconds(2))) {
       std::fprintf(stderr, "query %d failed with %d\n", i, result);
       return 1;
     }

@@ -12,7 +12,7 @@
 #include "SerialLink.h"
 #include "TestClock.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu::test {
 namespace {
 
 using test::Bytes;
@@ -338,4 +338,4 @@ TEST_F(CommandSendersTest, CommandsFromSeveralThreadsEachGetTheirOwnAnswer) {
 }
 
 }  // namespace
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu::test

@@ -8,7 +8,7 @@
 #include "Crc8.h"
 #include "FrameCodec.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -171,4 +171,4 @@ TEST(FrameCodecTest, RawFrameLengthLimit) {
 }
 
 }  // namespace
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu::test

@@ -16,7 +16,7 @@
 #include "SerialLink.h"
 #include "UpdateSession.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -190,4 +190,4 @@ TEST_F(ImageLoadTest, AnImageThatCannotBeAllocatedHasItsOwnResult) {
 }
 
 }  // namespace
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu::test

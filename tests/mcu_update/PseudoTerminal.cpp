@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-namespace kmr::mcu::test {
+namespace kmr4150::mcu::test {
 
 PseudoTerminal::PseudoTerminal() {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -60,4 +60,4 @@ std::vector<std::uint8_t> PseudoTerminal::Read(std::size_t count,
   return bytes;
 }
 
-}  // namespace kmr::mcu::test
+}  // namespace kmr4150::mcu::test

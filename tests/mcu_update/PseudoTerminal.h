@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kmr::mcu::test {
+namespace kmr4150::mcu::test {
 
 class PseudoTerminal {
  public:
@@ -29,4 +29,4 @@ class PseudoTerminal {
   std::string slavePath_;
 };
 
-}  // namespace kmr::mcu::test
+}  // namespace kmr4150::mcu::test

@@ -8,7 +8,7 @@
 #include "ReceiveThread.h"
 #include "SerialPort.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -82,4 +82,4 @@ TEST_F(ReceivePassTest, AStopEndsAPassWaitingInsideAFrame) {
 }
 
 }  // namespace
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu::test

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-namespace kmr::mcu::test {
+namespace kmr4150::mcu::test {
 
 Bytes WireFrame(const FrameHeader& header, const Bytes& payload) {
   Bytes message{header.group, header.commandClass, header.command};
@@ -95,4 +95,4 @@ void ScriptedMcu::Handle(const Bytes& raw) {
   }
 }
 
-}  // namespace kmr::mcu::test
+}  // namespace kmr4150::mcu::test

@@ -18,7 +18,7 @@
 #include "FrameCodec.h"
 #include "PseudoTerminal.h"
 
-namespace kmr::mcu::test {
+namespace kmr4150::mcu::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -59,4 +59,4 @@ class ScriptedMcu {
   std::thread thread_;
 };
 
-}  // namespace kmr::mcu::test
+}  // namespace kmr4150::mcu::test

@@ -11,7 +11,7 @@
 #include "SerialPort.h"
 #include "TestClock.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -101,4 +101,4 @@ TEST_F(SerialLinkTest, AFailedReconnectLeavesTheLinkClosed) {
 }
 
 }  // namespace
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu::test

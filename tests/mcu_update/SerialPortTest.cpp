@@ -8,7 +8,7 @@
 #include "SerialPort.h"
 #include "WakeSignal.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -97,4 +97,4 @@ TEST(SerialPortTest, ARaisedSignalEndsWaitsAtOnce) {
 }
 
 }  // namespace
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu::test

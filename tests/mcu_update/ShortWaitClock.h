@@ -8,7 +8,7 @@
 #include "Clock.h"
 #include "ManualResetEvent.h"
 
-namespace kmr::testing {
+namespace kmr4150::mcu::test {
 
 // Update library clock for end-to-end tests: the fixed pauses pass at once, and an answer
 // that does not come is given up after a short real wait instead of the full time-out, so
@@ -34,10 +34,10 @@ class ShortWaitClock final : public mcu::Clock {
         std::chrono::milliseconds(timeoutMs < kLongestRealWaitMs ? timeoutMs : kLongestRealWaitMs));
   }
 
-  std::uint32_t skippedMs() const { return skippedMs_.load(); }
+  std::uint32_t SkippedMs() const { return skippedMs_.load(); }
 
  private:
   std::atomic<std::uint32_t> skippedMs_{0};
 };
 
-}  // namespace kmr::testing
+}  // namespace kmr4150::mcu::test

@@ -12,7 +12,7 @@
 #include "Clock.h"
 #include "ManualResetEvent.h"
 
-namespace kmr::mcu::test {
+namespace kmr4150::mcu::test {
 
 class TestClock final : public Clock {
  public:
@@ -65,4 +65,4 @@ class TestClock final : public Clock {
   std::vector<std::uint32_t> answerWaits_;
 };
 
-}  // namespace kmr::mcu::test
+}  // namespace kmr4150::mcu::test

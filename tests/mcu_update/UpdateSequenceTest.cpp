@@ -15,7 +15,7 @@
 #include "SerialDevicePath.h"
 #include "TestClock.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -374,4 +374,4 @@ TEST_F(UpdateSequenceTest, RebootReportsWhetherTheMcuAccepted) {
 }
 
 }  // namespace
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu::test

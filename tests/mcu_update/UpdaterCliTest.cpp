@@ -17,7 +17,7 @@
 #include "mcu_update_cli/UpdateDriver.h"
 #include "mcu_update_cli/UpdaterApp.h"
 
-namespace kmr::testing {
+namespace kmr4150::mcu::test {
 namespace {
 
 using mcusim::Fault;
@@ -31,7 +31,7 @@ constexpr std::size_t kBlock = 1024;
 constexpr std::size_t kImageSize =
     kApplicationOffset + 3 * kBlock - 100;  // three blocks, the last one short
 
-SimulatedMcuOptions quickMcu() {
+SimulatedMcuOptions QuickMcu() {
   SimulatedMcuOptions options;
   options.mcu.eraseDuration = std::chrono::milliseconds(20);
   options.mcu.flashSize = 128 * 1024;
@@ -48,32 +48,32 @@ class UpdaterCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     mcu::OverrideClock(&clock_);
-    mcu_.start();
+    mcu_.Start();
   }
 
   void TearDown() override {
-    mcu_.stop();
-    EXPECT_EQ(mcu_.failure(), "");
+    mcu_.Stop();
+    EXPECT_EQ(mcu_.Failure(), "");
     mcu::OverrideSerialDevicePath("");
     mcu::OverrideClock(nullptr);
   }
 
-  RunResult run(std::vector<std::string> arguments, bool terminal = false) {
+  RunResult Run(std::vector<std::string> arguments, bool terminal = false) {
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     std::ostringstream out;
     std::ostringstream err;
-    const int exitCode = updater::runUpdater(argv, out, err, terminal);
+    const int exitCode = updater::RunUpdater(argv, out, err, terminal);
     return {exitCode, out.str(), err.str()};
   }
 
-  RunResult update(const TestImage& image, unsigned retries = 0) {
-    return run({"--device", mcu_.devicePath(), "--retries", std::to_string(retries), image.path()});
+  RunResult Update(const TestImage& image, unsigned retries = 0) {
+    return Run({"--device", mcu_.DevicePath(), "--retries", std::to_string(retries), image.Path()});
   }
 
-  bool flashHolds(const TestImage& image) const {
-    const std::vector<std::uint8_t> flash = mcu_.flash();
-    const std::vector<std::uint8_t>& bytes = image.bytes();
+  bool FlashHolds(const TestImage& image) const {
+    const std::vector<std::uint8_t> flash = mcu_.Flash();
+    const std::vector<std::uint8_t>& bytes = image.Bytes();
     return std::equal(bytes.begin() + kApplicationOffset, bytes.end(),
                       flash.begin() + kApplicationOffset) &&
            std::equal(bytes.begin() + kInfoBlockOffset, bytes.begin() + kInfoBlockOffset + 16,
@@ -81,17 +81,17 @@ class UpdaterCliTest : public ::testing::Test {
   }
 
   ShortWaitClock clock_;
-  SimulatedMcu mcu_{quickMcu()};
+  SimulatedMcu mcu_{QuickMcu()};
 };
 
 TEST_F(UpdaterCliTest, UpdatesTheMcuAndShowsEachStepAndPass) {
   const TestImage image(kImageSize);
-  const RunResult result = update(image);
+  const RunResult result = Update(image);
 
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_TRUE(flashHolds(image));
-  EXPECT_EQ(mcu_.mode(), mcusim::McuMode::Application);
+  EXPECT_TRUE(FlashHolds(image));
+  EXPECT_EQ(mcu_.Mode(), mcusim::McuMode::kApplication);
   // Not a terminal: plain lines, nothing redrawn.
   EXPECT_EQ(result.out.find('\r'), std::string::npos);
   EXPECT_NE(result.out.find("Entering update mode and erasing done\n"), std::string::npos)
@@ -100,12 +100,12 @@ TEST_F(UpdaterCliTest, UpdatesTheMcuAndShowsEachStepAndPass) {
       << result.out;
   EXPECT_NE(result.out.find("Verifying 100% [####################] 3/3 blocks"), std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("MCU firmware updated from " + image.path()), std::string::npos);
+  EXPECT_NE(result.out.find("MCU firmware updated from " + image.Path()), std::string::npos);
 }
 
 TEST_F(UpdaterCliTest, RedrawsOneLinePerPassOnATerminal) {
   const TestImage image(kImageSize);
-  const RunResult result = run({"--device", mcu_.devicePath(), image.path()}, true);
+  const RunResult result = Run({"--device", mcu_.DevicePath(), image.Path()}, true);
 
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::size_t start = result.out.find("Writing ...");
@@ -121,11 +121,11 @@ TEST_F(UpdaterCliTest, RedrawsOneLinePerPassOnATerminal) {
 
 TEST_F(UpdaterCliTest, RefusesAnImageWithoutApplicationAreaBeforeTouchingTheMcu) {
   const TestImage image(kApplicationOffset);
-  const RunResult result = update(image);
+  const RunResult result = Update(image);
 
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_NE(result.err.find("no application area"), std::string::npos) << result.err;
-  EXPECT_EQ(mcu_.wireCounters().bytesReceived, 0u);
+  EXPECT_EQ(mcu_.WireTraffic().bytesReceived, 0u);
 }
 
 struct FaultRun {
@@ -139,7 +139,7 @@ struct FaultRun {
 
 void PrintTo(const FaultRun& run, std::ostream* out) { *out << run.name; }
 
-Fault spoil(McuCommand command, FaultKind kind, unsigned first = 1, unsigned requests = 1) {
+Fault Spoil(McuCommand command, FaultKind kind, unsigned first = 1, unsigned requests = 1) {
   Fault fault;
   fault.command = command;
   fault.kind = kind;
@@ -151,80 +151,80 @@ Fault spoil(McuCommand command, FaultKind kind, unsigned first = 1, unsigned req
 
 const FaultRun kFaultRuns[] = {
     {"DroppedBlockAnswerRetried",
-     {spoil(McuCommand::WriteFlash, FaultKind::DropAnswer, 2)},
+     {Spoil(McuCommand::kWriteFlash, FaultKind::kDropAnswer, 2)},
      1,
      0,
      "Writing: block 1 failed (code -23), retry 1"},
     {"DroppedBlockAnswersBeyondRetries",
-     {spoil(McuCommand::WriteFlash, FaultKind::DropAnswer, 2, 2)},
+     {Spoil(McuCommand::kWriteFlash, FaultKind::kDropAnswer, 2, 2)},
      1,
      6,
      "Writing failed: the MCU did not accept a block (block 1 at 0x08010400) (code -23)"},
     {"LateBlockAnswerRetried",
-     {spoil(McuCommand::WriteFlash, FaultKind::LateAnswer)},
+     {Spoil(McuCommand::kWriteFlash, FaultKind::kLateAnswer)},
      1,
      0,
      "Writing: block 0 failed (code -23), retry 1"},
     {"ShortBlockAnswerRetried",
-     {spoil(McuCommand::WriteFlash, FaultKind::WrongLength, 3)},
+     {Spoil(McuCommand::kWriteFlash, FaultKind::kWrongLength, 3)},
      2,
      0,
      "Writing: block 2 failed (code -23), retry 1"},
     {"FlippedReadBackRetried",
-     {spoil(McuCommand::ReadFlash, FaultKind::FlipBit, 2)},
+     {Spoil(McuCommand::kReadFlash, FaultKind::kFlipBit, 2)},
      2,
      0,
      "Verifying: block 1 failed (code -25), retry 1"},
     {"FlippedReadBackWithoutRetries",
-     {spoil(McuCommand::ReadFlash, FaultKind::FlipBit)},
+     {Spoil(McuCommand::kReadFlash, FaultKind::kFlipBit)},
      0,
      7,
      "Verifying failed: a block could not be read back from the MCU (block 0 at 0x08010000) (code "
      "-25)"},
     {"NoiseBeforeEveryAnswer",
-     {spoil(McuCommand::QueryMode, FaultKind::NoiseBefore, 1, 9),
-      spoil(McuCommand::WriteFlash, FaultKind::NoiseBefore, 1, 9),
-      spoil(McuCommand::ReadFlash, FaultKind::NoiseBefore, 1, 9)},
+     {Spoil(McuCommand::kQueryMode, FaultKind::kNoiseBefore, 1, 9),
+      Spoil(McuCommand::kWriteFlash, FaultKind::kNoiseBefore, 1, 9),
+      Spoil(McuCommand::kReadFlash, FaultKind::kNoiseBefore, 1, 9)},
      0,
      0,
      "MCU firmware updated"},
     {"LateModeAnswer",
-     {spoil(McuCommand::QueryMode, FaultKind::LateAnswer)},
+     {Spoil(McuCommand::kQueryMode, FaultKind::kLateAnswer)},
      3,
      5,
      "Entering update mode and erasing failed: the MCU does not answer the mode query (code -1)"},
     {"DroppedSwitchAnswer",
-     {spoil(McuCommand::EnterUpdateMode, FaultKind::DropAnswer)},
+     {Spoil(McuCommand::kEnterUpdateMode, FaultKind::kDropAnswer)},
      0,
      5,
      "the MCU did not switch to update mode (code -21)"},
     {"ShortAuthorisationAnswer",
-     {spoil(McuCommand::AuthoriseUpdate, FaultKind::WrongLength)},
+     {Spoil(McuCommand::kAuthoriseUpdate, FaultKind::kWrongLength)},
      0,
      5,
      "the MCU refused the update authorisation (code -23)"},
     {"DroppedEraseAnswer",
-     {spoil(McuCommand::EraseFlash, FaultKind::DropAnswer)},
+     {Spoil(McuCommand::kEraseFlash, FaultKind::kDropAnswer)},
      0,
      5,
      "the MCU did not confirm the flash erase (code -22)"},
     {"DroppedInformationBlockAnswer",
-     {spoil(McuCommand::WriteFlash, FaultKind::DropAnswer, 4)},
+     {Spoil(McuCommand::kWriteFlash, FaultKind::kDropAnswer, 4)},
      0,
      8,
      "Finishing failed: the MCU did not accept the information block (code -3)"},
     {"FlippedFinishAnswer",
-     {spoil(McuCommand::FinishUpdate, FaultKind::FlipBit)},
+     {Spoil(McuCommand::kFinishUpdate, FaultKind::kFlipBit)},
      0,
      8,
      "the MCU did not accept the finish command (code -1)"},
     {"ShortFinishStateAnswer",
-     {spoil(McuCommand::QueryFinishState, FaultKind::WrongLength)},
+     {Spoil(McuCommand::kQueryFinishState, FaultKind::kWrongLength)},
      0,
      8,
      "the MCU did not report its finish state (code -2)"},
     {"DroppedRestartAnswer",
-     {spoil(McuCommand::Reboot, FaultKind::DropAnswer)},
+     {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer)},
      0,
      9,
      "Restarting the MCU failed: the MCU did not accept the restart"},
@@ -234,15 +234,15 @@ class UpdaterFaultTest : public UpdaterCliTest, public ::testing::WithParamInter
 
 TEST_P(UpdaterFaultTest, ExitsWithTheStepsStatusOrRecoversWithRetries) {
   const FaultRun& param = GetParam();
-  for (const Fault& fault : param.faults) mcu_.addFault(fault);
+  for (const Fault& fault : param.faults) mcu_.AddFault(fault);
   const TestImage image(kImageSize);
-  const RunResult result = update(image, param.retries);
+  const RunResult result = Update(image, param.retries);
 
   EXPECT_EQ(result.exitCode, param.exitCode) << result.out << result.err;
   const std::string& report = param.exitCode == 0 ? result.out : result.err;
   EXPECT_NE(report.find(param.message), std::string::npos) << report;
   if (param.exitCode == 0) {
-    EXPECT_TRUE(flashHolds(image));
+    EXPECT_TRUE(FlashHolds(image));
   }
 }
 
@@ -266,15 +266,15 @@ TEST_P(UpdaterUsageTest, ExitsWithItsStatusWithoutTouchingTheMcu) {
   const TestImage emptyImage(0);
   std::vector<std::string> arguments;
   for (std::string argument : param.arguments) {
-    if (argument == "SIM") argument = mcu_.devicePath();
-    if (argument == "EMPTY") argument = emptyImage.path();
+    if (argument == "SIM") argument = mcu_.DevicePath();
+    if (argument == "EMPTY") argument = emptyImage.Path();
     arguments.push_back(argument);
   }
-  const RunResult result = run(arguments);
+  const RunResult result = Run(arguments);
 
   EXPECT_EQ(result.exitCode, param.exitCode);
   EXPECT_NE(result.err.find(param.message), std::string::npos) << result.err;
-  EXPECT_EQ(mcu_.wireCounters().bytesReceived, 0u);
+  EXPECT_EQ(mcu_.WireTraffic().bytesReceived, 0u);
 }
 
 const UsageRun kUsageRuns[] = {
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(BeforeTheMcu, UpdaterUsageTest, ::testing::ValuesIn(kUs
 
 TEST_F(UpdaterCliTest, NamesTheDeviceItCannotOpen) {
   const TestImage image(kImageSize);
-  const RunResult result = run({"--device", "/nonexistent/tty", image.path()});
+  const RunResult result = Run({"--device", "/nonexistent/tty", image.Path()});
 
   EXPECT_EQ(result.exitCode, 4);
   EXPECT_NE(result.err.find(
@@ -309,11 +309,11 @@ TEST(ProgressBarTest, ShowsRateAndTimeLeftFromTheBytesMovedSoFar) {
   progress.blocksTotal = 4;
   progress.bytesDone = 2048;
   progress.bytesTotal = 4096;
-  EXPECT_EQ(updater::ProgressBar::formatPass(progress, 2.0),
+  EXPECT_EQ(updater::ProgressBar::FormatPass(progress, 2.0),
             "50% [##########----------] 2/4 blocks  1.0 KiB/s  0:02 left");
-  EXPECT_EQ(updater::ProgressBar::formatPass(progress, 0.0),
+  EXPECT_EQ(updater::ProgressBar::FormatPass(progress, 0.0),
             "50% [##########----------] 2/4 blocks");
 }
 
 }  // namespace
-}  // namespace kmr::testing
+}  // namespace kmr4150::mcu::test

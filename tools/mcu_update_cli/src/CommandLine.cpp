@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-namespace kmr::updater {
+namespace kmr4150::updater {
 namespace {
 
 constexpr unsigned kMaxRetries = 100;
@@ -12,7 +12,7 @@ ParsedCommandLine failure(std::string error) { return {std::nullopt, std::move(e
 
 }  // namespace
 
-const char* usageText() {
+const char* UsageText() {
   return "usage: kmr4150-mcu-update [--device PATH] [--retries N] IMAGE\n"
          "Replaces the KMR4150 MCU's firmware with IMAGE, a raw copy of its flash from "
          "0x08000000.\n"
@@ -24,7 +24,7 @@ const char* usageText() {
          "9 restart failed.\n";
 }
 
-ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
+ParsedCommandLine ParseCommandLine(std::span<const char* const> arguments) {
   UpdaterOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view arg = arguments[i];
@@ -56,4 +56,4 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
   return {options, {}};
 }
 
-}  // namespace kmr::updater
+}  // namespace kmr4150::updater

@@ -10,5 +10,5 @@
 int main(int argc, char** argv) {
   const std::span<const char* const> arguments(argv + 1,
                                                static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
-  return kmr::updater::runUpdater(arguments, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
+  return kmr4150::updater::RunUpdater(arguments, std::cout, std::cerr, isatty(STDOUT_FILENO) == 1);
 }

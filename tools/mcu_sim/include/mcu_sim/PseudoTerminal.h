@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace kmr::mcusim {
+namespace kmr4150::mcusim {
 
 // The MCU's end of a serial line: the master side of a pseudo-terminal whose slave
 // side (devicePath) a client opens as if it were a serial port.
@@ -16,13 +16,13 @@ class PseudoTerminal {
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-  const std::string& devicePath() const { return devicePath_; }
-  int masterFd() const { return masterFd_; }
+  const std::string& DevicePath() const { return devicePath_; }
+  int MasterFd() const { return masterFd_; }
 
   // Reads what is queued, without blocking; returns the number of bytes (0 when none).
-  std::size_t readAvailable(std::span<std::uint8_t> buffer);
+  std::size_t ReadAvailable(std::span<std::uint8_t> buffer);
   // Writes what the line's queue has room for, without blocking; returns the count.
-  std::size_t writeSome(std::span<const std::uint8_t> bytes);
+  std::size_t WriteSome(std::span<const std::uint8_t> bytes);
 
  private:
   int masterFd_ = -1;
@@ -32,4 +32,4 @@ class PseudoTerminal {
   std::string devicePath_;
 };
 
-}  // namespace kmr::mcusim
+}  // namespace kmr4150::mcusim

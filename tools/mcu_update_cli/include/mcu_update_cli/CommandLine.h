@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-namespace kmr::updater {
+namespace kmr4150::updater {
 
 struct UpdaterOptions {
   std::string imagePath;
@@ -19,7 +19,7 @@ struct ParsedCommandLine {
   std::string error;  // set when options is empty
 };
 
-ParsedCommandLine parseCommandLine(std::span<const char* const> arguments);
-const char* usageText();
+ParsedCommandLine ParseCommandLine(std::span<const char* const> arguments);
+const char* UsageText();
 
-}  // namespace kmr::updater
+}  // namespace kmr4150::updater

@@ -4,7 +4,7 @@
 
 #include "mcu_update_cli/UpdateStep.h"
 
-namespace kmr::updater {
+namespace kmr4150::updater {
 
 // Exit status of the updater.
 enum ExitCode : int {
@@ -20,7 +20,7 @@ enum ExitCode : int {
 };
 
 // What a failure code of the update library means at the step that returned it.
-std::string failureMessage(UpdateStep step, int code);
-int exitCodeFor(UpdateStep step);
+std::string FailureMessage(UpdateStep step, int code);
+int ExitCodeFor(UpdateStep step);
 
-}  // namespace kmr::updater
+}  // namespace kmr4150::updater

@@ -7,11 +7,11 @@
 #include "mcu_update_cli/ProgressSink.h"
 #include "mcu_update_cli/UpdateStep.h"
 
-namespace kmr::updater {
+namespace kmr4150::updater {
 
 struct UpdateOutcome {
   bool succeeded = false;
-  UpdateStep failedStep = UpdateStep::LoadImage;
+  UpdateStep failedStep = UpdateStep::kLoadImage;
   int code = 0;
   // The block that failed, for the block passes (0 is the block at 0x08010000).
   std::optional<std::uint32_t> failedBlock;
@@ -25,15 +25,15 @@ class UpdateDriver {
  public:
   UpdateDriver(ProgressSink& progress, unsigned retries) : progress_(progress), retries_(retries) {}
 
-  UpdateOutcome run(const std::string& imagePath);
+  UpdateOutcome Run(const std::string& imagePath);
 
  private:
-  UpdateOutcome runSteps(const std::string& imagePath);
-  UpdateOutcome runPass(UpdateStep step, std::uint64_t bytesTotal);
-  int runBlockWithRetries(UpdateStep step, std::uint32_t block);
+  UpdateOutcome RunSteps(const std::string& imagePath);
+  UpdateOutcome RunPass(UpdateStep step, std::uint64_t bytesTotal);
+  int RunBlockWithRetries(UpdateStep step, std::uint32_t block);
 
   ProgressSink& progress_;
   unsigned retries_;
 };
 
-}  // namespace kmr::updater
+}  // namespace kmr4150::updater

@@ -53,12 +53,12 @@ class SimulatedMcuUpdateTest : public ::testing::Test {
     ASSERT_EQ(MCU_Update_LoadBinFile(image.Path().c_str(), version, sizeof version), 1);
   }
 
-  static void writeRemainingBlocks() {
+  static void WriteRemainingBlocks() {
     int percent = 0;
     while (MCU_Update_IsUpdateFinish(&percent) == 0) ASSERT_EQ(MCU_Update_DoUpdate(), 1);
   }
 
-  static void verifyRemainingBlocks() {
+  static void VerifyRemainingBlocks() {
     int percent = 0;
     while (MCU_Update_IsCheckFinish(&percent) == 0) ASSERT_EQ(MCU_Update_DoCheck(), 1);
   }
@@ -122,7 +122,7 @@ TEST_F(SimulatedMcuUpdateTest, VerifyReportsABlockTheMcuHoldsDifferently) {
   ConnectAndLoad(written);
   ASSERT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), 1);
   ASSERT_EQ(MCU_Update_Start(), 1);
-  writeRemainingBlocks();
+  WriteRemainingBlocks();
 
   char version[9] = {};
   ASSERT_EQ(MCU_Update_LoadBinFile(other.Path().c_str(), version, sizeof version), 1);
@@ -211,11 +211,11 @@ TEST_P(SpoiledAnswerTest, StepFailsWithItsCodeAndSucceedsWhenCalledAgain) {
   if (param.stage >= Stage::kWriteBlock) {
     ASSERT_EQ(MCU_Update_Start(), 1);
   }
-  if (param.stage > Stage::kWriteBlock) writeRemainingBlocks();
+  if (param.stage > Stage::kWriteBlock) WriteRemainingBlocks();
   if (param.stage >= Stage::kVerifyBlock) {
     ASSERT_EQ(MCU_Update_Check_Start(), 1);
   }
-  if (param.stage > Stage::kVerifyBlock) verifyRemainingBlocks();
+  if (param.stage > Stage::kVerifyBlock) VerifyRemainingBlocks();
 
   const unsigned answeredBefore = mcu_.AnswersSent();
   EXPECT_EQ(atStage(), param.firstResult);
@@ -230,11 +230,11 @@ TEST_P(SpoiledAnswerTest, StepFailsWithItsCodeAndSucceedsWhenCalledAgain) {
   if (param.stage < Stage::kWriteBlock) {
     ASSERT_EQ(MCU_Update_Start(), 1);
   }
-  if (param.stage <= Stage::kWriteBlock) writeRemainingBlocks();
+  if (param.stage <= Stage::kWriteBlock) WriteRemainingBlocks();
   if (param.stage < Stage::kVerifyBlock) {
     ASSERT_EQ(MCU_Update_Check_Start(), 1);
   }
-  if (param.stage <= Stage::kVerifyBlock) verifyRemainingBlocks();
+  if (param.stage <= Stage::kVerifyBlock) VerifyRemainingBlocks();
   if (param.stage < Stage::kFinish) {
     ASSERT_EQ(MCU_Update_Finish(), 1);
   }

@@ -25,6 +25,17 @@ std::uint32_t LittleEndian32(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+void AnswerSlots::WakeAll() {
+  mode.Signal();
+  deviceInfo.Signal();
+  deviceText.Signal();
+  readFlash.Signal();
+  finishState.Signal();
+  for (AnswerSlot<NoAnswerData>& action : actions) {
+    action.Signal();
+  }
+}
+
 int AnswerSlots::ReceiveFrame(std::span<const std::uint8_t> raw) {
   const int result = DecodeFrame(raw, decoded_);
   if (result == kFrameDecoded) {

@@ -66,6 +66,9 @@ class AnswerSlots {
     return actions[static_cast<std::size_t>(action) - 1];
   }
 
+  // Wakes every waiting sender without an answer: the link they sent on is gone.
+  void WakeAll();
+
   // Receive thread: decodes the bytes collected between the markers and dispatches the answer.
   // Returns the decoder's result; a rejected frame wakes nobody.
   int ReceiveFrame(std::span<const std::uint8_t> raw);

@@ -1,6 +1,5 @@
 #include "Clock.h"
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -10,7 +9,7 @@ namespace kmr4150::mcu {
 
 namespace {
 
-class SteadyClock final : public Clock {
+class SteadyClockImpl final : public Clock {
  public:
   std::uint32_t NowMs() override {
     const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
@@ -27,13 +26,11 @@ class SteadyClock final : public Clock {
   }
 };
 
-SteadyClock steadyClock;
-std::atomic<Clock*> activeClock{&steadyClock};
-
 }  // namespace
 
-Clock& ActiveClock() { return *activeClock.load(); }
-
-void OverrideClock(Clock* clock) { activeClock.store(clock != nullptr ? clock : &steadyClock); }
+Clock& SteadyClock() {
+  static SteadyClockImpl clock;
+  return clock;
+}
 
 }  // namespace kmr4150::mcu

@@ -1,14 +1,15 @@
 #include "SerialLink.h"
 
+#include <cerrno>
+#include <exception>
 #include <utility>
 
 #include "Clock.h"
-#include "SerialDevicePath.h"
 #include "SerialPort.h"
 
 namespace kmr4150::mcu {
 
-SerialLink::SerialLink(ReceiveThread::FrameHandler handler) : handler_(std::move(handler)) {}
+SerialLink::SerialLink(Settings settings) : settings_(std::move(settings)) {}
 
 SerialLink::~SerialLink() { Disconnect(); }
 
@@ -16,26 +17,40 @@ std::int32_t SerialLink::Connect() {
   const std::lock_guard lifecycle(lifecycleMutex_);
   // The old thread must never read from a port that is closed (or whose descriptor is reused).
   StopReceiveThread();
-  ClosePort();
+  LoseLink(nullptr);
 
-  std::shared_ptr<SerialPort> port = SerialPort::Open(SerialDevicePath());
+  int error = 0;
+  std::shared_ptr<SerialPort> port;
+  try {
+    port = SerialPort::Open(settings_.devicePath(), &error);
+  } catch (const std::exception&) {
+    error = ENOMEM;  // the path or the shared state could not be allocated
+  }
+  lastOpenError_.store(port ? 0 : error);
   if (!port) {
     return kPortUnavailable;
   }
   port->DiscardQueues();
+
+  std::unique_ptr<ReceiveThread> thread;
+  try {
+    const SerialPort* const raw = port.get();
+    thread =
+        std::make_unique<ReceiveThread>(port, settings_.onFrame, [this, raw] { LoseLink(raw); });
+  } catch (const std::exception&) {
+    return kThreadNotCreated;
+  }
   {
     const std::lock_guard lock(portMutex_);
-    port_ = port;
+    port_ = std::move(port);
   }
-
-  auto thread = std::make_unique<ReceiveThread>(port, handler_);
-  if (!thread->Start()) {
-    ClosePort();
+  if (!thread->Start(settings_.realTimeReceive)) {
+    LoseLink(nullptr);
     return kThreadNotCreated;
   }
   receiveThread_ = std::move(thread);
 
-  Clock& clock = ActiveClock();
+  Clock& clock = *settings_.clock;
   const std::uint32_t begin = clock.NowMs();
   while (!receiveThread_->Started()) {
     if (clock.NowMs() - begin > kStartHandshakeMs) {
@@ -49,12 +64,12 @@ std::int32_t SerialLink::Connect() {
 void SerialLink::Disconnect() {
   const std::lock_guard lifecycle(lifecycleMutex_);
   StopReceiveThread();
-  ClosePort();
+  LoseLink(nullptr);
 }
 
-std::shared_ptr<SerialPort> SerialLink::Port() const {
+SerialLink::Connection SerialLink::Current() const {
   const std::lock_guard lock(portMutex_);
-  return port_;
+  return {port_, connectionNumber_.load()};
 }
 
 void SerialLink::StopReceiveThread() {
@@ -64,9 +79,17 @@ void SerialLink::StopReceiveThread() {
   }
 }
 
-void SerialLink::ClosePort() {
-  const std::lock_guard lock(portMutex_);
-  port_.reset();
+void SerialLink::LoseLink(const SerialPort* port) {
+  {
+    const std::lock_guard lock(portMutex_);
+    if (!port_ || (port != nullptr && port_.get() != port)) {
+      return;
+    }
+    port_.reset();
+    // Before the waiting senders are woken, so that each of them sees the loss.
+    connectionNumber_.fetch_add(1);
+  }
+  settings_.onLinkLost();
 }
 
 }  // namespace kmr4150::mcu

@@ -14,12 +14,14 @@ namespace kmr4150::mcu {
 
 class UpdateLibrary {
  public:
+  // The process's instance takes its device path and clock from LibraryOverrides.h.
   UpdateLibrary();
 
   std::int32_t Connect() { return link_.Connect(); }
   // Closes the link and frees the image.
   void Disconnect();
 
+  SerialLink& Link() { return link_; }
   CommandSenders& Commands() { return commands_; }
   UpdateSession& Session() { return session_; }
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "SerialDevicePath.h"
+#include "LibraryOverrides.h"
 #include "UpdateLibrary.h"
 #include "mcu_sim/SimulatedMcu.h"
 

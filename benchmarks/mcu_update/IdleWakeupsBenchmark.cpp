@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "SerialDevicePath.h"
+#include "LibraryOverrides.h"
 #include "UpdateLibrary.h"
 #include "mcu_sim/SimulatedMcu.h"
 

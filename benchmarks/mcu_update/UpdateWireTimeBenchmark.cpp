@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "KMR4150_MCU_Update.h"
-#include "SerialDevicePath.h"
+#include "LibraryOverrides.h"
 #include "mcu_sim/FlashFile.h"
 #include "mcu_sim/LinePacer.h"
 #include "mcu_sim/SimulatedMcu.h"

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "KMR4150_MCU_Update.h"
-#include "SerialDevicePath.h"
-#include "ShortWaitClock.h"
+#include "LibraryOverrides.h"
+#include "TestClock.h"
 #include "TestImage.h"
 #include "mcu_sim/SimulatedMcu.h"
 
@@ -23,6 +23,7 @@ using mcusim::SimulatedMcu;
 using mcusim::SimulatedMcuOptions;
 
 constexpr std::size_t kBlock = 1024;
+constexpr int kLongestWaitMs = 500;
 
 SimulatedMcuOptions QuickMcu() {
   SimulatedMcuOptions options;
@@ -43,7 +44,6 @@ class SimulatedMcuUpdateTest : public ::testing::Test {
     MCU_Update_Disconnect();
     mcu_.Stop();
     EXPECT_EQ(mcu_.Failure(), "");
-    mcu::OverrideSerialDevicePath("");
     mcu::OverrideClock(nullptr);
   }
 
@@ -81,7 +81,8 @@ class SimulatedMcuUpdateTest : public ::testing::Test {
                             [](auto b) { return b == 0xFF; }));
   }
 
-  ShortWaitClock clock_;
+  // Answers that do not come are given up after half a second.
+  TestClock clock_{std::chrono::milliseconds(kLongestWaitMs)};
   SimulatedMcu mcu_{QuickMcu()};
 };
 
@@ -90,8 +91,8 @@ TEST_F(SimulatedMcuUpdateTest, CompleteUpdateFromApplicationModeLeavesTheImageIn
   ConnectAndLoad(image);
 
   ASSERT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), 1);
-  EXPECT_GE(clock_.SkippedMs(), 5200u)
-      << "the pauses after the mode switch and the erase were skipped";
+  EXPECT_EQ(clock_.LongSleeps(), (std::vector<std::uint32_t>{5000, 200}))
+      << "the pauses after the mode switch and the erase";
   ASSERT_EQ(MCU_Update_Start(), 1);
   EXPECT_EQ(MCU_Update_DoUpdate(), 1);
   EXPECT_EQ(MCU_Update_DoUpdate(), 1);
@@ -152,7 +153,7 @@ Fault PlannedFault(McuCommand command, FaultKind kind, unsigned request = 1) {
   planned.command = command;
   planned.kind = kind;
   planned.firstRequest = request;
-  planned.lateBy = std::chrono::milliseconds(ShortWaitClock::kLongestRealWaitMs + 300);
+  planned.lateBy = std::chrono::milliseconds(kLongestWaitMs + 300);
   return planned;
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "KMR4150_MCU_Update.h"
-#include "SerialDevicePath.h"
-#include "ShortWaitClock.h"
+#include "LibraryOverrides.h"
+#include "TestClock.h"
 #include "TestImage.h"
 #include "mcu_sim/SimulatedMcu.h"
 #include "mcu_update_cli/ProgressBar.h"
@@ -28,6 +28,7 @@ using mcusim::SimulatedMcuOptions;
 using updater::UpdateStep;
 
 constexpr std::size_t kBlock = 1024;
+constexpr int kLongestWaitMs = 500;
 constexpr std::size_t kImageSize =
     kApplicationOffset + 3 * kBlock - 100;  // three blocks, the last one short
 
@@ -54,7 +55,6 @@ class UpdaterCliTest : public ::testing::Test {
   void TearDown() override {
     mcu_.Stop();
     EXPECT_EQ(mcu_.Failure(), "");
-    mcu::OverrideSerialDevicePath("");
     mcu::OverrideClock(nullptr);
   }
 
@@ -80,7 +80,8 @@ class UpdaterCliTest : public ::testing::Test {
                       flash.begin() + kInfoBlockOffset);
   }
 
-  ShortWaitClock clock_;
+  // Answers that do not come are given up after half a second.
+  TestClock clock_{std::chrono::milliseconds(kLongestWaitMs)};
   SimulatedMcu mcu_{QuickMcu()};
 };
 
@@ -145,7 +146,7 @@ Fault Spoil(McuCommand command, FaultKind kind, unsigned first = 1, unsigned req
   fault.kind = kind;
   fault.firstRequest = first;
   fault.requests = requests;
-  fault.lateBy = std::chrono::milliseconds(ShortWaitClock::kLongestRealWaitMs + 300);
+  fault.lateBy = std::chrono::milliseconds(kLongestWaitMs + 300);
   return fault;
 }
 

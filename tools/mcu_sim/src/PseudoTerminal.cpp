@@ -47,9 +47,13 @@ PseudoTerminal::PseudoTerminal() {
   }
 }
 
-PseudoTerminal::~PseudoTerminal() {
-  close(slaveFd_);
-  close(masterFd_);
+PseudoTerminal::~PseudoTerminal() { HangUp(); }
+
+void PseudoTerminal::HangUp() {
+  if (slaveFd_ >= 0) close(slaveFd_);
+  if (masterFd_ >= 0) close(masterFd_);
+  slaveFd_ = -1;
+  masterFd_ = -1;
 }
 
 std::size_t PseudoTerminal::ReadAvailable(std::span<std::uint8_t> buffer) {
@@ -57,7 +61,8 @@ std::size_t PseudoTerminal::ReadAvailable(std::span<std::uint8_t> buffer) {
     const ssize_t got = read(masterFd_, buffer.data(), buffer.size());
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EIO) return 0;  // EIO: no client has the line open
+    // EIO: no client has the line open; EBADF: hung up
+    if (errno == EAGAIN || errno == EIO || errno == EBADF) return 0;
     ThrowErrno("read pseudo-terminal");
   }
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "SerialDevicePath.h"
+#include "LibraryOverrides.h"
 #include "mcu_update_cli/CommandLine.h"
 #include "mcu_update_cli/FailureReport.h"
 #include "mcu_update_cli/ProgressBar.h"

@@ -8,7 +8,8 @@
 namespace kmr4150::mcusim {
 
 // The MCU's end of a serial line: the master side of a pseudo-terminal whose slave
-// side (devicePath) a client opens as if it were a serial port.
+// side (DevicePath) a client opens as if it were a serial port. Throws std::system_error
+// when no pseudo-terminal can be had, so that a device path is never left empty.
 class PseudoTerminal {
  public:
   PseudoTerminal();
@@ -23,6 +24,10 @@ class PseudoTerminal {
   std::size_t ReadAvailable(std::span<std::uint8_t> buffer);
   // Writes what the line's queue has room for, without blocking; returns the count.
   std::size_t WriteSome(std::span<const std::uint8_t> bytes);
+
+  // Closes the MCU's end, as when the line is unplugged: the client's device hangs up. Call it
+  // on the thread that reads and writes the master side.
+  void HangUp();
 
  private:
   int masterFd_ = -1;

@@ -1,6 +1,8 @@
 #include "SerialLink.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <exception>
 #include <utility>
 
@@ -17,7 +19,7 @@ std::int32_t SerialLink::Connect() {
   const std::lock_guard lifecycle(lifecycleMutex_);
   // The old thread must never read from a port that is closed (or whose descriptor is reused).
   StopReceiveThread();
-  LoseLink(nullptr);
+  ClosePort();
 
   int error = 0;
   std::shared_ptr<SerialPort> port;
@@ -64,7 +66,7 @@ std::int32_t SerialLink::Connect() {
 void SerialLink::Disconnect() {
   const std::lock_guard lifecycle(lifecycleMutex_);
   StopReceiveThread();
-  LoseLink(nullptr);
+  ClosePort();
 }
 
 SerialLink::Connection SerialLink::Current() const {
@@ -76,6 +78,20 @@ void SerialLink::StopReceiveThread() {
   if (receiveThread_) {
     receiveThread_->Stop();
     receiveThread_.reset();
+  }
+}
+
+void SerialLink::ClosePort() {
+  std::weak_ptr<SerialPort> closing;
+  {
+    const std::lock_guard lock(portMutex_);
+    closing = port_;
+  }
+  LoseLink(nullptr);
+  // A sender may still be writing to it (for at most the write time-out); the device is
+  // closed, and free for the next opener, once it is done.
+  while (!closing.expired()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 

@@ -44,7 +44,8 @@ class SerialLink {
 
   // Opens (or reopens) the port and starts a fresh receive thread.
   std::int32_t Connect();
-  // Stops the receive thread and closes the port; harmless when already closed.
+  // Stops the receive thread and closes the port (after a write in progress on another
+  // thread); harmless when already closed.
   void Disconnect();
   // The system's error number of the last Connect that could not open the port, else 0.
   int LastOpenError() const { return lastOpenError_.load(); }
@@ -63,6 +64,8 @@ class SerialLink {
 
  private:
   void StopReceiveThread();
+  // Loses the link and waits until nobody holds the port any more, so that it is closed.
+  void ClosePort();
   // Forgets the port (it closes once nobody holds it) and reports the loss, when `port` is
   // still the link's port (any port, when null).
   void LoseLink(const SerialPort* port);

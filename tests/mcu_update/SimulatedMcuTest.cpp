@@ -163,11 +163,11 @@ TEST(FrameAssemblerTest, CutsFramesOutOfNoiseAndRestartsOnAStartMarker) {
 }
 
 TEST(FrameAssemblerTest, DropsAFrameLongerThanTheReceiveBuffer) {
-  for (const std::size_t length : {mcu::kMaxRawFrameLength, mcu::kMaxRawFrameLength + 1}) {
+  for (const std::size_t length : {std::size_t{4096}, std::size_t{4097}}) {
     mcusim::FrameAssembler assembler;
     assembler.Push(mcu::kFrameStart);
     for (std::size_t i = 0; i < length; ++i) assembler.Push(0x11);
-    EXPECT_EQ(assembler.Push(mcu::kFrameEnd), length == mcu::kMaxRawFrameLength) << length;
+    EXPECT_EQ(assembler.Push(mcu::kFrameEnd), length == 4096) << length;
   }
 }
 

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "AnswerSlots.h"
 #include "GuardValues.h"
@@ -416,6 +418,44 @@ TEST_F(UpdateSequenceTest, RebootReportsWhetherTheMcuAccepted) {
   mcu.On(kA, 6, [](const Request&) { return Bytes{}; });
   const auto unanswered = ShortenUnansweredWaits();
   EXPECT_EQ(MCU_Update_Reboot(), 0);
+}
+
+// One thread drives the passes while another reloads the image, disconnects and reconnects and
+// asks for progress: every result stays one the exports document, and (under the sanitizers)
+// no image is read after it was freed and no counter is torn.
+TEST_F(UpdateSequenceTest, ImageAndCountersAreSafeAcrossThreads) {
+  LoadImage(0x10000 + 8 * 1024);
+  std::atomic<bool> stop{false};
+  std::thread other([&] {
+    char version[9] = {};
+    while (!stop) {
+      int percent = -1;
+      MCU_Update_IsUpdateFinish(&percent);
+      EXPECT_GE(percent, 0);
+      EXPECT_LE(percent, 100);
+      MCU_Update_IsCheckFinish(&percent);
+      EXPECT_LE(percent, 100);
+      EXPECT_EQ(MCU_Update_LoadBinFile(imagePath.c_str(), version, sizeof version), 1);
+      std::this_thread::sleep_for(1ms);
+      MCU_Update_Disconnect();
+      EXPECT_EQ(MCU_Update_Connect(), 1);
+    }
+  });
+  const std::set<std::int32_t> writeResults{1, -1, -21, -22, -23};
+  const std::set<std::int32_t> checkResults{1, -1, -21, -22, -23, -24, -25};
+  const auto end = std::chrono::steady_clock::now() + 500ms;
+  while (std::chrono::steady_clock::now() < end) {
+    MCU_Update_Start();
+    for (int block = 0; block < 4; ++block) {
+      EXPECT_TRUE(writeResults.contains(MCU_Update_DoUpdate()));
+    }
+    MCU_Update_Check_Start();
+    for (int block = 0; block < 4; ++block) {
+      EXPECT_TRUE(checkResults.contains(MCU_Update_DoCheck()));
+    }
+  }
+  stop = true;
+  other.join();
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "Utf16.h"
 
 using kmr4150::mcu::TheUpdateLibrary;
-using kmr4150::mcu::UpdateSession;
 
 namespace {
 
@@ -56,8 +55,7 @@ void MCU_Update_Get_DLL_Version(int* major, int* minor) {
 }
 
 int32_t MCU_Update_Connect(void) {
-  return Guarded(kmr4150::mcu::SerialLink::kThreadNotCreated,
-                 [] { return TheUpdateLibrary().Connect(); });
+  return Guarded(kMcuConnectNoThread, [] { return TheUpdateLibrary().Connect(); });
 }
 
 void MCU_Update_Disconnect(void) {
@@ -68,9 +66,9 @@ void MCU_Update_Disconnect(void) {
 }
 
 int32_t MCU_Update_LoadBinFile(const char* path, char* version, int32_t versionSize) {
-  return Guarded(UpdateSession::kOutOfMemory, [&] {
+  return Guarded(kMcuLoadOutOfMemory, [&]() -> int32_t {
     const int32_t result = TheUpdateLibrary().Session().LoadImage(path);
-    if (result == UpdateSession::kLoaded) {
+    if (result == kMcuLoaded) {
       CopyVersionText(version, versionSize);
     }
     return result;
@@ -78,16 +76,16 @@ int32_t MCU_Update_LoadBinFile(const char* path, char* version, int32_t versionS
 }
 
 int32_t MCU_Update_LoadBinFile_W(const char16_t* path, char16_t* version, int32_t versionSize) {
-  return Guarded(UpdateSession::kOutOfMemory, [&] {
+  return Guarded(kMcuLoadOutOfMemory, [&]() -> int32_t {
     if (path == nullptr) {
-      return UpdateSession::kCannotOpen;
+      return kMcuLoadCannotOpen;
     }
     const std::optional<std::string> utf8Path = kmr4150::mcu::Utf16ToUtf8(path);
     if (!utf8Path) {
-      return UpdateSession::kCannotOpen;
+      return kMcuLoadCannotOpen;
     }
     const int32_t result = TheUpdateLibrary().Session().LoadImage(utf8Path->c_str());
-    if (result == UpdateSession::kLoaded) {
+    if (result == kMcuLoaded) {
       CopyVersionText(version, versionSize);
     }
     return result;
@@ -95,39 +93,45 @@ int32_t MCU_Update_LoadBinFile_W(const char16_t* path, char16_t* version, int32_
 }
 
 int32_t MCU_Update_EnterUpdateModeAndEraseFlash(void) {
-  return Guarded(-1, [] { return TheUpdateLibrary().Session().EnterUpdateModeAndEraseFlash(); });
+  return Guarded(kMcuEnterModeQueryFailed,
+                 [] { return TheUpdateLibrary().Session().EnterUpdateModeAndEraseFlash(); });
 }
 
 int32_t MCU_Update_Start(void) {
-  return Guarded(-1, [] { return TheUpdateLibrary().Session().StartWritePass(); });
+  return Guarded(kMcuPassNoApplicationArea,
+                 [] { return TheUpdateLibrary().Session().StartWritePass(); });
 }
 
 int32_t MCU_Update_DoUpdate(void) {
-  return Guarded(-23, [] { return TheUpdateLibrary().Session().WriteNextBlock(); });
+  return Guarded(kMcuBlockRefused, [] { return TheUpdateLibrary().Session().WriteNextBlock(); });
 }
 
 int32_t MCU_Update_IsUpdateFinish(int* percent) {
-  return Guarded(0, [percent] { return TheUpdateLibrary().Session().WritePassFinished(percent); });
+  return Guarded(kMcuPassInProgress,
+                 [percent] { return TheUpdateLibrary().Session().WritePassFinished(percent); });
 }
 
 int32_t MCU_Update_Check_Start(void) {
-  return Guarded(-1, [] { return TheUpdateLibrary().Session().StartVerifyPass(); });
+  return Guarded(kMcuPassNoApplicationArea,
+                 [] { return TheUpdateLibrary().Session().StartVerifyPass(); });
 }
 
 int32_t MCU_Update_DoCheck(void) {
-  return Guarded(-25, [] { return TheUpdateLibrary().Session().VerifyNextBlock(); });
+  return Guarded(kMcuBlockReadBackFailed,
+                 [] { return TheUpdateLibrary().Session().VerifyNextBlock(); });
 }
 
 int32_t MCU_Update_IsCheckFinish(int* percent) {
-  return Guarded(0, [percent] { return TheUpdateLibrary().Session().VerifyPassFinished(percent); });
+  return Guarded(kMcuPassInProgress,
+                 [percent] { return TheUpdateLibrary().Session().VerifyPassFinished(percent); });
 }
 
 int32_t MCU_Update_Finish(void) {
-  return Guarded(-1, [] { return TheUpdateLibrary().Session().Finish(); });
+  return Guarded(kMcuFinishCommandFailed, [] { return TheUpdateLibrary().Session().Finish(); });
 }
 
 int32_t MCU_Update_Reboot(void) {
-  return Guarded(0, [] { return TheUpdateLibrary().Session().Reboot(); });
+  return Guarded(kMcuRebootRefused, [] { return TheUpdateLibrary().Session().Reboot(); });
 }
 
 }  // extern "C"

@@ -2,11 +2,12 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <exception>
+#include <thread>
 #include <utility>
 
 #include "Clock.h"
+#include "KMR4150_MCU_Update.h"
 #include "SerialPort.h"
 
 namespace kmr4150::mcu {
@@ -30,7 +31,7 @@ std::int32_t SerialLink::Connect() {
   }
   lastOpenError_.store(port ? 0 : error);
   if (!port) {
-    return kPortUnavailable;
+    return kMcuConnectPortUnavailable;
   }
   port->DiscardQueues();
 
@@ -40,7 +41,7 @@ std::int32_t SerialLink::Connect() {
     thread =
         std::make_unique<ReceiveThread>(port, settings_.onFrame, [this, raw] { LoseLink(raw); });
   } catch (const std::exception&) {
-    return kThreadNotCreated;
+    return kMcuConnectNoThread;
   }
   {
     const std::lock_guard lock(portMutex_);
@@ -48,7 +49,7 @@ std::int32_t SerialLink::Connect() {
   }
   if (!thread->Start(settings_.realTimeReceive)) {
     LoseLink(nullptr);
-    return kThreadNotCreated;
+    return kMcuConnectNoThread;
   }
   receiveThread_ = std::move(thread);
 
@@ -60,7 +61,7 @@ std::int32_t SerialLink::Connect() {
     }
     clock.Sleep(1);
   }
-  return kConnected;
+  return kMcuConnected;
 }
 
 void SerialLink::Disconnect() {

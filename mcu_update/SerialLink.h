@@ -20,9 +20,6 @@ class SerialPort;
 
 class SerialLink {
  public:
-  static constexpr std::int32_t kConnected = 1;
-  static constexpr std::int32_t kPortUnavailable = -1;
-  static constexpr std::int32_t kThreadNotCreated = -5;
   // Longest wait for the receive thread to report that it runs; Connect succeeds regardless.
   static constexpr std::uint32_t kStartHandshakeMs = 5000;
 
@@ -42,7 +39,7 @@ class SerialLink {
   SerialLink(const SerialLink&) = delete;
   SerialLink& operator=(const SerialLink&) = delete;
 
-  // Opens (or reopens) the port and starts a fresh receive thread.
+  // Opens (or reopens) the port and starts a fresh receive thread (McuConnectResult).
   std::int32_t Connect();
   // Stops the receive thread and closes the port (after a write in progress on another
   // thread); harmless when already closed.

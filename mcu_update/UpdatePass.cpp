@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "KMR4150_MCU_Update.h"
+
 namespace kmr4150::mcu {
 
 std::int32_t UpdatePass::Start(std::uint32_t imageSize) {
@@ -10,7 +12,7 @@ std::int32_t UpdatePass::Start(std::uint32_t imageSize) {
   counters_.offset = kFirstOffset;
   counters_.total = imageSize > kFirstOffset ? imageSize - kFirstOffset : 0;
   counters_.remaining = counters_.total;
-  return counters_.total > 0 ? 1 : -1;
+  return counters_.total > 0 ? kMcuPassStarted : kMcuPassNoApplicationArea;
 }
 
 UpdatePass::Counters UpdatePass::Current() const {
@@ -34,7 +36,7 @@ std::int32_t UpdatePass::Finished(int* percent) const {
                         : static_cast<int>(static_cast<double>(counters.done) /
                                            static_cast<double>(counters.total) * 100.0);
   }
-  return complete ? 1 : 0;
+  return complete ? kMcuPassComplete : kMcuPassInProgress;
 }
 
 }  // namespace kmr4150::mcu

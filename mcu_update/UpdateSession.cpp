@@ -47,24 +47,24 @@ std::int32_t OpenRegularFile(const char* path, File& file) {
   // Without O_NONBLOCK the open of a FIFO waits for a writer.
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    return UpdateSession::kCannotOpen;
+    return kMcuLoadCannotOpen;
   }
   struct stat status {};
   if (fstat(fd, &status) != 0) {
     close(fd);
-    return UpdateSession::kCannotOpen;
+    return kMcuLoadCannotOpen;
   }
   if (!S_ISREG(status.st_mode)) {
     close(fd);
-    return UpdateSession::kNotARegularFile;
+    return kMcuLoadNotARegularFile;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file.reset(fdopen(fd, "rb"));
   if (!file) {
     close(fd);
-    return UpdateSession::kCannotOpen;
+    return kMcuLoadCannotOpen;
   }
-  return UpdateSession::kLoaded;
+  return kMcuLoaded;
 }
 
 }  // namespace
@@ -83,31 +83,31 @@ std::span<const std::uint8_t> UpdateSession::Image::Bytes(std::uint32_t offset,
 
 std::int32_t UpdateSession::LoadImage(const char* path) {
   if (path == nullptr) {
-    return kCannotOpen;
+    return kMcuLoadCannotOpen;
   }
   File file;
-  if (const std::int32_t opened = OpenRegularFile(path, file); opened != kLoaded) {
+  if (const std::int32_t opened = OpenRegularFile(path, file); opened != kMcuLoaded) {
     return opened;
   }
   const std::uint64_t count = CountBytes(file.get(), kMaxImageSize);
   if (count == 0) {
-    return kEmptyFile;
+    return kMcuLoadEmptyFile;
   }
   if (count > kMaxImageSize) {
-    return kTooLarge;
+    return kMcuLoadTooLarge;
   }
   if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
-    return kCannotRewind;
+    return kMcuLoadCannotRewind;
   }
   // Allocated before the old image is freed, so that a failed load keeps it.
   std::unique_ptr<std::uint8_t[]> buffer = allocate_(static_cast<std::size_t>(count));
   if (!buffer) {
-    return kOutOfMemory;
+    return kMcuLoadOutOfMemory;
   }
   const std::size_t read = std::fread(buffer.get(), 1, static_cast<std::size_t>(count), file.get());
   std::shared_ptr<Image> image(new (std::nothrow) Image{std::move(buffer), 0});
   if (!image) {
-    return kOutOfMemory;
+    return kMcuLoadOutOfMemory;
   }
   image->size = static_cast<std::uint32_t>(read);
   std::shared_ptr<const Image> old;  // freed outside the lock
@@ -116,7 +116,7 @@ std::int32_t UpdateSession::LoadImage(const char* path) {
     old = std::exchange(image_, std::move(image));
     imageSize_ = static_cast<std::uint32_t>(read);
   }
-  return kLoaded;
+  return kMcuLoaded;
 }
 
 std::optional<std::array<std::uint8_t, UpdateSession::kVersionLength>> UpdateSession::VersionText()
@@ -150,19 +150,19 @@ std::uint32_t UpdateSession::RecordedImageSize() const {
 std::int32_t UpdateSession::EnterUpdateModeAndEraseFlash() {
   std::int32_t mode = 0;
   if (commands_.CmdQueryMode(&mode) != 1) {
-    return -1;
+    return kMcuEnterModeQueryFailed;
   }
   if (mode == kModeApplication) {
     if (commands_.CmdEnterUpdateMode() != 1) {
-      return -21;
+      return kMcuEnterSwitchFailed;
     }
     clock_.Sleep(kModeSwitchPauseMs);  // gives the MCU time to switch before it is asked again
     if (commands_.CmdQueryMode(&mode) != 1) {
-      return -21;
+      return kMcuEnterSwitchFailed;
     }
   }
   if (mode != kModeUpdate) {
-    return -24;
+    return kMcuEnterWrongMode;
   }
   // Read before authorising, as the MCU's update loader expects; what comes back is not used.
   std::array<std::uint8_t, 9> field1{};
@@ -175,13 +175,13 @@ std::int32_t UpdateSession::EnterUpdateModeAndEraseFlash() {
                                field5.data());
   commands_.CmdQueryDeviceText(text.data());
   if (commands_.CmdAuthoriseUpdate() != 1) {
-    return -23;
+    return kMcuEnterAuthorisationRefused;
   }
   if (commands_.CmdEraseFlash() != 1) {
-    return -22;
+    return kMcuEnterEraseFailed;
   }
   clock_.Sleep(kAfterErasePauseMs);
-  return 1;
+  return kMcuEntered;
 }
 
 std::int32_t UpdateSession::StartWritePass() {
@@ -193,21 +193,21 @@ std::int32_t UpdateSession::WriteNextBlock() {
   const std::lock_guard step(writeStepMutex_);
   const std::shared_ptr<const Image> image = LoadedImage();
   if (!image) {
-    return -21;
+    return kMcuBlockNoImage;
   }
   const UpdatePass::Counters at = write_.Current();
   if (at.remaining == 0) {
-    return -22;
+    return kMcuBlockNothingLeft;
   }
   std::array<std::uint8_t, UpdatePass::kBlockLength> block{};
   const std::span<const std::uint8_t> bytes = image->Bytes(at.offset, UpdatePass::kBlockLength);
   std::copy(bytes.begin(), bytes.end(), block.begin());
   if (commands_.CmdWriteFlash(kFlashBase + at.offset, UpdatePass::kBlockLength, block.data()) !=
       1) {
-    return -23;
+    return kMcuBlockRefused;
   }
   write_.Advance();
-  return 1;
+  return kMcuBlockDone;
 }
 
 std::int32_t UpdateSession::StartVerifyPass() {
@@ -219,52 +219,54 @@ std::int32_t UpdateSession::VerifyNextBlock() {
   const std::lock_guard step(verifyStepMutex_);
   const std::shared_ptr<const Image> image = LoadedImage();
   if (!image) {
-    return -21;
+    return kMcuBlockNoImage;
   }
   const UpdatePass::Counters at = verify_.Current();
   if (at.remaining == 0) {
-    return -22;
+    return kMcuBlockNothingLeft;
   }
   std::array<std::uint8_t, 2048> readBack{};
   std::uint32_t received = 0;
   if (commands_.CmdReadFlash(kFlashBase + at.offset, readBack.data(), &received) != 1) {
-    return -25;
+    return kMcuBlockReadBackFailed;
   }
   // Freed, or replaced by another load, while the block was read back.
   if (LoadedImage() != image) {
-    return -24;
+    return kMcuBlockImageFreed;
   }
   const std::span<const std::uint8_t> expected = image->Bytes(at.offset, UpdatePass::kBlockLength);
   // Bytes the MCU did not send were not read back, so they cannot count as verified.
   if (received < expected.size()) {
-    return -25;
+    return kMcuBlockReadBackFailed;
   }
   if (!std::equal(expected.begin(), expected.end(), readBack.begin())) {
-    return -23;
+    return kMcuBlockRefused;
   }
   verify_.Advance();
-  return 1;
+  return kMcuBlockDone;
 }
 
 std::int32_t UpdateSession::Finish() {
   const std::shared_ptr<const Image> image = LoadedImage();
   if (!image) {
-    return -3;
+    return kMcuFinishInfoBlockRefused;
   }
   std::array<std::uint8_t, kInfoBlockLength> infoBlock{};
   const std::span<const std::uint8_t> bytes = image->Bytes(kInfoBlockOffset, kInfoBlockLength);
   std::copy(bytes.begin(), bytes.end(), infoBlock.begin());
   if (commands_.CmdWriteFlash(kFlashBase + kInfoBlockOffset, kInfoBlockLength, infoBlock.data()) !=
       1) {
-    return -3;
+    return kMcuFinishInfoBlockRefused;
   }
   if (commands_.CmdFinishUpdate() != 1) {
-    return -1;
+    return kMcuFinishCommandFailed;
   }
   std::uint8_t state = 0;
-  return commands_.CmdQueryFinishState(&state) == 1 ? 1 : -2;
+  return commands_.CmdQueryFinishState(&state) == 1 ? kMcuFinished : kMcuFinishStateQueryFailed;
 }
 
-std::int32_t UpdateSession::Reboot() { return commands_.CmdReboot() == 1 ? 1 : 0; }
+std::int32_t UpdateSession::Reboot() {
+  return commands_.CmdReboot() == 1 ? kMcuRebootAccepted : kMcuRebootRefused;
+}
 
 }  // namespace kmr4150::mcu

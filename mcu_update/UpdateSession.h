@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 
+#include "KMR4150_MCU_Update.h"
 #include "UpdatePass.h"
 
 namespace kmr4150::mcu {
@@ -33,15 +34,6 @@ class UpdateSession {
   // Larger than any flash of the MCU family by far; counting stops here.
   static constexpr std::uint32_t kMaxImageSize = 16 * 1024 * 1024;
 
-  // Load results.
-  static constexpr std::int32_t kLoaded = 1;
-  static constexpr std::int32_t kCannotOpen = 0;
-  static constexpr std::int32_t kEmptyFile = -1;
-  static constexpr std::int32_t kCannotRewind = -2;
-  static constexpr std::int32_t kOutOfMemory = -3;
-  static constexpr std::int32_t kNotARegularFile = -4;
-  static constexpr std::int32_t kTooLarge = -5;
-
   // Fixed pauses of the update sequence.
   static constexpr std::uint32_t kModeSwitchPauseMs = 5000;
   static constexpr std::uint32_t kAfterErasePauseMs = 200;
@@ -50,7 +42,8 @@ class UpdateSession {
                 AllocateImage allocate = AllocateImageBuffer)
       : commands_(commands), clock_(clock), allocate_(allocate) {}
 
-  // Loads the image file at `path`; a failed load keeps the image loaded before it.
+  // Loads the image file at `path` (McuLoadResult); a failed load keeps the image loaded
+  // before it.
   std::int32_t LoadImage(const char* path);
   // The version text of the loaded image, when the image is long enough to hold it.
   std::optional<std::array<std::uint8_t, kVersionLength>> VersionText() const;

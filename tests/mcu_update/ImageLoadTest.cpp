@@ -214,7 +214,7 @@ TEST_F(ImageLoadTest, AnImageThatCannotBeAllocatedHasItsOwnResult) {
   UpdateSession session{commands, clock,
                         [](std::size_t) { return std::unique_ptr<std::uint8_t[]>(); }};
   EXPECT_EQ(session.LoadImage(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str()),
-            UpdateSession::kOutOfMemory);
+            kMcuLoadOutOfMemory);
   EXPECT_EQ(session.WriteNextBlock(), -21);  // nothing loaded
 }
 

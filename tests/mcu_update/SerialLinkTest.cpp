@@ -107,7 +107,7 @@ TEST_F(SerialLinkTest, FramesArriveThroughTheReceiveThread) {
 
 TEST_F(SerialLinkTest, ConnectFailsWithoutItsDeviceAndTellsWhy) {
   UseDevice("/nonexistent/kmr4150-serial");
-  EXPECT_EQ(link.Connect(), SerialLink::kPortUnavailable);
+  EXPECT_EQ(link.Connect(), -1);
   EXPECT_FALSE(link.IsOpen());
   EXPECT_EQ(link.LastOpenError(), ENOENT);
 }
@@ -115,7 +115,7 @@ TEST_F(SerialLinkTest, ConnectFailsWithoutItsDeviceAndTellsWhy) {
 TEST_F(SerialLinkTest, ConnectFailsWhileAnotherOpenerHoldsTheDevice) {
   const auto other = SerialPort::Open(terminal.DevicePath());
   ASSERT_NE(other, nullptr);
-  EXPECT_EQ(link.Connect(), SerialLink::kPortUnavailable);
+  EXPECT_EQ(link.Connect(), -1);
   EXPECT_FALSE(link.IsOpen());
   EXPECT_EQ(link.LastOpenError(), EBUSY);
 }
@@ -154,7 +154,7 @@ TEST_F(SerialLinkTest, DisconnectReleasesTheDeviceAndIsHarmlessTwice) {
 TEST_F(SerialLinkTest, AFailedReconnectLeavesTheLinkClosed) {
   ASSERT_EQ(link.Connect(), 1);
   UseDevice("/nonexistent/kmr4150-serial");
-  EXPECT_EQ(link.Connect(), SerialLink::kPortUnavailable);
+  EXPECT_EQ(link.Connect(), -1);
   EXPECT_FALSE(link.IsOpen());
   EXPECT_NE(SerialPort::Open(terminal.DevicePath()), nullptr);
 }

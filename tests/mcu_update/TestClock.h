@@ -51,6 +51,12 @@ class TestClock final : public Clock {
     return ShortWaits(*this);
   }
 
+  // Called at the start of every answer wait with its time-out, on the waiting thread.
+  void OnAnswerWait(std::function<void(std::uint32_t timeoutMs)> hook) {
+    const std::lock_guard lock(mutex_);
+    onAnswerWait_ = std::move(hook);
+  }
+
   std::uint32_t NowMs() override { return now_.load(); }
 
   void Sleep(std::uint32_t ms) override {
@@ -62,11 +68,16 @@ class TestClock final : public Clock {
   bool WaitFor(ManualResetEvent& event, std::uint32_t timeoutMs) override {
     std::optional<std::chrono::milliseconds> shortLimit;
     std::function<bool()> ready;
+    std::function<void(std::uint32_t)> hook;
     {
       const std::lock_guard lock(mutex_);
       answerWaits_.push_back(timeoutMs);
       shortLimit = shortLimit_;
       ready = shortReady_;
+      hook = onAnswerWait_;
+    }
+    if (hook) {
+      hook(timeoutMs);
     }
     const auto full = std::min(std::chrono::milliseconds(timeoutMs), longestWait_);
     if (!shortLimit) {
@@ -107,6 +118,7 @@ class TestClock final : public Clock {
   mutable std::mutex mutex_;
   std::optional<std::chrono::milliseconds> shortLimit_;
   std::function<bool()> shortReady_;
+  std::function<void(std::uint32_t)> onAnswerWait_;
   std::vector<std::uint32_t> sleeps_;
   std::vector<std::uint32_t> answerWaits_;
 };

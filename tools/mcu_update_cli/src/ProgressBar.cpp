@@ -48,24 +48,19 @@ std::string ProgressBar::FormatPass(const PassProgress& progress, double seconds
 
 void ProgressBar::StepStarted(UpdateStep step) {
   stepStart_ = now_();
-  lastReportedTenth_ = -1;
-  out_ << Describe(step) << (redrawInPlace_ ? " ..." : " ...\n") << std::flush;
-  lineOpen_ = redrawInPlace_;
+  lastPass_ = PassProgress{};
+  if (!redrawInPlace_) return;
+  out_ << Describe(step) << " ..." << std::flush;
+  lineOpen_ = true;
 }
 
 void ProgressBar::PassProgressed(UpdateStep step, const PassProgress& progress) {
+  lastPass_ = progress;
+  if (!redrawInPlace_) return;
   const double elapsed = std::chrono::duration<double>(now_() - stepStart_).count();
-  const std::string text = std::string(Describe(step)) + " " + FormatPass(progress, elapsed);
-  if (redrawInPlace_) {
-    // Clears what is left of a longer earlier line.
-    out_ << '\r' << text << "\x1b[K" << std::flush;
-    lineOpen_ = true;
-    return;
-  }
-  const int tenth = progress.percent / 10;
-  if (tenth == lastReportedTenth_) return;
-  lastReportedTenth_ = tenth;
-  out_ << text << '\n' << std::flush;
+  // Clears what is left of a longer earlier line.
+  out_ << '\r' << Describe(step) << " " << FormatPass(progress, elapsed) << "\x1b[K" << std::flush;
+  lineOpen_ = true;
 }
 
 void ProgressBar::BlockRetried(UpdateStep step, std::uint32_t block, int attempt, int code) {
@@ -79,7 +74,11 @@ void ProgressBar::BlockRetried(UpdateStep step, std::uint32_t block, int attempt
 void ProgressBar::StepFinished(UpdateStep step) {
   if (redrawInPlace_ && lineOpen_) {
     out_ << " done\n" << std::flush;
-  } else if (step != UpdateStep::kWrite && step != UpdateStep::kVerify) {
+  } else if (step == UpdateStep::kWrite || step == UpdateStep::kVerify) {
+    out_ << Describe(step) << " done: " << lastPass_.blocksDone << " blocks, "
+         << lastPass_.bytesDone << " bytes\n"
+         << std::flush;
+  } else {
     out_ << Describe(step) << " done\n" << std::flush;
   }
   lineOpen_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,7 +12,11 @@ struct UpdaterOptions {
   // Empty: the library's built-in port.
   std::string devicePath;
   unsigned retries = 0;
+  // Images larger than this are refused before the MCU is touched.
+  std::uint64_t flashSize = KMR_MCU_FLASH_SIZE;
   bool showHelp = false;
+  bool showInfo = false;  // describe the MCU instead of updating it
+  bool quiet = false;     // failures only
 };
 
 struct ParsedCommandLine {

@@ -9,8 +9,8 @@
 
 namespace kmr4150::updater {
 
-// Shows the update's progress: on a terminal one bar redrawn in place, otherwise plain
-// lines (one per step and one per tenth of a pass) that read well in a log.
+// Shows the update's progress: on a terminal one bar redrawn in place, otherwise a plain
+// line per finished phase that reads well in a log.
 class ProgressBar final : public ProgressSink {
  public:
   using Clock = std::chrono::steady_clock;
@@ -33,7 +33,7 @@ class ProgressBar final : public ProgressSink {
   std::function<Clock::time_point()> now_;
   Clock::time_point stepStart_{};
   bool lineOpen_ = false;
-  int lastReportedTenth_ = -1;
+  PassProgress lastPass_;
 };
 
 }  // namespace kmr4150::updater

@@ -8,23 +8,9 @@
 
 #include "AnswerSlot.h"
 #include "FrameCodec.h"
+#include "Protocol.h"
 
 namespace kmr4150::mcu {
-
-inline constexpr std::uint8_t kGroupUpdate = 0x03;
-inline constexpr std::uint8_t kClassQuery = 0x02;   // the answer carries data
-inline constexpr std::uint8_t kClassAction = 0x03;  // the answer carries a one-byte result
-
-enum class Query : std::uint8_t { kMode = 1, kDeviceInfo, kDeviceText, kReadFlash, kFinishState };
-enum class Action : std::uint8_t {
-  kEnterUpdateMode = 1,
-  kAuthoriseUpdate,
-  kEraseFlash,
-  kWriteFlash,
-  kFinishUpdate,
-  kReboot
-};
-inline constexpr std::size_t kActionCount = 6;
 
 struct ModeAnswer {
   std::uint8_t mode;

@@ -28,7 +28,7 @@ inline constexpr std::uint32_t kEraseTimeoutMs = 20000;
 // Longest CmdWriteFlash block whose frame fits the MCU's 4096-byte receive buffer even when
 // every byte has to be escaped.
 inline constexpr std::uint32_t kMaxWriteFlashLength = 2035;
-inline constexpr std::uint32_t kReadFlashLength = 1024;
+inline constexpr std::uint32_t kReadFlashLength = kBlockLength;
 
 class CommandSenders {
  public:

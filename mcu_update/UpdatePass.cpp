@@ -9,8 +9,8 @@ namespace kmr4150::mcu {
 std::int32_t UpdatePass::Start(std::uint32_t imageSize) {
   const std::lock_guard lock(mutex_);
   counters_.done = 0;
-  counters_.offset = kFirstOffset;
-  counters_.total = imageSize > kFirstOffset ? imageSize - kFirstOffset : 0;
+  counters_.offset = kApplicationOffset;
+  counters_.total = imageSize > kApplicationOffset ? imageSize - kApplicationOffset : 0;
   counters_.remaining = counters_.total;
   return counters_.total > 0 ? kMcuPassStarted : kMcuPassNoApplicationArea;
 }

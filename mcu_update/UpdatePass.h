@@ -6,18 +6,17 @@
 #include <cstdint>
 #include <mutex>
 
+#include "Protocol.h"
+
 namespace kmr4150::mcu {
 
 class UpdatePass {
  public:
-  static constexpr std::uint32_t kFirstOffset = 0x10000;  // image offset of the first block
-  static constexpr std::uint32_t kBlockLength = 1024;
-
   struct Counters {
     std::uint32_t total = 0;
     std::uint32_t done = 0;
     std::uint32_t remaining = 0;
-    std::uint32_t offset = kFirstOffset;  // image offset of the next block
+    std::uint32_t offset = kApplicationOffset;  // image offset of the next block
   };
 
   // Prepares the pass over an image of `imageSize` bytes: 1, or -1 when nothing lies beyond

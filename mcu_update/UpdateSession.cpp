@@ -17,8 +17,6 @@ namespace kmr4150::mcu {
 namespace {
 
 constexpr std::size_t kCountChunk = 100;
-constexpr std::uint8_t kModeApplication = 0;
-constexpr std::uint8_t kModeUpdate = 1;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -119,7 +117,7 @@ std::int32_t UpdateSession::LoadImage(const char* path) {
   return kMcuLoaded;
 }
 
-std::optional<std::array<std::uint8_t, UpdateSession::kVersionLength>> UpdateSession::VersionText()
+std::optional<std::array<std::uint8_t, kVersionLength>> UpdateSession::VersionText()
     const {
   const std::shared_ptr<const Image> image = LoadedImage();
   if (!image || image->size <= kInfoBlockOffset + kVersionLength) {
@@ -199,11 +197,10 @@ std::int32_t UpdateSession::WriteNextBlock() {
   if (at.remaining == 0) {
     return kMcuBlockNothingLeft;
   }
-  std::array<std::uint8_t, UpdatePass::kBlockLength> block{};
-  const std::span<const std::uint8_t> bytes = image->Bytes(at.offset, UpdatePass::kBlockLength);
+  std::array<std::uint8_t, kBlockLength> block{};
+  const std::span<const std::uint8_t> bytes = image->Bytes(at.offset, kBlockLength);
   std::copy(bytes.begin(), bytes.end(), block.begin());
-  if (commands_.CmdWriteFlash(kFlashBase + at.offset, UpdatePass::kBlockLength, block.data()) !=
-      1) {
+  if (commands_.CmdWriteFlash(kFlashBase + at.offset, kBlockLength, block.data()) != 1) {
     return kMcuBlockRefused;
   }
   write_.Advance();
@@ -234,7 +231,7 @@ std::int32_t UpdateSession::VerifyNextBlock() {
   if (LoadedImage() != image) {
     return kMcuBlockImageFreed;
   }
-  const std::span<const std::uint8_t> expected = image->Bytes(at.offset, UpdatePass::kBlockLength);
+  const std::span<const std::uint8_t> expected = image->Bytes(at.offset, kBlockLength);
   // Bytes the MCU did not send were not read back, so they cannot count as verified.
   if (received < expected.size()) {
     return kMcuBlockReadBackFailed;

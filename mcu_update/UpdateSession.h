@@ -13,6 +13,7 @@
 #include <span>
 
 #include "KMR4150_MCU_Update.h"
+#include "Protocol.h"
 #include "UpdatePass.h"
 
 namespace kmr4150::mcu {
@@ -26,11 +27,6 @@ std::unique_ptr<std::uint8_t[]> AllocateImageBuffer(std::size_t size);
 
 class UpdateSession {
  public:
-  // Image layout: file offset X is flash address kFlashBase + X.
-  static constexpr std::uint32_t kFlashBase = 0x08000000;
-  static constexpr std::uint32_t kInfoBlockOffset = 0xFFE0;
-  static constexpr std::uint32_t kInfoBlockLength = 16;
-  static constexpr std::uint32_t kVersionLength = 8;
   // Larger than any flash of the MCU family by far; counting stops here.
   static constexpr std::uint32_t kMaxImageSize = 16 * 1024 * 1024;
 

@@ -1,7 +1,14 @@
 #include "mcu_sim/McuCommand.h"
 
+#include "Protocol.h"
+
 namespace kmr4150::mcusim {
 namespace {
+
+template <typename Command>
+constexpr std::uint8_t Id(Command command) {
+  return static_cast<std::uint8_t>(command);
+}
 
 struct CommandEntry {
   McuCommand command;
@@ -10,17 +17,39 @@ struct CommandEntry {
 };
 
 constexpr std::array<CommandEntry, kMcuCommandCount> kCommands{{
-    {McuCommand::kQueryMode, {kGroup, kQuery, 0x01}, "query-mode"},
-    {McuCommand::kQueryDeviceInfo, {kGroup, kQuery, 0x02}, "query-device-info"},
-    {McuCommand::kQueryDeviceText, {kGroup, kQuery, 0x03}, "query-device-text"},
-    {McuCommand::kReadFlash, {kGroup, kQuery, 0x04}, "read-flash"},
-    {McuCommand::kQueryFinishState, {kGroup, kQuery, 0x05}, "query-finish-state"},
-    {McuCommand::kEnterUpdateMode, {kGroup, kAction, 0x01}, "enter-update-mode"},
-    {McuCommand::kAuthoriseUpdate, {kGroup, kAction, 0x02}, "authorise-update"},
-    {McuCommand::kEraseFlash, {kGroup, kAction, 0x03}, "erase-flash"},
-    {McuCommand::kWriteFlash, {kGroup, kAction, 0x04}, "write-flash"},
-    {McuCommand::kFinishUpdate, {kGroup, kAction, 0x05}, "finish-update"},
-    {McuCommand::kReboot, {kGroup, kAction, 0x06}, "reboot"},
+    {McuCommand::kQueryMode,
+     {mcu::kGroupUpdate, mcu::kClassQuery, Id(mcu::Query::kMode)},
+     "query-mode"},
+    {McuCommand::kQueryDeviceInfo,
+     {mcu::kGroupUpdate, mcu::kClassQuery, Id(mcu::Query::kDeviceInfo)},
+     "query-device-info"},
+    {McuCommand::kQueryDeviceText,
+     {mcu::kGroupUpdate, mcu::kClassQuery, Id(mcu::Query::kDeviceText)},
+     "query-device-text"},
+    {McuCommand::kReadFlash,
+     {mcu::kGroupUpdate, mcu::kClassQuery, Id(mcu::Query::kReadFlash)},
+     "read-flash"},
+    {McuCommand::kQueryFinishState,
+     {mcu::kGroupUpdate, mcu::kClassQuery, Id(mcu::Query::kFinishState)},
+     "query-finish-state"},
+    {McuCommand::kEnterUpdateMode,
+     {mcu::kGroupUpdate, mcu::kClassAction, Id(mcu::Action::kEnterUpdateMode)},
+     "enter-update-mode"},
+    {McuCommand::kAuthoriseUpdate,
+     {mcu::kGroupUpdate, mcu::kClassAction, Id(mcu::Action::kAuthoriseUpdate)},
+     "authorise-update"},
+    {McuCommand::kEraseFlash,
+     {mcu::kGroupUpdate, mcu::kClassAction, Id(mcu::Action::kEraseFlash)},
+     "erase-flash"},
+    {McuCommand::kWriteFlash,
+     {mcu::kGroupUpdate, mcu::kClassAction, Id(mcu::Action::kWriteFlash)},
+     "write-flash"},
+    {McuCommand::kFinishUpdate,
+     {mcu::kGroupUpdate, mcu::kClassAction, Id(mcu::Action::kFinishUpdate)},
+     "finish-update"},
+    {McuCommand::kReboot,
+     {mcu::kGroupUpdate, mcu::kClassAction, Id(mcu::Action::kReboot)},
+     "reboot"},
 }};
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <charconv>
 #include <string_view>
 
+#include "Protocol.h"
+
 namespace kmr4150::updater {
 namespace {
 
 constexpr unsigned kMaxRetries = 100;
-constexpr std::uint64_t kLeastFlashSize = 0x10000;
+constexpr std::uint64_t kLeastFlashSize = mcu::kApplicationOffset;
 
 ParsedCommandLine Failure(std::string error) { return {std::nullopt, std::move(error)}; }
 

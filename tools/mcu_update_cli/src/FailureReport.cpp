@@ -6,12 +6,10 @@
 #include <cstring>
 
 #include "KMR4150_MCU_Update.h"
+#include "Protocol.h"
 
 namespace kmr4150::updater {
 namespace {
-
-constexpr std::uint32_t kFirstBlockAddress = 0x08010000;
-constexpr std::uint32_t kBlockLength = 1024;
 
 struct KnownFailure {
   UpdateStep step;
@@ -53,8 +51,9 @@ constexpr std::array kMcuFailures{
 
 std::string BlockText(std::uint32_t block) {
   char text[64];
-  std::snprintf(text, sizeof text, " (block %u at 0x%08X)", static_cast<unsigned>(block),
-                static_cast<unsigned>(kFirstBlockAddress + block * kBlockLength));
+  std::snprintf(
+      text, sizeof text, " (block %u at 0x%08X)", static_cast<unsigned>(block),
+      static_cast<unsigned>(mcu::kFlashBase + mcu::kApplicationOffset + block * mcu::kBlockLength));
   return text;
 }
 

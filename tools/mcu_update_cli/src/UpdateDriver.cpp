@@ -8,13 +8,14 @@
 #include <cerrno>
 
 #include "KMR4150_MCU_Update.h"
+#include "Protocol.h"
 #include "UpdateLibrary.h"
 
 namespace kmr4150::updater {
 namespace {
 
-constexpr std::uint64_t kApplicationOffset = 0x10000;
-constexpr std::uint64_t kBlockLength = 1024;
+constexpr std::uint64_t kApplicationOffset = mcu::kApplicationOffset;
+constexpr std::uint64_t kBlockLength = mcu::kBlockLength;
 
 // Codes after which trying the same block again can help: the MCU did not take the block,
 // or the read-back did not come or came damaged.

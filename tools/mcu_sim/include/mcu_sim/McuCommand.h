@@ -25,10 +25,6 @@ enum class McuCommand : std::uint8_t {
 };
 inline constexpr std::size_t kMcuCommandCount = 11;
 
-inline constexpr std::uint8_t kGroup = 0x03;
-inline constexpr std::uint8_t kQuery = 0x02;   // the answer carries data
-inline constexpr std::uint8_t kAction = 0x03;  // the answer carries a one-byte result
-
 mcu::FrameHeader HeaderOf(McuCommand command);
 std::optional<McuCommand> CommandOf(const mcu::FrameHeader& header);
 std::string_view NameOf(McuCommand command);

@@ -7,20 +7,24 @@
 #include <vector>
 
 #include "GuardValues.h"
+#include "Protocol.h"
 #include "mcu_sim/McuCommand.h"
 #include "mcu_sim/SimulatedFlash.h"
 
 namespace kmr4150::mcusim {
 
-enum class McuMode : std::uint8_t { kApplication = 0, kUpdate = 1 };
+enum class McuMode : std::uint8_t {
+  kApplication = mcu::kModeApplication,
+  kUpdate = mcu::kModeUpdate
+};
 
 // What the MCU's firmware does with each request: the mode it runs in, the guard
 // checks of update mode, its flash and the finish state. Knows nothing of frames.
 class McuStateMachine {
  public:
-  static constexpr std::uint32_t kInfoBlockAddress = 0x0800FFE0;
-  static constexpr std::uint32_t kApplicationAddress = 0x08010000;
-  static constexpr std::size_t kMaxReadLength = 1024;
+  static constexpr std::uint32_t kInfoBlockAddress = mcu::kFlashBase + mcu::kInfoBlockOffset;
+  static constexpr std::uint32_t kApplicationAddress = mcu::kFlashBase + mcu::kApplicationOffset;
+  static constexpr std::size_t kMaxReadLength = mcu::kBlockLength;
   static constexpr std::uint8_t kAccepted = 1;
   static constexpr std::uint8_t kRefused = 0;
 

@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "Protocol.h"
+
 namespace kmr4150::mcusim {
 
 // The MCU's flash memory, addressed from its base 0x08000000. Erased cells read 0xFF;
@@ -13,7 +15,7 @@ namespace kmr4150::mcusim {
 // contents is caught.
 class SimulatedFlash {
  public:
-  static constexpr std::uint32_t kBase = 0x08000000;
+  static constexpr std::uint32_t kBase = mcu::kFlashBase;
   static constexpr std::uint8_t kErased = 0xFF;
 
   explicit SimulatedFlash(std::size_t size);

@@ -43,7 +43,7 @@ long ContextSwitches(const std::string& threadId) {
 
 int main() {
   kmr4150::mcusim::SimulatedMcu mcu;
-  mcu.start();
+  mcu.Start();
   kmr4150::mcu::OverrideSerialDevicePath(mcu.DevicePath());
 
   const std::set<std::string> before = ThreadIds();

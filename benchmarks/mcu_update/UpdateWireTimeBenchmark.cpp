@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::size_t kImageSize = 448 * 1024;
 constexpr double kFixedPausesSeconds = 5.0 + 0.2;
-constexpr double kGoalRatio = 1.03;
+constexpr double kGoalRatio = 1.01;
 
 bool Run(const char* step, int result) {
   if (result == 1) return true;
@@ -35,7 +35,7 @@ int main() {
   options.paceAtLineRate = true;
   options.mcu.eraseDuration = std::chrono::milliseconds(0);
   SimulatedMcu mcu(options);
-  mcu.start();
+  mcu.Start();
   kmr4150::mcu::OverrideSerialDevicePath(mcu.DevicePath());
 
   std::vector<std::uint8_t> image(kImageSize);

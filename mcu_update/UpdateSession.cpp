@@ -117,8 +117,7 @@ std::int32_t UpdateSession::LoadImage(const char* path) {
   return kMcuLoaded;
 }
 
-std::optional<std::array<std::uint8_t, kVersionLength>> UpdateSession::VersionText()
-    const {
+std::optional<std::array<std::uint8_t, kVersionLength>> UpdateSession::VersionText() const {
   const std::shared_ptr<const Image> image = LoadedImage();
   if (!image || image->size <= kInfoBlockOffset + kVersionLength) {
     return std::nullopt;

@@ -11,9 +11,11 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "LibraryOverrides.h"
 #include "LineIo.h"
 #include "SerialLink.h"
 #include "SerialPort.h"
@@ -110,6 +112,15 @@ TEST_F(SerialLinkTest, ConnectFailsWithoutItsDeviceAndTellsWhy) {
   EXPECT_EQ(link.Connect(), -1);
   EXPECT_FALSE(link.IsOpen());
   EXPECT_EQ(link.LastOpenError(), ENOENT);
+}
+
+// A helper that failed to make a device leaves an empty path, which must never turn into the
+// built-in one: the tests would send erase, write and restart to the real port.
+TEST(SerialDevicePathTest, AnEmptyOverrideIsRefused) {
+  EXPECT_THROW(OverrideSerialDevicePath(""), std::invalid_argument);
+  OverrideSerialDevicePath("/nonexistent/kmr4150-serial");
+  EXPECT_THROW(OverrideSerialDevicePath(""), std::invalid_argument);
+  EXPECT_EQ(SerialDevicePath(), "/nonexistent/kmr4150-serial");
 }
 
 TEST_F(SerialLinkTest, ConnectFailsWhileAnotherOpenerHoldsTheDevice) {

@@ -23,7 +23,9 @@ using mcusim::SimulatedMcu;
 using mcusim::SimulatedMcuOptions;
 
 constexpr std::size_t kBlock = 1024;
-constexpr int kLongestWaitMs = 500;
+// The real answer time-out, so that no answered step is ever cut short; only the erase's
+// 20 s wait is shortened.
+constexpr int kLongestWaitMs = 2000;
 
 SimulatedMcuOptions QuickMcu() {
   SimulatedMcuOptions options;
@@ -81,7 +83,6 @@ class SimulatedMcuUpdateTest : public ::testing::Test {
                             [](auto b) { return b == 0xFF; }));
   }
 
-  // Answers that do not come are given up after half a second.
   TestClock clock_{std::chrono::milliseconds(kLongestWaitMs)};
   SimulatedMcu mcu_{QuickMcu()};
 };

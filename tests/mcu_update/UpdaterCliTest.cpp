@@ -30,7 +30,9 @@ using mcusim::SimulatedMcuOptions;
 using updater::UpdateStep;
 
 constexpr std::size_t kBlock = 1024;
-constexpr int kLongestWaitMs = 500;
+// The real answer time-out, so that no answered step is ever cut short; only the erase's
+// 20 s wait is shortened.
+constexpr int kLongestWaitMs = 2000;
 constexpr std::size_t kImageSize =
     kApplicationOffset + 3 * kBlock - 100;  // three blocks, the last one short
 
@@ -82,7 +84,6 @@ class UpdaterCliTest : public ::testing::Test {
                       flash.begin() + kInfoBlockOffset);
   }
 
-  // Answers that do not come are given up after half a second.
   TestClock clock_{std::chrono::milliseconds(kLongestWaitMs)};
   std::atomic<bool> stop_{false};
   SimulatedMcu mcu_{QuickMcu()};

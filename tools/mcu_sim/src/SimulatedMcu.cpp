@@ -1,6 +1,7 @@
 #include "mcu_sim/SimulatedMcu.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 
 #include <exception>
 
@@ -82,6 +83,9 @@ bool SimulatedMcu::WaitForAnswers(unsigned count, std::chrono::milliseconds time
 }
 
 void SimulatedMcu::Serve() {
+  // A device keeps its own time: the line's schedule should not drift by the kernel's default
+  // 50 us of timer slack on every paced byte.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   try {
     std::array<std::uint8_t, 4096> chunk{};
     for (;;) {

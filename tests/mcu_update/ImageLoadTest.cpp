@@ -16,6 +16,7 @@
 #include "AnswerSlots.h"
 #include "CommandSenders.h"
 #include "KMR4150_MCU_Update.h"
+#include "LibraryOverrides.h"
 #include "SerialLink.h"
 #include "TestClock.h"
 #include "UpdateSession.h"
@@ -44,6 +45,7 @@ Bytes ImageOf(std::size_t size) {
 class ImageLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    OverrideSerialDevicePath("/nonexistent/kmr4150-serial");  // nothing here connects; if it did
     directory = fs::temp_directory_path() / ("kmr_image_load_" + std::to_string(getpid()));
     fs::create_directories(directory);
   }

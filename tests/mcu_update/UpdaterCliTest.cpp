@@ -52,6 +52,8 @@ struct RunResult {
 class UpdaterCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A run without --device must not reach the built-in port, the board's real one.
+    mcu::OverrideSerialDevicePath("/nonexistent/kmr4150-no-device-given");
     mcu::OverrideClock(&clock_);
     mcu_.Start();
   }

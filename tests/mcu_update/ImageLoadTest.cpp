@@ -45,7 +45,8 @@ Bytes ImageOf(std::size_t size) {
 class ImageLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    OverrideSerialDevicePath("/nonexistent/kmr4150-serial");  // nothing here connects; if it did
+    // Nothing here connects; should it, it must not reach the board's real port.
+    OverrideSerialDevicePath("/nonexistent/kmr4150-serial");
     directory = fs::temp_directory_path() / ("kmr_image_load_" + std::to_string(getpid()));
     fs::create_directories(directory);
   }

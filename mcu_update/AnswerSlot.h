@@ -9,7 +9,7 @@
 
 #include "ManualResetEvent.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 struct NoAnswerData {};
 
@@ -56,4 +56,4 @@ class AnswerSlot {
   ManualResetEvent event_{true};
 };
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

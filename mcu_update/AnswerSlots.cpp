@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
@@ -24,6 +24,17 @@ std::uint32_t LittleEndian32(std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace
+
+void AnswerSlots::WakeAll() {
+  mode.Signal();
+  deviceInfo.Signal();
+  deviceText.Signal();
+  readFlash.Signal();
+  finishState.Signal();
+  for (AnswerSlot<NoAnswerData>& action : actions) {
+    action.Signal();
+  }
+}
 
 int AnswerSlots::ReceiveFrame(std::span<const std::uint8_t> raw) {
   const int result = DecodeFrame(raw, decoded_);
@@ -104,4 +115,4 @@ void AnswerSlots::DispatchAction(std::uint8_t command, std::span<const std::uint
   slot.Signal();
 }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

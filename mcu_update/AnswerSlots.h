@@ -8,23 +8,9 @@
 
 #include "AnswerSlot.h"
 #include "FrameCodec.h"
+#include "Protocol.h"
 
-namespace kmr::mcu {
-
-inline constexpr std::uint8_t kGroupUpdate = 0x03;
-inline constexpr std::uint8_t kClassQuery = 0x02;   // the answer carries data
-inline constexpr std::uint8_t kClassAction = 0x03;  // the answer carries a one-byte result
-
-enum class Query : std::uint8_t { kMode = 1, kDeviceInfo, kDeviceText, kReadFlash, kFinishState };
-enum class Action : std::uint8_t {
-  kEnterUpdateMode = 1,
-  kAuthoriseUpdate,
-  kEraseFlash,
-  kWriteFlash,
-  kFinishUpdate,
-  kReboot
-};
-inline constexpr std::size_t kActionCount = 6;
+namespace kmr4150::mcu {
 
 struct ModeAnswer {
   std::uint8_t mode;
@@ -66,6 +52,9 @@ class AnswerSlots {
     return actions[static_cast<std::size_t>(action) - 1];
   }
 
+  // Wakes every waiting sender without an answer: the link they sent on is gone.
+  void WakeAll();
+
   // Receive thread: decodes the bytes collected between the markers and dispatches the answer.
   // Returns the decoder's result; a rejected frame wakes nobody.
   int ReceiveFrame(std::span<const std::uint8_t> raw);
@@ -81,4 +70,4 @@ class AnswerSlots {
   DecodedFrame decoded_;  // used by the receive thread alone
 };
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

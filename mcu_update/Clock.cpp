@@ -1,16 +1,15 @@
 #include "Clock.h"
 
-#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include "ManualResetEvent.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
-class SteadyClock final : public Clock {
+class SteadyClockImpl final : public Clock {
  public:
   std::uint32_t NowMs() override {
     const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
@@ -27,13 +26,11 @@ class SteadyClock final : public Clock {
   }
 };
 
-SteadyClock steadyClock;
-std::atomic<Clock*> activeClock{&steadyClock};
-
 }  // namespace
 
-Clock& ActiveClock() { return *activeClock.load(); }
+Clock& SteadyClock() {
+  static SteadyClockImpl clock;
+  return clock;
+}
 
-void OverrideClock(Clock* clock) { activeClock.store(clock != nullptr ? clock : &steadyClock); }
-
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

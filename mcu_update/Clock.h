@@ -1,11 +1,12 @@
 #pragma once
 
 // Time source of the update library: the start handshake, the fixed pauses of the update
-// sequence and the waits for answers. The steady clock serves unless a test installs its own.
+// sequence and the waits for answers. Whoever builds a link, senders or a session hands
+// them their clock; tests hand in one that does not sleep.
 
 #include <cstdint>
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 class ManualResetEvent;
 
@@ -20,11 +21,7 @@ class Clock {
   virtual bool WaitFor(ManualResetEvent& event, std::uint32_t timeoutMs) = 0;
 };
 
-// The clock in use.
-Clock& ActiveClock();
+// The real clock.
+Clock& SteadyClock();
 
-// Replaces the clock in use; nullptr restores the steady clock. The caller keeps `clock`
-// alive until it is replaced again.
-void OverrideClock(Clock* clock);
-
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

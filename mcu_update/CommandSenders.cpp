@@ -5,10 +5,11 @@
 
 #include "Clock.h"
 #include "GuardValues.h"
+#include "ManualResetEvent.h"
 #include "SerialLink.h"
 #include "SerialPort.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
@@ -46,15 +47,25 @@ std::int32_t CommandSenders::Exchange(AnswerSlot<Data>& slot, std::uint8_t comma
   const std::size_t frameLength = EncodeFrame(
       std::span<const std::uint8_t>(message.data(), kFrameHeaderLength + payload.size()), frame);
 
-  // Holding the port keeps it open for this write even if a Disconnect overlaps it.
-  const std::shared_ptr<SerialPort> port = link_.Port();
-  if (!port) {
+  std::uint64_t connection = 0;
+  {
+    // Held only for the write: a Disconnect or Connect on another thread closes the port
+    // while this sender waits.
+    const SerialLink::Connection current = link_.Current();
+    if (!current.port) {
+      return kCmdLinkClosed;
+    }
+    if (current.port->Write(std::span<const std::uint8_t>(frame.data(), frameLength)) < 0) {
+      return kCmdWriteFailed;
+    }
+    connection = current.number;
+  }
+  const bool answered = clock_.WaitFor(slot.Event(), timeoutMs);
+  // A lost link (closed, reopened or hung up) wakes the wait: the answer can no longer come.
+  if (link_.ConnectionNumber() != connection) {
     return kCmdLinkClosed;
   }
-  if (port->Write(std::span<const std::uint8_t>(frame.data(), frameLength)) < 0) {
-    return kCmdWriteFailed;
-  }
-  if (!LinkOpen() || !ActiveClock().WaitFor(slot.Event(), timeoutMs)) {
+  if (!answered) {
     return kCmdTimedOut;
   }
   return slot.Status();
@@ -171,4 +182,4 @@ std::int32_t CommandSenders::CmdFinishUpdate() {
 
 std::int32_t CommandSenders::CmdReboot() { return SendAction(Action::kReboot); }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -9,14 +9,16 @@
 
 #include "AnswerSlots.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
+class Clock;
 class SerialLink;
 
 // Results every sender may return besides its answer.
-inline constexpr std::int32_t kCmdLinkClosed = -1;  // nothing sent
+// The link is closed (nothing sent), or it was lost while the sender waited for the answer.
+inline constexpr std::int32_t kCmdLinkClosed = -1;
 inline constexpr std::int32_t kCmdWriteFailed = -2;
-inline constexpr std::int32_t kCmdTimedOut = -4;      // or the link was closed while waiting
+inline constexpr std::int32_t kCmdTimedOut = -4;      // no answer within the time-out
 inline constexpr std::int32_t kCmdNullPointer = -13;  // nothing sent
 inline constexpr std::int32_t kCmdDataTooLong = -14;  // CmdWriteFlash only; nothing sent
 
@@ -26,11 +28,12 @@ inline constexpr std::uint32_t kEraseTimeoutMs = 20000;
 // Longest CmdWriteFlash block whose frame fits the MCU's 4096-byte receive buffer even when
 // every byte has to be escaped.
 inline constexpr std::uint32_t kMaxWriteFlashLength = 2035;
-inline constexpr std::uint32_t kReadFlashLength = 1024;
+inline constexpr std::uint32_t kReadFlashLength = kBlockLength;
 
 class CommandSenders {
  public:
-  CommandSenders(SerialLink& link, AnswerSlots& slots) : link_(link), slots_(slots) {}
+  CommandSenders(SerialLink& link, AnswerSlots& slots, Clock& clock)
+      : link_(link), slots_(slots), clock_(clock) {}
 
   // Queries: 1 and the out values written, 0 for an answer of the wrong shape (out values
   // untouched), or one of the common results above.
@@ -70,7 +73,8 @@ class CommandSenders {
 
   SerialLink& link_;
   AnswerSlots& slots_;
+  Clock& clock_;
   std::mutex commandLock_;
 };
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
@@ -26,4 +26,4 @@ std::uint8_t Crc8(std::span<const std::uint8_t> data, std::uint8_t crc) {
   return crc;
 }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -1,4 +1,5 @@
-// The exported C interface: thin wrappers over the process's UpdateLibrary.
+// The exported C interface: thin wrappers over the process's UpdateLibrary. No exception
+// crosses it: whatever cannot be allocated turns into the export's documented failure.
 
 #include <algorithm>
 #include <optional>
@@ -8,8 +9,7 @@
 #include "UpdateLibrary.h"
 #include "Utf16.h"
 
-using kmr::mcu::TheUpdateLibrary;
-using kmr::mcu::UpdateSession;
+using kmr4150::mcu::TheUpdateLibrary;
 
 namespace {
 
@@ -32,6 +32,17 @@ void CopyVersionText(Char* out, std::int32_t size) {
   out[count] = 0;
 }
 
+// Runs `body`, or returns `failure` when it throws (in practice: memory or a thread could
+// not be had).
+template <typename Body>
+std::int32_t Guarded(std::int32_t failure, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -43,55 +54,84 @@ void MCU_Update_Get_DLL_Version(int* major, int* minor) {
   }
 }
 
-int32_t MCU_Update_Connect(void) { return TheUpdateLibrary().Connect(); }
+int32_t MCU_Update_Connect(void) {
+  return Guarded(kMcuConnectNoThread, [] { return TheUpdateLibrary().Connect(); });
+}
 
-void MCU_Update_Disconnect(void) { TheUpdateLibrary().Disconnect(); }
+void MCU_Update_Disconnect(void) {
+  Guarded(0, [] {
+    TheUpdateLibrary().Disconnect();
+    return 0;
+  });
+}
 
 int32_t MCU_Update_LoadBinFile(const char* path, char* version, int32_t versionSize) {
-  const int32_t result = TheUpdateLibrary().Session().LoadImage(path);
-  if (result == UpdateSession::kLoaded) {
-    CopyVersionText(version, versionSize);
-  }
-  return result;
+  return Guarded(kMcuLoadOutOfMemory, [&]() -> int32_t {
+    const int32_t result = TheUpdateLibrary().Session().LoadImage(path);
+    if (result == kMcuLoaded) {
+      CopyVersionText(version, versionSize);
+    }
+    return result;
+  });
 }
 
 int32_t MCU_Update_LoadBinFile_W(const char16_t* path, char16_t* version, int32_t versionSize) {
-  if (path == nullptr) {
-    return UpdateSession::kCannotOpen;
-  }
-  const std::optional<std::string> utf8Path = kmr::mcu::Utf16ToUtf8(path);
-  if (!utf8Path) {
-    return UpdateSession::kCannotOpen;
-  }
-  const int32_t result = TheUpdateLibrary().Session().LoadImage(utf8Path->c_str());
-  if (result == UpdateSession::kLoaded) {
-    CopyVersionText(version, versionSize);
-  }
-  return result;
+  return Guarded(kMcuLoadOutOfMemory, [&]() -> int32_t {
+    if (path == nullptr) {
+      return kMcuLoadCannotOpen;
+    }
+    const std::optional<std::string> utf8Path = kmr4150::mcu::Utf16ToUtf8(path);
+    if (!utf8Path) {
+      return kMcuLoadCannotOpen;
+    }
+    const int32_t result = TheUpdateLibrary().Session().LoadImage(utf8Path->c_str());
+    if (result == kMcuLoaded) {
+      CopyVersionText(version, versionSize);
+    }
+    return result;
+  });
 }
 
 int32_t MCU_Update_EnterUpdateModeAndEraseFlash(void) {
-  return TheUpdateLibrary().Session().EnterUpdateModeAndEraseFlash();
+  return Guarded(kMcuEnterModeQueryFailed,
+                 [] { return TheUpdateLibrary().Session().EnterUpdateModeAndEraseFlash(); });
 }
 
-int32_t MCU_Update_Start(void) { return TheUpdateLibrary().Session().StartWritePass(); }
+int32_t MCU_Update_Start(void) {
+  return Guarded(kMcuPassNoApplicationArea,
+                 [] { return TheUpdateLibrary().Session().StartWritePass(); });
+}
 
-int32_t MCU_Update_DoUpdate(void) { return TheUpdateLibrary().Session().WriteNextBlock(); }
+int32_t MCU_Update_DoUpdate(void) {
+  return Guarded(kMcuBlockRefused, [] { return TheUpdateLibrary().Session().WriteNextBlock(); });
+}
 
 int32_t MCU_Update_IsUpdateFinish(int* percent) {
-  return TheUpdateLibrary().Session().WritePassFinished(percent);
+  return Guarded(kMcuPassInProgress,
+                 [percent] { return TheUpdateLibrary().Session().WritePassFinished(percent); });
 }
 
-int32_t MCU_Update_Check_Start(void) { return TheUpdateLibrary().Session().StartVerifyPass(); }
+int32_t MCU_Update_Check_Start(void) {
+  return Guarded(kMcuPassNoApplicationArea,
+                 [] { return TheUpdateLibrary().Session().StartVerifyPass(); });
+}
 
-int32_t MCU_Update_DoCheck(void) { return TheUpdateLibrary().Session().VerifyNextBlock(); }
+int32_t MCU_Update_DoCheck(void) {
+  return Guarded(kMcuBlockReadBackFailed,
+                 [] { return TheUpdateLibrary().Session().VerifyNextBlock(); });
+}
 
 int32_t MCU_Update_IsCheckFinish(int* percent) {
-  return TheUpdateLibrary().Session().VerifyPassFinished(percent);
+  return Guarded(kMcuPassInProgress,
+                 [percent] { return TheUpdateLibrary().Session().VerifyPassFinished(percent); });
 }
 
-int32_t MCU_Update_Finish(void) { return TheUpdateLibrary().Session().Finish(); }
+int32_t MCU_Update_Finish(void) {
+  return Guarded(kMcuFinishCommandFailed, [] { return TheUpdateLibrary().Session().Finish(); });
+}
 
-int32_t MCU_Update_Reboot(void) { return TheUpdateLibrary().Session().Reboot(); }
+int32_t MCU_Update_Reboot(void) {
+  return Guarded(kMcuRebootRefused, [] { return TheUpdateLibrary().Session().Reboot(); });
+}
 
 }  // extern "C"

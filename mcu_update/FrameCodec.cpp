@@ -2,7 +2,7 @@
 
 #include "Crc8.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
@@ -85,4 +85,4 @@ int DecodeFrame(std::span<const std::uint8_t> raw, DecodedFrame& frame) {
   return kFrameDecoded;
 }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

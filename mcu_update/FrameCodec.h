@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 inline constexpr std::uint8_t kFrameStart = 0xF1;
 inline constexpr std::uint8_t kFrameEnd = 0xF2;
@@ -64,4 +64,4 @@ struct DecodedFrame {
 // bytes is -9. Returns kFrameDecoded and fills `frame` otherwise.
 int DecodeFrame(std::span<const std::uint8_t> raw, DecodedFrame& frame);
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

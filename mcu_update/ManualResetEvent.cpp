@@ -1,6 +1,6 @@
 #include "ManualResetEvent.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 void ManualResetEvent::Set() {
   {
@@ -20,4 +20,4 @@ bool ManualResetEvent::WaitFor(std::chrono::milliseconds timeout) {
   return changed_.wait_for(lock, timeout, [this] { return set_; });
 }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

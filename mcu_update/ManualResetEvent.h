@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 // An event that stays set until reset: a wait that begins after Set() ends at once.
 class ManualResetEvent {
@@ -22,4 +22,4 @@ class ManualResetEvent {
   bool set_;
 };
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -1,33 +1,38 @@
 #include "ReceiveThread.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 
-#include <system_error>
+#include <exception>
 #include <utility>
 
 #include "SerialPort.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
 constexpr int kPauseMs = 1;
+// Above every normal thread, below the kernel's interrupt threads (50).
+constexpr int kRealTimePriority = 10;
 
 }  // namespace
 
-ReceiveThread::ReceiveThread(std::shared_ptr<SerialPort> port, FrameHandler handler)
-    : port_(std::move(port)), handler_(std::move(handler)) {}
+ReceiveThread::ReceiveThread(std::shared_ptr<SerialPort> port, FrameHandler onFrame,
+                             HangUpHandler onHangUp)
+    : port_(std::move(port)), onFrame_(std::move(onFrame)), onHangUp_(std::move(onHangUp)) {}
 
 ReceiveThread::~ReceiveThread() { Stop(); }
 
-bool ReceiveThread::Start() {
+bool ReceiveThread::Start(bool realTime) {
   if (!stopSignal_.Valid()) {
     return false;
   }
   try {
-    thread_ = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-    return false;
+    thread_ = std::thread([this, realTime] { Run(realTime); });
+  } catch (const std::exception&) {
+    return false;  // no thread, or no memory for its state
   }
   return true;
 }
@@ -40,11 +45,19 @@ void ReceiveThread::Stop() {
   }
 }
 
-void ReceiveThread::Run() {
+void ReceiveThread::Run(bool realTime) {
+  if (realTime) {
+    sched_param param{};
+    param.sched_priority = kRealTimePriority;
+    // Refused without the privilege; the thread then keeps the normal priority.
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+  }
   started_.store(true);
-  while (!StopRequested()) {
+  while (!StopRequested() && !hungUp_) {
     ReceiveOneFrame();
   }
+  // A hung-up device is closed as soon as nobody else holds it, not when the link is torn down.
+  port_.reset();
 }
 
 void ReceiveThread::Pause() {
@@ -52,12 +65,32 @@ void ReceiveThread::Pause() {
   poll(&entry, 1, kPauseMs);
 }
 
-int ReceiveThread::ReceiveOneFrame() {
-  // An idle link blocks here instead of polling the queue.
-  if (!port_->WaitForInput(stopSignal_)) {
-    return 0;
+int ReceiveThread::HangUp() {
+  if (!hungUp_) {
+    hungUp_ = true;
+    onHangUp_();
   }
-  if (port_->QueuedInputBytes() <= 0) {
+  return kHungUp;
+}
+
+int ReceiveThread::ReceiveOneFrame() {
+  if (hungUp_) {
+    return kHungUp;
+  }
+  // An idle link blocks here instead of polling the queue.
+  switch (port_->WaitForInput(stopSignal_)) {
+    case SerialPort::InputWait::kInterrupted:
+      return 0;
+    case SerialPort::InputWait::kHungUp:
+      return HangUp();
+    case SerialPort::InputWait::kReady:
+      break;
+  }
+  const int queued = port_->QueuedInputBytes();
+  if (queued < 0) {
+    return HangUp();
+  }
+  if (queued == 0) {
     Pause();
     return 0;
   }
@@ -68,11 +101,11 @@ int ReceiveThread::ReceiveOneFrame() {
       return 0;
     }
     const SerialPort::ReadResult result = port_->ReadByte(byte, stopSignal_);
+    if (result == SerialPort::ReadResult::kHungUp) {
+      return HangUp();
+    }
     if (result == SerialPort::ReadResult::kByte && byte == kFrameStart) {
       break;
-    }
-    if (result == SerialPort::ReadResult::kFailed) {
-      Pause();
     }
   }
 
@@ -82,16 +115,16 @@ int ReceiveThread::ReceiveOneFrame() {
       return 0;
     }
     const SerialPort::ReadResult result = port_->ReadByte(byte, stopSignal_);
+    if (result == SerialPort::ReadResult::kHungUp) {
+      return HangUp();
+    }
     if (result != SerialPort::ReadResult::kByte) {
-      if (result == SerialPort::ReadResult::kFailed) {
-        Pause();
-      }
       continue;
     }
     if (byte == kFrameStart) {
       collected = 0;  // a new frame begins; the partial one is abandoned
     } else if (byte == kFrameEnd) {
-      return handler_(std::span<const std::uint8_t>(raw_.data(), collected));
+      return onFrame_(std::span<const std::uint8_t>(raw_.data(), collected));
     } else if (collected == raw_.size()) {
       return kFrameTooLong;  // the rest is dropped by the next pass's hunt for a start marker
     } else {
@@ -100,4 +133,4 @@ int ReceiveThread::ReceiveOneFrame() {
   }
 }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

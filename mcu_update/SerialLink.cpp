@@ -1,14 +1,18 @@
 #include "SerialLink.h"
 
+#include <cerrno>
+#include <chrono>
+#include <exception>
+#include <thread>
 #include <utility>
 
 #include "Clock.h"
-#include "SerialDevicePath.h"
+#include "KMR4150_MCU_Update.h"
 #include "SerialPort.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
-SerialLink::SerialLink(ReceiveThread::FrameHandler handler) : handler_(std::move(handler)) {}
+SerialLink::SerialLink(Settings settings) : settings_(std::move(settings)) {}
 
 SerialLink::~SerialLink() { Disconnect(); }
 
@@ -18,24 +22,38 @@ std::int32_t SerialLink::Connect() {
   StopReceiveThread();
   ClosePort();
 
-  std::shared_ptr<SerialPort> port = SerialPort::Open(SerialDevicePath());
+  int error = 0;
+  std::shared_ptr<SerialPort> port;
+  try {
+    port = SerialPort::Open(settings_.devicePath(), &error);
+  } catch (const std::exception&) {
+    error = ENOMEM;  // the path or the shared state could not be allocated
+  }
+  lastOpenError_.store(port ? 0 : error);
   if (!port) {
-    return kPortUnavailable;
+    return kMcuConnectPortUnavailable;
   }
   port->DiscardQueues();
+
+  std::unique_ptr<ReceiveThread> thread;
+  try {
+    const SerialPort* const raw = port.get();
+    thread =
+        std::make_unique<ReceiveThread>(port, settings_.onFrame, [this, raw] { LoseLink(raw); });
+  } catch (const std::exception&) {
+    return kMcuConnectNoThread;
+  }
   {
     const std::lock_guard lock(portMutex_);
-    port_ = port;
+    port_ = std::move(port);
   }
-
-  auto thread = std::make_unique<ReceiveThread>(port, handler_);
-  if (!thread->Start()) {
-    ClosePort();
-    return kThreadNotCreated;
+  if (!thread->Start(settings_.realTimeReceive)) {
+    LoseLink(nullptr);
+    return kMcuConnectNoThread;
   }
   receiveThread_ = std::move(thread);
 
-  Clock& clock = ActiveClock();
+  Clock& clock = *settings_.clock;
   const std::uint32_t begin = clock.NowMs();
   while (!receiveThread_->Started()) {
     if (clock.NowMs() - begin > kStartHandshakeMs) {
@@ -43,7 +61,7 @@ std::int32_t SerialLink::Connect() {
     }
     clock.Sleep(1);
   }
-  return kConnected;
+  return kMcuConnected;
 }
 
 void SerialLink::Disconnect() {
@@ -52,9 +70,9 @@ void SerialLink::Disconnect() {
   ClosePort();
 }
 
-std::shared_ptr<SerialPort> SerialLink::Port() const {
+SerialLink::Connection SerialLink::Current() const {
   const std::lock_guard lock(portMutex_);
-  return port_;
+  return {port_, connectionNumber_.load()};
 }
 
 void SerialLink::StopReceiveThread() {
@@ -65,8 +83,30 @@ void SerialLink::StopReceiveThread() {
 }
 
 void SerialLink::ClosePort() {
-  const std::lock_guard lock(portMutex_);
-  port_.reset();
+  std::weak_ptr<SerialPort> closing;
+  {
+    const std::lock_guard lock(portMutex_);
+    closing = port_;
+  }
+  LoseLink(nullptr);
+  // A sender may still be writing to it (for at most the write time-out); the device is
+  // closed, and free for the next opener, once it is done.
+  while (!closing.expired()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
-}  // namespace kmr::mcu
+void SerialLink::LoseLink(const SerialPort* port) {
+  {
+    const std::lock_guard lock(portMutex_);
+    if (!port_ || (port != nullptr && port_.get() != port)) {
+      return;
+    }
+    port_.reset();
+    // Before the waiting senders are woken, so that each of them sees the loss.
+    connectionNumber_.fetch_add(1);
+  }
+  settings_.onLinkLost();
+}
+
+}  // namespace kmr4150::mcu

@@ -4,23 +4,22 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <new>
 
 #include "WakeSignal.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
-bool Configure(int fd) {
-  termios settings{};
-  if (tcgetattr(fd, &settings) != 0) {
-    return false;
-  }
+constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+
+termios LineSettings(const termios& current) {
+  termios settings = current;
   cfmakeraw(&settings);
   settings.c_cflag &= ~static_cast<tcflag_t>(PARENB | CSTOPB | CSIZE | CRTSCTS);
   settings.c_cflag |= CS8 | CREAD | CLOCAL;
@@ -28,10 +27,29 @@ bool Configure(int fd) {
   // Reads are timed by poll(); the driver returns whatever is there.
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
-  if (cfsetispeed(&settings, B115200) != 0 || cfsetospeed(&settings, B115200) != 0) {
+  cfsetispeed(&settings, B115200);
+  cfsetospeed(&settings, B115200);
+  return settings;
+}
+
+// tcsetattr() succeeds when any one of the changes took, so the result is read back.
+bool TookEffect(const termios& wanted, const termios& actual) {
+  constexpr tcflag_t kControl = CSIZE | PARENB | CSTOPB | CRTSCTS | CREAD | CLOCAL;
+  return cfgetispeed(&actual) == B115200 && cfgetospeed(&actual) == B115200 &&
+         (actual.c_cflag & kControl) == (wanted.c_cflag & kControl) &&
+         (actual.c_iflag & (IXON | IXOFF | ICRNL | ISTRIP)) == 0 &&
+         (actual.c_lflag & (ICANON | ECHO | ISIG)) == 0 && (actual.c_oflag & OPOST) == 0 &&
+         actual.c_cc[VMIN] == 0 && actual.c_cc[VTIME] == 0;
+}
+
+bool Configure(int fd, const termios& saved) {
+  const termios wanted = LineSettings(saved);
+  termios actual{};
+  if (tcsetattr(fd, TCSANOW, &wanted) != 0 || tcgetattr(fd, &actual) != 0) {
     return false;
   }
-  if (tcsetattr(fd, TCSANOW, &settings) != 0) {
+  if (!TookEffect(wanted, actual)) {
+    errno = EINVAL;
     return false;
   }
   // Pseudo-terminals and some adapters have no modem lines; there is nothing to lower then.
@@ -40,29 +58,47 @@ bool Configure(int fd) {
   return true;
 }
 
+void Report(int* error, int value) {
+  if (error != nullptr) {
+    *error = value;
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath) {
+std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, int* error) {
   const int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
+    Report(error, errno);
     return nullptr;
   }
   // TIOCEXCL refuses later opens by unprivileged processes; the lock also refuses them to
   // privileged ones, which TIOCEXCL lets through.
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+  termios saved{};
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(fd, &saved) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    Report(error, errno == EWOULDBLOCK ? EBUSY : errno);
     close(fd);
     return nullptr;
   }
-  // The port now owns the descriptor: a failed configuration also drops the exclusive mode,
-  // which would otherwise outlive us on a terminal that another process keeps open.
-  std::unique_ptr<SerialPort> port(new SerialPort(fd));
-  if (!Configure(fd)) {
+  std::unique_ptr<SerialPort> port(new (std::nothrow) SerialPort(fd, saved));
+  if (!port) {
+    ioctl(fd, TIOCNXCL);
+    close(fd);
+    Report(error, ENOMEM);
+    return nullptr;
+  }
+  // The port now owns the descriptor: a failed configuration also drops the exclusive mode
+  // and restores the settings, which would otherwise outlive us on a terminal that another
+  // process keeps open.
+  if (!Configure(fd, saved)) {
+    Report(error, errno);
     return nullptr;
   }
   return port;
 }
 
 SerialPort::~SerialPort() {
+  tcsetattr(fd_, TCSANOW, &saved_);
   ioctl(fd_, TIOCNXCL);
   close(fd_);
 }
@@ -95,7 +131,7 @@ SerialPort::ReadResult SerialPort::ReadByte(std::uint8_t& byte, const WakeSignal
   pollfd entries[2] = {{fd_, POLLIN, 0}, {interrupt.Fd(), POLLIN, 0}};
   const int ready = poll(entries, 2, kReadTimeoutMs);
   if (ready < 0) {
-    return errno == EINTR ? ReadResult::kTimedOut : ReadResult::kFailed;
+    return errno == EINTR ? ReadResult::kTimedOut : ReadResult::kHungUp;
   }
   if (entries[1].revents != 0) {
     return ReadResult::kInterrupted;
@@ -103,21 +139,36 @@ SerialPort::ReadResult SerialPort::ReadByte(std::uint8_t& byte, const WakeSignal
   if (ready == 0) {
     return ReadResult::kTimedOut;
   }
+  // What arrived before a hang-up is still read; the hang-up shows once the queue is empty.
+  if ((entries[0].revents & POLLIN) == 0) {
+    return ReadResult::kHungUp;
+  }
   const ssize_t result = read(fd_, &byte, 1);
   if (result == 1) {
     return ReadResult::kByte;
   }
-  if (result == 0 || errno == EAGAIN || errno == EINTR) {
+  if (result < 0 && (errno == EAGAIN || errno == EINTR)) {
     return ReadResult::kTimedOut;
   }
-  return ReadResult::kFailed;
+  // A terminal that polls readable and then reads nothing (0, or EIO) has been hung up.
+  return ReadResult::kHungUp;
 }
 
-bool SerialPort::WaitForInput(const WakeSignal& interrupt) {
+SerialPort::InputWait SerialPort::WaitForInput(const WakeSignal& interrupt) {
   pollfd entries[2] = {{fd_, POLLIN, 0}, {interrupt.Fd(), POLLIN, 0}};
-  while (poll(entries, 2, -1) < 0 && errno == EINTR) {
+  while (poll(entries, 2, -1) < 0) {
+    if (errno != EINTR) {
+      return InputWait::kHungUp;
+    }
   }
-  return entries[1].revents == 0;
+  if (entries[1].revents != 0) {
+    return InputWait::kInterrupted;
+  }
+  // A hung-up terminal also polls readable; what it still holds is read before the end.
+  if ((entries[0].revents & kGone) != 0 && QueuedInputBytes() <= 0) {
+    return InputWait::kHungUp;
+  }
+  return InputWait::kReady;
 }
 
 int SerialPort::QueuedInputBytes() const {
@@ -127,4 +178,4 @@ int SerialPort::QueuedInputBytes() const {
 
 void SerialPort::DiscardQueues() { tcflush(fd_, TCIOFLUSH); }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

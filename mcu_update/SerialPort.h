@@ -2,6 +2,9 @@
 
 // A serial port over termios, set up the way the MCU's update protocol expects:
 // 115200 baud, 8 data bits, no parity, one stop bit, no flow control, DTR and RTS off, raw.
+// The settings the device had before are put back when the port closes.
+
+#include <termios.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +12,7 @@
 #include <span>
 #include <string>
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 class WakeSignal;
 
@@ -21,8 +24,9 @@ class SerialPort {
   static constexpr int kWriteTimeoutMs = 1500;
 
   // Opens `devicePath` for exclusive use and configures it; nullptr when the device cannot
-  // be opened (or is held by another opener) or cannot be configured.
-  static std::unique_ptr<SerialPort> Open(const std::string& devicePath);
+  // be opened (or is held by another opener) or cannot be configured. `error` (when given)
+  // gets the system's error number of the step that failed.
+  static std::unique_ptr<SerialPort> Open(const std::string& devicePath, int* error = nullptr);
 
   ~SerialPort();
   SerialPort(const SerialPort&) = delete;
@@ -32,24 +36,27 @@ class SerialPort {
   // bytes written, or -1 when the device reports an error.
   long Write(std::span<const std::uint8_t> bytes);
 
-  enum class ReadResult { kByte, kTimedOut, kFailed, kInterrupted };
+  // kHungUp: the device is gone (the far end closed the line, the adapter was unplugged);
+  // nothing more will come from it.
+  enum class ReadResult { kByte, kTimedOut, kInterrupted, kHungUp };
   // Reads one byte, waiting up to the read time-out; `interrupt` ends the wait early.
   ReadResult ReadByte(std::uint8_t& byte, const WakeSignal& interrupt);
 
-  // Blocks until the device has something to report (input, hang-up or error) or
-  // `interrupt` is raised; false in the latter case.
-  bool WaitForInput(const WakeSignal& interrupt);
+  enum class InputWait { kReady, kInterrupted, kHungUp };
+  // Blocks until input is queued, the device hangs up or `interrupt` is raised.
+  InputWait WaitForInput(const WakeSignal& interrupt);
 
-  // Bytes waiting in the receive queue, or -1 when the device cannot tell.
+  // Bytes waiting in the receive queue, or -1 when the device cannot tell (it is gone).
   int QueuedInputBytes() const;
 
   // Drops whatever waits in the transmit and receive queues.
   void DiscardQueues();
 
  private:
-  explicit SerialPort(int fd) : fd_(fd) {}
+  SerialPort(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
 
   int fd_;
+  termios saved_;  // as the device was before we configured it
 };
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -1,11 +1,17 @@
 #include "UpdateLibrary.h"
 
-namespace kmr::mcu {
+#include "LibraryOverrides.h"
+
+namespace kmr4150::mcu {
 
 UpdateLibrary::UpdateLibrary()
-    : link_([this](std::span<const std::uint8_t> raw) { return slots_.ReceiveFrame(raw); }),
-      commands_(link_, slots_),
-      session_(commands_) {}
+    : link_({.clock = &OverridableClock(),
+             .devicePath = [] { return SerialDevicePath(); },
+             .onFrame =
+                 [this](std::span<const std::uint8_t> raw) { return slots_.ReceiveFrame(raw); },
+             .onLinkLost = [this] { slots_.WakeAll(); }}),
+      commands_(link_, slots_, OverridableClock()),
+      session_(commands_, OverridableClock()) {}
 
 void UpdateLibrary::Disconnect() {
   link_.Disconnect();
@@ -17,4 +23,4 @@ UpdateLibrary& TheUpdateLibrary() {
   return library;
 }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

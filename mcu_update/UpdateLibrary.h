@@ -10,16 +10,18 @@
 #include "SerialLink.h"
 #include "UpdateSession.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 class UpdateLibrary {
  public:
+  // The process's instance takes its device path and clock from LibraryOverrides.h.
   UpdateLibrary();
 
   std::int32_t Connect() { return link_.Connect(); }
   // Closes the link and frees the image.
   void Disconnect();
 
+  SerialLink& Link() { return link_; }
   CommandSenders& Commands() { return commands_; }
   UpdateSession& Session() { return session_; }
 
@@ -33,4 +35,4 @@ class UpdateLibrary {
 // The process's instance behind the exported functions.
 UpdateLibrary& TheUpdateLibrary();
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

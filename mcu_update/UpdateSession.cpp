@@ -1,32 +1,34 @@
 #include "UpdateSession.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <new>
+#include <utility>
 
 #include "Clock.h"
 #include "CommandSenders.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
 constexpr std::size_t kCountChunk = 100;
-constexpr std::uint8_t kModeApplication = 0;
-constexpr std::uint8_t kModeUpdate = 1;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Bytes the file holds, counted by reading it through. A read error ends the count with
-// what was read before it.
-std::uint64_t CountBytes(std::FILE* file) {
+// Bytes the file holds, counted by reading it through, but no more than `limit` + 1. A read
+// error ends the count with what was read before it.
+std::uint64_t CountBytes(std::FILE* file, std::uint64_t limit) {
   std::uint64_t count = 0;
   std::array<std::uint8_t, kCountChunk> chunk{};
-  while (std::feof(file) == 0) {
+  while (std::feof(file) == 0 && count <= limit) {
     const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), file);
     if (std::ferror(file) != 0) {
       std::perror("Read error");
@@ -37,79 +39,127 @@ std::uint64_t CountBytes(std::FILE* file) {
   return count;
 }
 
+// Opens a regular file for reading. Anything else (a FIFO, a device, a directory) could
+// block the open or the reads, or never end: it is refused before a byte is read.
+std::int32_t OpenRegularFile(const char* path, File& file) {
+  // Without O_NONBLOCK the open of a FIFO waits for a writer.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return kMcuLoadCannotOpen;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    close(fd);
+    return kMcuLoadCannotOpen;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    return kMcuLoadNotARegularFile;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file.reset(fdopen(fd, "rb"));
+  if (!file) {
+    close(fd);
+    return kMcuLoadCannotOpen;
+  }
+  return kMcuLoaded;
+}
+
 }  // namespace
 
 std::unique_ptr<std::uint8_t[]> AllocateImageBuffer(std::size_t size) {
   return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
 }
 
+std::span<const std::uint8_t> UpdateSession::Image::Bytes(std::uint32_t offset,
+                                                          std::uint32_t length) const {
+  if (offset >= size) {
+    return {};
+  }
+  return {bytes.get() + offset, std::min(length, size - offset)};
+}
+
 std::int32_t UpdateSession::LoadImage(const char* path) {
   if (path == nullptr) {
-    return kCannotOpen;
+    return kMcuLoadCannotOpen;
   }
-  const File file(std::fopen(path, "rb"));
-  if (!file) {
-    return kCannotOpen;
+  File file;
+  if (const std::int32_t opened = OpenRegularFile(path, file); opened != kMcuLoaded) {
+    return opened;
   }
-  const std::uint64_t count = CountBytes(file.get());
+  const std::uint64_t count = CountBytes(file.get(), kMaxImageSize);
   if (count == 0) {
-    return kEmptyFile;
+    return kMcuLoadEmptyFile;
+  }
+  if (count > kMaxImageSize) {
+    return kMcuLoadTooLarge;
   }
   if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
-    return kCannotRewind;
-  }
-  // The size is kept in 32 bits; a larger image could not be sent anyway.
-  if (count > std::numeric_limits<std::uint32_t>::max()) {
-    return kOutOfMemory;
+    return kMcuLoadCannotRewind;
   }
   // Allocated before the old image is freed, so that a failed load keeps it.
   std::unique_ptr<std::uint8_t[]> buffer = allocate_(static_cast<std::size_t>(count));
   if (!buffer) {
-    return kOutOfMemory;
+    return kMcuLoadOutOfMemory;
   }
   const std::size_t read = std::fread(buffer.get(), 1, static_cast<std::size_t>(count), file.get());
-  image_ = std::move(buffer);
-  imageSize_ = static_cast<std::uint32_t>(read);
-  return kLoaded;
+  std::shared_ptr<Image> image(new (std::nothrow) Image{std::move(buffer), 0});
+  if (!image) {
+    return kMcuLoadOutOfMemory;
+  }
+  image->size = static_cast<std::uint32_t>(read);
+  std::shared_ptr<const Image> old;  // freed outside the lock
+  {
+    const std::lock_guard lock(imageMutex_);
+    old = std::exchange(image_, std::move(image));
+    imageSize_ = static_cast<std::uint32_t>(read);
+  }
+  return kMcuLoaded;
 }
 
-std::optional<std::array<std::uint8_t, UpdateSession::kVersionLength>> UpdateSession::VersionText()
-    const {
-  if (!image_ || imageSize_ <= kInfoBlockOffset + kVersionLength) {
+std::optional<std::array<std::uint8_t, kVersionLength>> UpdateSession::VersionText() const {
+  const std::shared_ptr<const Image> image = LoadedImage();
+  if (!image || image->size <= kInfoBlockOffset + kVersionLength) {
     return std::nullopt;
   }
   std::array<std::uint8_t, kVersionLength> version{};
-  std::copy_n(image_.get() + kInfoBlockOffset, kVersionLength, version.begin());
+  const std::span<const std::uint8_t> bytes = image->Bytes(kInfoBlockOffset, kVersionLength);
+  std::copy(bytes.begin(), bytes.end(), version.begin());
   return version;
 }
 
-void UpdateSession::FreeImage() { image_.reset(); }
+void UpdateSession::FreeImage() {
+  std::shared_ptr<const Image> old;  // a pass that still reads it keeps it until it is done
+  const std::lock_guard lock(imageMutex_);
+  old = std::move(image_);
+}
 
-std::span<const std::uint8_t> UpdateSession::ImageBytes(std::uint32_t offset,
-                                                        std::uint32_t length) const {
-  if (!image_ || offset >= imageSize_) {
-    return {};
-  }
-  return {image_.get() + offset, std::min(length, imageSize_ - offset)};
+std::shared_ptr<const UpdateSession::Image> UpdateSession::LoadedImage() const {
+  const std::lock_guard lock(imageMutex_);
+  return image_;
+}
+
+std::uint32_t UpdateSession::RecordedImageSize() const {
+  const std::lock_guard lock(imageMutex_);
+  return imageSize_;
 }
 
 std::int32_t UpdateSession::EnterUpdateModeAndEraseFlash() {
   std::int32_t mode = 0;
   if (commands_.CmdQueryMode(&mode) != 1) {
-    return -1;
+    return kMcuEnterModeQueryFailed;
   }
   if (mode == kModeApplication) {
     if (commands_.CmdEnterUpdateMode() != 1) {
-      return -21;
+      return kMcuEnterSwitchFailed;
     }
-    ActiveClock().Sleep(
-        kModeSwitchPauseMs);  // gives the MCU time to switch before it is asked again
+    clock_.Sleep(kModeSwitchPauseMs);  // gives the MCU time to switch before it is asked again
     if (commands_.CmdQueryMode(&mode) != 1) {
-      return -21;
+      return kMcuEnterSwitchFailed;
     }
   }
   if (mode != kModeUpdate) {
-    return -24;
+    return kMcuEnterWrongMode;
   }
   // Read before authorising, as the MCU's update loader expects; what comes back is not used.
   std::array<std::uint8_t, 9> field1{};
@@ -122,114 +172,97 @@ std::int32_t UpdateSession::EnterUpdateModeAndEraseFlash() {
                                field5.data());
   commands_.CmdQueryDeviceText(text.data());
   if (commands_.CmdAuthoriseUpdate() != 1) {
-    return -23;
+    return kMcuEnterAuthorisationRefused;
   }
   if (commands_.CmdEraseFlash() != 1) {
-    return -22;
+    return kMcuEnterEraseFailed;
   }
-  ActiveClock().Sleep(kAfterErasePauseMs);
-  return 1;
+  clock_.Sleep(kAfterErasePauseMs);
+  return kMcuEntered;
 }
 
-std::int32_t UpdateSession::Pass::Start(std::uint32_t imageSize) {
-  done = 0;
-  offset = kApplicationOffset;
-  total = imageSize > kApplicationOffset ? imageSize - kApplicationOffset : 0;
-  remaining = total;
-  return total > 0 ? 1 : -1;
+std::int32_t UpdateSession::StartWritePass() {
+  const std::lock_guard step(writeStepMutex_);
+  return write_.Start(RecordedImageSize());
 }
-
-void UpdateSession::Pass::Advance() {
-  const std::uint32_t moved = std::min(kBlockLength, remaining);
-  offset += kBlockLength;
-  remaining -= moved;
-  done += moved;
-}
-
-std::int32_t UpdateSession::Pass::Finished(int* percent) const {
-  const bool complete = remaining == 0;
-  if (percent != nullptr) {
-    *percent =
-        complete ? 100
-                 : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * 100.0);
-  }
-  return complete ? 1 : 0;
-}
-
-std::int32_t UpdateSession::StartWritePass() { return write_.Start(imageSize_); }
 
 std::int32_t UpdateSession::WriteNextBlock() {
-  if (!image_) {
-    return -21;
+  const std::lock_guard step(writeStepMutex_);
+  const std::shared_ptr<const Image> image = LoadedImage();
+  if (!image) {
+    return kMcuBlockNoImage;
   }
-  if (write_.remaining == 0) {
-    return -22;
+  const UpdatePass::Counters at = write_.Current();
+  if (at.remaining == 0) {
+    return kMcuBlockNothingLeft;
   }
   std::array<std::uint8_t, kBlockLength> block{};
-  const std::span<const std::uint8_t> bytes = ImageBytes(write_.offset, kBlockLength);
+  const std::span<const std::uint8_t> bytes = image->Bytes(at.offset, kBlockLength);
   std::copy(bytes.begin(), bytes.end(), block.begin());
-  if (commands_.CmdWriteFlash(kFlashBase + write_.offset, kBlockLength, block.data()) != 1) {
-    return -23;
+  if (commands_.CmdWriteFlash(kFlashBase + at.offset, kBlockLength, block.data()) != 1) {
+    return kMcuBlockRefused;
   }
   write_.Advance();
-  return 1;
+  return kMcuBlockDone;
 }
 
-std::int32_t UpdateSession::WritePassFinished(int* percent) const {
-  return write_.Finished(percent);
+std::int32_t UpdateSession::StartVerifyPass() {
+  const std::lock_guard step(verifyStepMutex_);
+  return verify_.Start(RecordedImageSize());
 }
-
-std::int32_t UpdateSession::StartVerifyPass() { return verify_.Start(imageSize_); }
 
 std::int32_t UpdateSession::VerifyNextBlock() {
-  if (!image_) {
-    return -21;
+  const std::lock_guard step(verifyStepMutex_);
+  const std::shared_ptr<const Image> image = LoadedImage();
+  if (!image) {
+    return kMcuBlockNoImage;
   }
-  if (verify_.remaining == 0) {
-    return -22;
+  const UpdatePass::Counters at = verify_.Current();
+  if (at.remaining == 0) {
+    return kMcuBlockNothingLeft;
   }
   std::array<std::uint8_t, 2048> readBack{};
   std::uint32_t received = 0;
-  if (commands_.CmdReadFlash(kFlashBase + verify_.offset, readBack.data(), &received) != 1) {
-    return -25;
+  if (commands_.CmdReadFlash(kFlashBase + at.offset, readBack.data(), &received) != 1) {
+    return kMcuBlockReadBackFailed;
   }
-  if (!image_) {
-    return -24;
+  // Freed, or replaced by another load, while the block was read back.
+  if (LoadedImage() != image) {
+    return kMcuBlockImageFreed;
   }
-  const std::span<const std::uint8_t> expected = ImageBytes(verify_.offset, kBlockLength);
+  const std::span<const std::uint8_t> expected = image->Bytes(at.offset, kBlockLength);
   // Bytes the MCU did not send were not read back, so they cannot count as verified.
   if (received < expected.size()) {
-    return -25;
+    return kMcuBlockReadBackFailed;
   }
   if (!std::equal(expected.begin(), expected.end(), readBack.begin())) {
-    return -23;
+    return kMcuBlockRefused;
   }
   verify_.Advance();
-  return 1;
-}
-
-std::int32_t UpdateSession::VerifyPassFinished(int* percent) const {
-  return verify_.Finished(percent);
+  return kMcuBlockDone;
 }
 
 std::int32_t UpdateSession::Finish() {
-  if (!image_) {
-    return -3;
+  const std::shared_ptr<const Image> image = LoadedImage();
+  if (!image) {
+    return kMcuFinishInfoBlockRefused;
   }
   std::array<std::uint8_t, kInfoBlockLength> infoBlock{};
-  const std::span<const std::uint8_t> bytes = ImageBytes(kInfoBlockOffset, kInfoBlockLength);
+  const std::span<const std::uint8_t> bytes = image->Bytes(kInfoBlockOffset, kInfoBlockLength);
   std::copy(bytes.begin(), bytes.end(), infoBlock.begin());
   if (commands_.CmdWriteFlash(kFlashBase + kInfoBlockOffset, kInfoBlockLength, infoBlock.data()) !=
       1) {
-    return -3;
+    return kMcuFinishInfoBlockRefused;
   }
   if (commands_.CmdFinishUpdate() != 1) {
-    return -1;
+    return kMcuFinishCommandFailed;
   }
   std::uint8_t state = 0;
-  return commands_.CmdQueryFinishState(&state) == 1 ? 1 : -2;
+  return commands_.CmdQueryFinishState(&state) == 1 ? kMcuFinished : kMcuFinishStateQueryFailed;
 }
 
-std::int32_t UpdateSession::Reboot() { return commands_.CmdReboot() == 1 ? 1 : 0; }
+std::int32_t UpdateSession::Reboot() {
+  return commands_.CmdReboot() == 1 ? kMcuRebootAccepted : kMcuRebootRefused;
+}
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

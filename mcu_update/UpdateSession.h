@@ -2,17 +2,23 @@
 
 // The update sequence the exported functions drive: the loaded firmware image, the write
 // and verify passes with their counters, and the steps that bring the MCU in and out of
-// update mode.
+// update mode. Every method may be called from any thread: the image is handed out by
+// shared ownership, so a Disconnect or a new load never frees it under a pass that reads it.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
-#include <string>
 
-namespace kmr::mcu {
+#include "KMR4150_MCU_Update.h"
+#include "Protocol.h"
+#include "UpdatePass.h"
 
+namespace kmr4150::mcu {
+
+class Clock;
 class CommandSenders;
 
 // Image buffer of `size` bytes, or nullptr when that much memory cannot be had.
@@ -21,29 +27,19 @@ std::unique_ptr<std::uint8_t[]> AllocateImageBuffer(std::size_t size);
 
 class UpdateSession {
  public:
-  // Image layout: file offset X is flash address kFlashBase + X.
-  static constexpr std::uint32_t kFlashBase = 0x08000000;
-  static constexpr std::uint32_t kApplicationOffset = 0x10000;
-  static constexpr std::uint32_t kInfoBlockOffset = 0xFFE0;
-  static constexpr std::uint32_t kInfoBlockLength = 16;
-  static constexpr std::uint32_t kVersionLength = 8;
-  static constexpr std::uint32_t kBlockLength = 1024;
-
-  // Load results.
-  static constexpr std::int32_t kLoaded = 1;
-  static constexpr std::int32_t kCannotOpen = 0;
-  static constexpr std::int32_t kEmptyFile = -1;
-  static constexpr std::int32_t kCannotRewind = -2;
-  static constexpr std::int32_t kOutOfMemory = -3;
+  // Larger than any flash of the MCU family by far; counting stops here.
+  static constexpr std::uint32_t kMaxImageSize = 16 * 1024 * 1024;
 
   // Fixed pauses of the update sequence.
   static constexpr std::uint32_t kModeSwitchPauseMs = 5000;
   static constexpr std::uint32_t kAfterErasePauseMs = 200;
 
-  explicit UpdateSession(CommandSenders& commands, AllocateImage allocate = AllocateImageBuffer)
-      : commands_(commands), allocate_(allocate) {}
+  UpdateSession(CommandSenders& commands, Clock& clock,
+                AllocateImage allocate = AllocateImageBuffer)
+      : commands_(commands), clock_(clock), allocate_(allocate) {}
 
-  // Loads the image file at `path`; a failed load keeps the image loaded before it.
+  // Loads the image file at `path` (McuLoadResult); a failed load keeps the image loaded
+  // before it.
   std::int32_t LoadImage(const char* path);
   // The version text of the loaded image, when the image is long enough to hold it.
   std::optional<std::array<std::uint8_t, kVersionLength>> VersionText() const;
@@ -52,36 +48,39 @@ class UpdateSession {
   std::int32_t EnterUpdateModeAndEraseFlash();
   std::int32_t StartWritePass();
   std::int32_t WriteNextBlock();
-  std::int32_t WritePassFinished(int* percent) const;
+  std::int32_t WritePassFinished(int* percent) const { return write_.Finished(percent); }
   std::int32_t StartVerifyPass();
   std::int32_t VerifyNextBlock();
-  std::int32_t VerifyPassFinished(int* percent) const;
+  std::int32_t VerifyPassFinished(int* percent) const { return verify_.Finished(percent); }
   std::int32_t Finish();
   std::int32_t Reboot();
 
  private:
-  // Byte counters of one pass over the application area.
-  struct Pass {
-    std::uint32_t total = 0;
-    std::uint32_t done = 0;
-    std::uint32_t remaining = 0;
-    std::uint32_t offset = kApplicationOffset;  // image offset of the next block
+  struct Image {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::uint32_t size = 0;
 
-    std::int32_t Start(std::uint32_t imageSize);
-    void Advance();
-    std::int32_t Finished(int* percent) const;
+    // The bytes from `offset` on, at most `length` of them; empty beyond the end.
+    std::span<const std::uint8_t> Bytes(std::uint32_t offset, std::uint32_t length) const;
   };
 
-  // The image bytes from `offset` on, at most `length` of them; empty beyond the end.
-  std::span<const std::uint8_t> ImageBytes(std::uint32_t offset, std::uint32_t length) const;
+  std::shared_ptr<const Image> LoadedImage() const;
+  std::uint32_t RecordedImageSize() const;
 
   CommandSenders& commands_;
+  Clock& clock_;
   AllocateImage allocate_;
-  std::unique_ptr<std::uint8_t[]> image_;
+
+  mutable std::mutex imageMutex_;
+  std::shared_ptr<const Image> image_;
   // Bytes read by the last successful load; kept when the image is freed.
   std::uint32_t imageSize_ = 0;
-  Pass write_;
-  Pass verify_;
+
+  // One block of a pass at a time; a Start waits for the block in flight.
+  std::mutex writeStepMutex_;
+  std::mutex verifyStepMutex_;
+  UpdatePass write_;
+  UpdatePass verify_;
 };
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

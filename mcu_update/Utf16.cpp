@@ -1,6 +1,6 @@
 #include "Utf16.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::optional<std::string> Utf16ToUtf8(const char16_t* text) {
   return out;
 }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 WakeSignal::WakeSignal() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
@@ -27,4 +27,4 @@ bool WakeSignal::Raised() const {
   return poll(&entry, 1, 0) > 0;
 }
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

@@ -3,7 +3,7 @@
 // A one-way signal a blocked poll() can wait on beside a device: once raised it stays raised.
 // Used to stop the receive thread at once instead of waking it periodically to look at a flag.
 
-namespace kmr::mcu {
+namespace kmr4150::mcu {
 
 class WakeSignal {
  public:
@@ -22,4 +22,4 @@ class WakeSignal {
   int fd_;
 };
 
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu

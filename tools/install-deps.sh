@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-wayland libgl-dev fonts-dejavu-core
-          libgtest-dev nlohmann-json3-dev)
+          libgtest-dev nlohmann-json3-dev
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

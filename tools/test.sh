@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the threaded parts (update library, simulated board and MCU) again with ThreadSanitizer.
+# and the threaded parts (update library, simulated board and MCU) again with ThreadSanitizer;
+# then runs each fuzz target of the update side for a few seconds from its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -18,3 +19,19 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DKMR_SANITIZE=thread -DKMR_BUILD_UTILITY=OFF -DKMR_BUILD_BENCHMARKS=OFF
 cmake --build build/tsan -j "$jobs"
 ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300
+
+cmake --preset fuzz
+cmake --build build/fuzz -j "$jobs" --target kmr_fuzzers
+for corpus in fuzz/corpus/*/; do
+  target=$(basename "$corpus")
+  log="build/fuzz/$target.log"
+  found=$(mktemp -d)  # what the run adds; the corpus in the tree stays as it is
+  if ! "build/fuzz/fuzz/kmr_fuzz_$target" -max_total_time=5 -max_len=2048 \
+      -artifact_prefix=build/fuzz/ "$found" "$corpus" > "$log" 2>&1; then
+    cat "$log"
+    echo "fuzz target $target failed; the input is in build/fuzz/" >&2
+    exit 1
+  fi
+  rm -rf "$found"
+  echo "fuzz $target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || tail -1 "$log")"
+done

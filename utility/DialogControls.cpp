@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QWidget>
@@ -106,6 +107,14 @@ QWidget* CreateControl(const DialogControl& control, QWidget& host, const Dialog
       bar->setValue(0);
       bar->setTextVisible(false);
       widget = bar;
+      break;
+    }
+    case ControlKind::kListBox: {
+      auto* list = new QListWidget(&host);
+      list->setSortingEnabled(false);
+      list->setUniformItemSizes(true);
+      list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      widget = list;
       break;
     }
   }

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
+class QListWidget;
 class QPushButton;
 class QWidget;
 
@@ -66,6 +67,10 @@ struct WidgetOf<ControlKind::kReadOnlyMultiLineEdit> {
 template <>
 struct WidgetOf<ControlKind::kProgressBar> {
   using Type = QProgressBar;
+};
+template <>
+struct WidgetOf<ControlKind::kListBox> {
+  using Type = QListWidget;
 };
 
 // The controls of one dialog window, created from its template and reachable by id.

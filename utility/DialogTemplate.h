@@ -23,6 +23,7 @@ enum class ControlKind {
   kMultiLineEdit,          // edit box with border whose text wraps at its width
   kReadOnlyMultiLineEdit,  // the same, that only the program writes
   kProgressBar,            // progress bar with border, 0 to 100
+  kListBox,  // list box with border and vertical scroll bar; lines stay where the program puts them
 };
 
 // A control id that carries its control's kind, so that a template entry and the code that
@@ -43,6 +44,7 @@ using IpAddressId = ControlId<ControlKind::kIpAddress>;
 using MultiLineEditId = ControlId<ControlKind::kMultiLineEdit>;
 using MultiLineFieldId = ControlId<ControlKind::kReadOnlyMultiLineEdit>;
 using ProgressBarId = ControlId<ControlKind::kProgressBar>;
+using ListBoxId = ControlId<ControlKind::kListBox>;
 
 // Control id of statics that nothing refers to.
 inline constexpr int kUnnamedControl = -1;

@@ -2,6 +2,7 @@
 
 #include "AppMainWindow.h"
 #include "KMR4150_UtilityDlg.h"
+#include "platform/LogindPowerService.h"
 #include "platform/QtTimerService.h"
 #include "platform/SystemLocalClock.h"
 
@@ -12,7 +13,8 @@ bool CKMR4150_UtilityApp::InitInstance() {
   QtMessageBoxPresenter messageBoxes;
   SystemLocalClock clock;
   QtSleeper sleeper;
-  Platform platform{timers, messageBoxes, clock, sleeper};
+  LogindPowerService power;
+  Platform platform{timers, messageBoxes, clock, sleeper, power};
   {
     CKMR4150_UtilityDlg dialog(platform);
     SetAppMainWindow(&dialog);

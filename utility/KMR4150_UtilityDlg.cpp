@@ -15,6 +15,9 @@
 #include "pages/DialogConfigTab2.h"
 #include "pages/DialogConfigTab3.h"
 #include "pages/DialogConfigTab5.h"
+#include "pages/DialogConfigTab6.h"
+#include "pages/DialogConfigTab7.h"
+#include "pages/DialogConfigTab8.h"
 #include "pages/PlaceholderPage.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/ProgramResources.h"
@@ -45,9 +48,9 @@ CKMR4150_UtilityDlg::CKMR4150_UtilityDlg(Platform& platform, const QFont& font)
   AddPage(*new CDialogConfigTab3(tabs, platform), "Config 3");
   AddPage(*new PlaceholderPage(tabs, 132), "G-Sensor");
   AddPage(*new CDialogConfigTab5(tabs, platform), "Tracker");
-  AddPage(*new PlaceholderPage(tabs, 134), "Battery");
-  AddPage(*new PlaceholderPage(tabs, 135), "PoE");
-  AddPage(*new PlaceholderPage(tabs, 136), "Event");
+  AddPage(*new CDialogConfigTab6(tabs, platform), "Battery");
+  AddPage(*new CDialogConfigTab7(tabs, platform), "PoE");
+  AddPage(*new CDialogConfigTab8(tabs, platform), "Event");
   tabs.SetCurSel(0);
   tabs.SetItemHeightExtra(kTabExtraHeight);
 

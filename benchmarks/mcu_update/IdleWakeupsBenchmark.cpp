@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "SerialDevicePath.h"
+#include "LibraryOverrides.h"
 #include "UpdateLibrary.h"
 #include "mcu_sim/SimulatedMcu.h"
 
@@ -18,7 +18,7 @@ namespace {
 constexpr double kGoalPerSecond = 5.0;
 constexpr auto kIdleTime = std::chrono::seconds(5);
 
-std::set<std::string> threadIds() {
+std::set<std::string> ThreadIds() {
   std::set<std::string> ids;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
     ids.insert(entry.path().filename().string());
@@ -27,7 +27,7 @@ std::set<std::string> threadIds() {
 }
 
 // Voluntary and involuntary context switches of one thread of this process.
-long contextSwitches(const std::string& threadId) {
+long ContextSwitches(const std::string& threadId) {
   std::ifstream status("/proc/self/task/" + threadId + "/status");
   long total = 0;
   for (std::string line; std::getline(status, line);) {
@@ -42,18 +42,18 @@ long contextSwitches(const std::string& threadId) {
 }  // namespace
 
 int main() {
-  kmr::mcusim::SimulatedMcu mcu;
-  mcu.start();
-  kmr::mcu::OverrideSerialDevicePath(mcu.devicePath());
+  kmr4150::mcusim::SimulatedMcu mcu;
+  mcu.Start();
+  kmr4150::mcu::OverrideSerialDevicePath(mcu.DevicePath());
 
-  const std::set<std::string> before = threadIds();
-  kmr::mcu::UpdateLibrary& library = kmr::mcu::TheUpdateLibrary();
+  const std::set<std::string> before = ThreadIds();
+  kmr4150::mcu::UpdateLibrary& library = kmr4150::mcu::TheUpdateLibrary();
   if (library.Connect() != 1) {
-    std::fprintf(stderr, "cannot connect to %s\n", mcu.devicePath().c_str());
+    std::fprintf(stderr, "cannot connect to %s\n", mcu.DevicePath().c_str());
     return 1;
   }
   std::string receiveThread;
-  for (const std::string& id : threadIds()) {
+  for (const std::string& id : ThreadIds()) {
     if (!before.contains(id)) receiveThread = id;
   }
   if (receiveThread.empty()) {
@@ -62,9 +62,9 @@ int main() {
   }
 
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // past the start-up
-  const long first = contextSwitches(receiveThread);
+  const long first = ContextSwitches(receiveThread);
   std::this_thread::sleep_for(kIdleTime);
-  const long last = contextSwitches(receiveThread);
+  const long last = ContextSwitches(receiveThread);
   library.Disconnect();
 
   const double seconds = std::chrono::duration<double>(kIdleTime).count();

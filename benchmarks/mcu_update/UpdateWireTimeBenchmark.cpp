@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "KMR4150_MCU_Update.h"
-#include "SerialDevicePath.h"
+#include "LibraryOverrides.h"
 #include "mcu_sim/FlashFile.h"
 #include "mcu_sim/LinePacer.h"
 #include "mcu_sim/SimulatedMcu.h"
@@ -19,9 +19,9 @@ namespace {
 
 constexpr std::size_t kImageSize = 448 * 1024;
 constexpr double kFixedPausesSeconds = 5.0 + 0.2;
-constexpr double kGoalRatio = 1.03;
+constexpr double kGoalRatio = 1.01;
 
-bool run(const char* step, int result) {
+bool Run(const char* step, int result) {
   if (result == 1) return true;
   std::fprintf(stderr, "%s failed with %d\n", step, result);
   return false;
@@ -30,13 +30,13 @@ bool run(const char* step, int result) {
 }  // namespace
 
 int main() {
-  using namespace kmr::mcusim;
+  using namespace kmr4150::mcusim;
   SimulatedMcuOptions options;
   options.paceAtLineRate = true;
   options.mcu.eraseDuration = std::chrono::milliseconds(0);
   SimulatedMcu mcu(options);
-  mcu.start();
-  kmr::mcu::OverrideSerialDevicePath(mcu.devicePath());
+  mcu.Start();
+  kmr4150::mcu::OverrideSerialDevicePath(mcu.DevicePath());
 
   std::vector<std::uint8_t> image(kImageSize);
   std::uint32_t state = 12345;
@@ -46,35 +46,35 @@ int main() {
   }
   const std::filesystem::path imagePath =
       std::filesystem::temp_directory_path() / "kmr_mcu_update_wire_bench.bin";
-  writeFlashFile(imagePath, image);
+  WriteFlashFile(imagePath, image);
 
   char version[9] = {};
-  if (!run("connect", MCU_Update_Connect()) ||
-      !run("load", MCU_Update_LoadBinFile(imagePath.c_str(), version, sizeof version))) {
+  if (!Run("connect", MCU_Update_Connect()) ||
+      !Run("load", MCU_Update_LoadBinFile(imagePath.c_str(), version, sizeof version))) {
     return 1;
   }
   std::printf("image %zu bytes (%zu application blocks), line paced at 115200 baud\n", kImageSize,
               (kImageSize - 0x10000) / 1024);
-  const SimulatedMcu::WireCounters before = mcu.wireCounters();
+  const SimulatedMcu::WireCounters before = mcu.WireTraffic();
   const auto start = std::chrono::steady_clock::now();
   int percent = 0;
-  bool ok = run("enter update mode and erase", MCU_Update_EnterUpdateModeAndEraseFlash()) &&
-            run("start", MCU_Update_Start());
-  while (ok && MCU_Update_IsUpdateFinish(&percent) == 0) ok = run("write", MCU_Update_DoUpdate());
-  ok = ok && run("check start", MCU_Update_Check_Start());
-  while (ok && MCU_Update_IsCheckFinish(&percent) == 0) ok = run("verify", MCU_Update_DoCheck());
-  ok = ok && run("finish", MCU_Update_Finish()) && run("reboot", MCU_Update_Reboot());
+  bool ok = Run("enter update mode and erase", MCU_Update_EnterUpdateModeAndEraseFlash()) &&
+            Run("start", MCU_Update_Start());
+  while (ok && MCU_Update_IsUpdateFinish(&percent) == 0) ok = Run("write", MCU_Update_DoUpdate());
+  ok = ok && Run("check start", MCU_Update_Check_Start());
+  while (ok && MCU_Update_IsCheckFinish(&percent) == 0) ok = Run("verify", MCU_Update_DoCheck());
+  ok = ok && Run("finish", MCU_Update_Finish()) && Run("reboot", MCU_Update_Reboot());
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   MCU_Update_Disconnect();
   std::filesystem::remove(imagePath);
   if (!ok) return 1;
 
-  const SimulatedMcu::WireCounters after = mcu.wireCounters();
+  const SimulatedMcu::WireCounters after = mcu.WireTraffic();
   const std::uint64_t wireBytes =
       after.bytesReceived - before.bytesReceived + after.bytesSent - before.bytesSent;
   const double floor =
-      std::chrono::duration<double>(LinePacer::timeOf(wireBytes)).count() + kFixedPausesSeconds;
+      std::chrono::duration<double>(LinePacer::TimeOf(wireBytes)).count() + kFixedPausesSeconds;
   std::printf("bytes on the line, both ways: %llu\n", static_cast<unsigned long long>(wireBytes));
   std::printf("wire-time floor: %.3f s (line %.3f s + fixed pauses %.1f s)\n", floor,
               floor - kFixedPausesSeconds, kFixedPausesSeconds);

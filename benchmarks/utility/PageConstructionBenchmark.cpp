@@ -16,6 +16,7 @@
 #include "pages/DialogConfigTab2.h"
 #include "pages/DialogConfigTab3.h"
 #include "pages/PlaceholderPage.h"
+#include "platform/PowerService.h"
 #include "platform/QtTimerService.h"
 #include "platform/Sleeper.h"
 #include "platform/SystemLocalClock.h"
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
   kmr4150::QtMessageBoxPresenter messageBoxes;
   kmr4150::SystemLocalClock clock;
   kmr4150::QtSleeper sleeper;
-  const kmr4150::Platform platform{timers, messageBoxes, clock, sleeper};
+  kmr4150::RefusingPowerService power;
+  const kmr4150::Platform platform{timers, messageBoxes, clock, sleeper, power};
   QWidget host;
   host.setFont(kmr4150::DialogControls::DialogFont());
 

@@ -21,6 +21,7 @@
 #include "AppMainWindow.h"
 #include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
+#include "platform/LogindPowerService.h"
 #include "platform/QtTimerService.h"
 #include "platform/SystemLocalClock.h"
 
@@ -55,7 +56,8 @@ int RunUtility(int argc, char** argv) {
   kmr4150::QtMessageBoxPresenter messageBoxes;
   kmr4150::SystemLocalClock clock;
   kmr4150::QtSleeper sleeper;
-  kmr4150::Platform platform{timers, messageBoxes, clock, sleeper};
+  kmr4150::LogindPowerService power;  // nothing presses the sleep key here
+  kmr4150::Platform platform{timers, messageBoxes, clock, sleeper, power};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
   QTimer poll;

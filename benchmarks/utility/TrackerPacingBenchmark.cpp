@@ -21,6 +21,7 @@
 #include "KMR4150_UtilityDlg.h"
 #include "TabControl.h"
 #include "pages/DialogConfigTab5.h"
+#include "platform/PowerService.h"
 #include "platform/QtTimerService.h"
 #include "platform/SystemLocalClock.h"
 #include "resources/ConfigTab5Template.h"
@@ -182,7 +183,8 @@ int main(int argc, char** argv) {
   SilentMessageBoxes messageBoxes;
   kmr4150::SystemLocalClock localClock;
   TimedSleeper sleeper;
-  kmr4150::Platform platform{timers, messageBoxes, localClock, sleeper};
+  kmr4150::RefusingPowerService power;
+  kmr4150::Platform platform{timers, messageBoxes, localClock, sleeper, power};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
   dialog.Create();

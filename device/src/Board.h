@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BoardModel.h"
+#include "ControlSocket.h"
 #include "Journal.h"
 #include "Notifier.h"
 #include "StateFile.h"
@@ -66,7 +67,9 @@ class Board {
   board::Journal journal_;
   std::map<std::string, std::int32_t, std::less<>> failures_;
   std::unique_ptr<StateFile> stateFile_;
-  board::Notifier notifier_;  // last: its thread stops before the rest goes
+  board::Notifier notifier_;  // its thread stops before the rest goes
+  // Last: stops first, as its commands use everything above.
+  std::unique_ptr<ControlSocket> controlSocket_ = ControlSocket::FromEnvironment();
 };
 
 }  // namespace kmr4150::board

@@ -1,40 +1,41 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
 #include "CommandSenders.h"
 #include "GuardValues.h"
 #include "ScriptedMcu.h"
-#include "SerialDevicePath.h"
 #include "SerialLink.h"
 #include "TestClock.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu::test {
 namespace {
 
-using test::Bytes;
-using test::Request;
+using namespace std::chrono_literals;
 
 constexpr std::uint8_t kQ = kClassQuery;
 constexpr std::uint8_t kA = kClassAction;
 
 class CommandSendersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    OverrideSerialDevicePath(terminal.SlavePath());
-    ASSERT_EQ(link.Connect(), 1);
-  }
-  void TearDown() override { OverrideSerialDevicePath({}); }
+  void SetUp() override { ASSERT_EQ(link.Connect(), 1); }
 
-  test::TestClock clock;
-  test::PseudoTerminal terminal;
+  TestClock clock;
+  mcusim::PseudoTerminal terminal;
   AnswerSlots slots;
-  SerialLink link{[this](std::span<const std::uint8_t> raw) { return slots.ReceiveFrame(raw); }};
-  CommandSenders commands{link, slots};
-  test::ScriptedMcu mcu{terminal};
+  SerialLink link{
+      {.clock = &clock,
+       .devicePath = [this] { return terminal.DevicePath(); },
+       .onFrame = [this](std::span<const std::uint8_t> raw) { return slots.ReceiveFrame(raw); },
+       .onLinkLost = [this] { slots.WakeAll(); }}};
+  CommandSenders commands{link, slots, clock};
+  // Last, so that its thread ends before the state its responders use goes away.
+  ScriptedMcu mcu{terminal};
 };
 
 // Every sender with valid arguments, by name, for the cases that treat them alike.
@@ -263,7 +264,7 @@ TEST_F(CommandSendersTest, NullPointersAreRefusedAfterTheLinkTest) {
 }
 
 TEST_F(CommandSendersTest, UnansweredCommandsTimeOutAfterTheirOwnTimeOut) {
-  clock.LimitAnswerWaits(std::chrono::milliseconds(20));
+  const auto unanswered = clock.ShortenAnswerWaits(20ms);
   const auto senders = EverySender();
   for (const auto& [name, send] : senders) {
     EXPECT_EQ(send(commands), kCmdTimedOut) << name;
@@ -277,35 +278,41 @@ TEST_F(CommandSendersTest, UnansweredCommandsTimeOutAfterTheirOwnTimeOut) {
 }
 
 TEST_F(CommandSendersTest, AnswersOfAnotherGroupOrClassWakeNobody) {
-  clock.LimitAnswerWaits(std::chrono::milliseconds(20));
-  mcu.On(kQ, 1, [](const Request&) { return test::WireFrame({0x01, 0x02, 0x01}, {1}); });
-  mcu.On(kA, 6, [](const Request&) { return test::WireFrame({0x03, 0x04, 0x06}, {1}); });
+  mcu.On(kQ, 1, [](const Request&) { return WireFrame({0x01, 0x02, 0x01}, {1}); });
+  mcu.On(kA, 6, [](const Request&) { return WireFrame({0x03, 0x04, 0x06}, {1}); });
+  // Each wait lasts until the stray answer has been written and then some, so that a
+  // dispatcher that took it would have woken the sender.
+  std::size_t written = 0;
+  const auto unanswered =
+      clock.ShortenAnswerWaits(100ms, [&] { return mcu.AnswersWritten() > written; });
   std::int32_t mode = 0;
   EXPECT_EQ(commands.CmdQueryMode(&mode), kCmdTimedOut);
+  written = 1;
   EXPECT_EQ(commands.CmdReboot(), kCmdTimedOut);
+  EXPECT_EQ(mcu.AnswersWritten(), 2u);
 }
 
 TEST_F(CommandSendersTest, MalformedAnswersAreDroppedAndTheSenderTimesOut) {
-  clock.LimitAnswerWaits(std::chrono::milliseconds(20));
   mcu.On(kA, 6, [](const Request&) {
-    Bytes wire = test::WireFrame({0x03, 0x03, 0x06}, {1});
+    Bytes wire = WireFrame({0x03, 0x03, 0x06}, {1});
     wire[4] ^= 0x10;  // the result byte, so the CRC no longer matches
     return wire;
   });
+  const auto unanswered = clock.ShortenAnswerWaits(100ms, [&] { return mcu.AnswersWritten() > 0; });
   EXPECT_EQ(commands.CmdReboot(), kCmdTimedOut);
+  EXPECT_EQ(mcu.AnswersWritten(), 1u);
 }
 
 TEST_F(CommandSendersTest, WriteFlashRefusesBlocksLongerThanItsFrameHolds) {
   mcu.Answer(kA, 4, {1});
-  const Bytes worstCase(kMaxWriteFlashLength + 1, 0xF1);  // every byte escaped
-  EXPECT_EQ(commands.CmdWriteFlash(0x08010000, kMaxWriteFlashLength + 1, worstCase.data()),
-            kCmdDataTooLong);
+  const Bytes worstCase(2036, 0xF1);  // every byte escaped
+  EXPECT_EQ(commands.CmdWriteFlash(0x08010000, 2036, worstCase.data()), kCmdDataTooLong);
   EXPECT_TRUE(mcu.Requests().empty());
 
-  ASSERT_EQ(commands.CmdWriteFlash(0x08010000, kMaxWriteFlashLength, worstCase.data()), 1);
+  ASSERT_EQ(commands.CmdWriteFlash(0x08010000, 2035, worstCase.data()), 1);
   const std::vector<Request> requests = mcu.Requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_LE(requests[0].wire.size() - 2, kMaxRawFrameLength);
+  EXPECT_LE(requests[0].wire.size() - 2, 4096u);
   EXPECT_EQ(Bytes(requests[0].payload.begin() + 8, requests[0].payload.end()),
             Bytes(worstCase.begin(), worstCase.end() - 1));
 }
@@ -337,5 +344,80 @@ TEST_F(CommandSendersTest, CommandsFromSeveralThreadsEachGetTheirOwnAnswer) {
   EXPECT_EQ(mcu.Requests().size(), 3u * kRounds);
 }
 
+struct HangUpCase {
+  const char* name;
+  std::uint8_t commandClass;
+  std::uint8_t command;
+  Bytes sentBeforeHangUp;  // what the MCU puts on the line before it goes
+  std::function<std::int32_t(CommandSenders&)> send;
+};
+
+void PrintTo(const HangUpCase& hangUp, std::ostream* out) { *out << hangUp.name; }
+
+class SenderHangUpTest : public CommandSendersTest,
+                         public ::testing::WithParamInterface<HangUpCase> {};
+
+// The waiting sender fails at once with the closed-link result instead of sitting out its
+// time-out (20 s for the erase), and so does every later one, sending nothing.
+TEST_P(SenderHangUpTest, FailsTheWaitingSenderAtOnce) {
+  const HangUpCase& hangUp = GetParam();
+  mcu.On(hangUp.commandClass, hangUp.command,
+         [&](const Request&) { return hangUp.sentBeforeHangUp; });
+  mcu.HangUpAfter(hangUp.commandClass, hangUp.command);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(hangUp.send(commands), kCmdLinkClosed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_FALSE(link.IsOpen());
+  for (const auto& [name, send] : EverySender()) {
+    EXPECT_EQ(send(commands), kCmdLinkClosed) << name;
+  }
+  EXPECT_EQ(mcu.Requests().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Where, SenderHangUpTest,
+    ::testing::Values(
+        HangUpCase{"MidFrame",
+                   kQ,
+                   1,
+                   {0xF1, 0x03, 0x02},
+                   [](CommandSenders& c) {
+                     std::int32_t mode = 0;
+                     return c.CmdQueryMode(&mode);
+                   }},
+        HangUpCase{
+            "DuringAnErase", kA, 3, {}, [](CommandSenders& c) { return c.CmdEraseFlash(); }}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(CommandSendersTest, AnIdleHangUpFailsTheNextSenderAtOnce) {
+  mcu.HangUp();
+  const auto start = std::chrono::steady_clock::now();
+  while (link.IsOpen() && std::chrono::steady_clock::now() - start < 5s) {
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(commands.CmdEraseFlash(), kCmdLinkClosed);
+  EXPECT_TRUE(mcu.Requests().empty());
+}
+
+// A sender holds the port only while it writes: another thread can close and reopen the
+// link while it waits, and the wait ends at once since its answer can no longer come.
+TEST_F(CommandSendersTest, DisconnectAndConnectFromAnotherThreadDuringAWait) {
+  auto erase = std::async(std::launch::async, [this] { return commands.CmdEraseFlash(); });
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (mcu.Requests().empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(mcu.Requests().size(), 1u);
+  link.Disconnect();
+  EXPECT_EQ(link.Connect(), 1);
+  ASSERT_EQ(erase.wait_for(1s), std::future_status::ready);
+  EXPECT_EQ(erase.get(), kCmdLinkClosed);
+
+  mcu.Answer(kQ, 1, {1});
+  std::int32_t mode = 0;
+  EXPECT_EQ(commands.CmdQueryMode(&mode), 1);
+  EXPECT_EQ(mode, 1);
+}
+
 }  // namespace
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu::test

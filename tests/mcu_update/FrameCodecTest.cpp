@@ -8,7 +8,7 @@
 #include "Crc8.h"
 #include "FrameCodec.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -22,19 +22,38 @@ Bytes Encode(const Bytes& message) {
 // The bytes between the markers of a wire frame.
 Bytes Inner(const Bytes& wire) { return Bytes(wire.begin() + 1, wire.end() - 1); }
 
+// The CRC the protocol defines, computed the slow way: a bit at a time, most significant
+// first, polynomial 0x5A, no reflection, no final XOR.
+std::uint8_t BitwiseCrc8(const Bytes& data) {
+  std::uint8_t crc = 0;
+  for (const std::uint8_t byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = static_cast<std::uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x5A : crc << 1);
+    }
+  }
+  return crc;
+}
+
 TEST(Crc8Test, MatchesKnownValues) {
   constexpr std::string_view abc = "abc";
   const Bytes abcBytes(abc.begin(), abc.end());
   EXPECT_EQ(Crc8(abcBytes), 0xDE);
+  EXPECT_EQ(BitwiseCrc8(abcBytes), 0xDE);
   EXPECT_EQ(Crc8(Bytes{}), 0x00);
-  // Each single nibble value must reproduce its table entry.
-  const std::array<std::uint8_t, 16> table{0x00, 0x5A, 0xB4, 0xEE, 0x32, 0x68, 0x86, 0xDC,
-                                           0x64, 0x3E, 0xD0, 0x8A, 0x56, 0x0C, 0xE2, 0xB8};
-  for (std::uint8_t nibble = 0; nibble < 16; ++nibble) {
-    EXPECT_EQ(Crc8(Bytes{0x00, nibble}), table[nibble]) << int{nibble};
-  }
   // Continuing over a split input gives the CRC of the whole.
   EXPECT_EQ(Crc8(Bytes{'c'}, Crc8(Bytes{'a', 'b'})), 0xDE);
+}
+
+// Every byte value after every CRC value, which goes through every entry of the nibble table
+// in both halves of a byte.
+TEST(Crc8Test, AgreesWithTheBitwiseDefinition) {
+  for (unsigned first = 0; first < 256; ++first) {
+    for (unsigned second = 0; second < 256; ++second) {
+      const Bytes data{static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
+      ASSERT_EQ(Crc8(data), BitwiseCrc8(data)) << first << " " << second;
+    }
+  }
 }
 
 struct WorkedFrame {
@@ -157,18 +176,18 @@ TEST(FrameCodecTest, EverySingleBitFlipFailsTheCrc) {
 
 TEST(FrameCodecTest, RawFrameLengthLimit) {
   Bytes message{0x03, 0x03, 0x04};
-  message.resize(kMaxRawFrameLength - 1, 0x11);  // with an unescaped CRC exactly at the limit
+  message.resize(4095, 0x11);  // with an unescaped CRC exactly at the limit
   while (Crc8(message) >= 0xF0 && Crc8(message) <= 0xF3) {
     ++message.back();
   }
   Bytes raw = Inner(Encode(message));
-  ASSERT_EQ(raw.size(), kMaxRawFrameLength);
+  ASSERT_EQ(raw.size(), 4096u);
   DecodedFrame decoded;
   EXPECT_EQ(DecodeFrame(raw, decoded), kFrameDecoded);
-  EXPECT_EQ(decoded.Payload().size(), kMaxRawFrameLength - 4);
+  EXPECT_EQ(decoded.Payload().size(), 4092u);
   raw.push_back(0x00);
   EXPECT_EQ(DecodeFrame(raw, decoded), kFrameTooLong);
 }
 
 }  // namespace
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu::test

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,10 +16,12 @@
 #include "AnswerSlots.h"
 #include "CommandSenders.h"
 #include "KMR4150_MCU_Update.h"
+#include "LibraryOverrides.h"
 #include "SerialLink.h"
+#include "TestClock.h"
 #include "UpdateSession.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,6 +45,8 @@ Bytes ImageOf(std::size_t size) {
 class ImageLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Nothing here connects; should it, it must not reach the board's real port.
+    OverrideSerialDevicePath("/nonexistent/kmr4150-serial");
     directory = fs::temp_directory_path() / ("kmr_image_load_" + std::to_string(getpid()));
     fs::create_directories(directory);
   }
@@ -91,27 +98,47 @@ TEST_F(ImageLoadTest, AFailedLoadKeepsTheImageLoadedBeforeIt) {
 }
 
 TEST_F(ImageLoadTest, AReadErrorIsReportedOnStandardErrorAndEndsTheCount) {
-  // A directory opens for reading on Linux, but reading it fails.
+  // A regular file whose first read fails: nothing is mapped at address 0.
   testing::internal::CaptureStderr();
   char version[4] = {};
-  const std::int32_t result = MCU_Update_LoadBinFile(directory.c_str(), version, sizeof version);
+  const std::int32_t result = MCU_Update_LoadBinFile("/proc/self/mem", version, sizeof version);
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(result, -1);
-  EXPECT_EQ(errors, "Read error: Is a directory\n");
+  EXPECT_EQ(errors, "Read error: Input/output error\n");
 }
 
-TEST_F(ImageLoadTest, AFileThatCannotBeRewoundIsRefused) {
+// What is not a regular file could block the open (a FIFO without writer), fail every read
+// (a directory) or never end (a device): it is refused before anything is read, at once.
+TEST_F(ImageLoadTest, WhatIsNotARegularFileIsRefused) {
   const fs::path fifo = directory / "image.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::thread writer([&] {
-    const int fd = open(fifo.c_str(), O_WRONLY);
-    const std::array<char, 10> bytes{};
-    [[maybe_unused]] const ssize_t written = write(fd, bytes.data(), bytes.size());
-    close(fd);
-  });
+  char version[16] = "untouched";
+  ASSERT_EQ(MCU_Update_LoadBinFile(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str(), version,
+                                   sizeof version),
+            1);
+  for (const std::string& path : {fifo.string(), directory.string(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    auto load = std::async(std::launch::async, [&] {
+      char out[16] = "untouched";
+      return std::pair(MCU_Update_LoadBinFile(path.c_str(), out, sizeof out), std::string(out));
+    });
+    if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << "the load does not return";
+      std::abort();  // it never would, and neither would the test
+    }
+    EXPECT_EQ(load.get(), std::pair(-4, std::string("untouched")));
+  }
+  EXPECT_TRUE(ImageHasApplicationBlock());  // the image loaded before is kept
+}
+
+TEST_F(ImageLoadTest, CountingStopsAtTheSizeLimit) {
+  const fs::path large = directory / "large.bin";
+  std::ofstream(large, std::ios::binary).put('x');
   char version[4] = {};
-  EXPECT_EQ(MCU_Update_LoadBinFile(fifo.c_str(), version, sizeof version), -2);
-  writer.join();
+  fs::resize_file(large, 16 * 1024 * 1024);
+  EXPECT_EQ(MCU_Update_LoadBinFile(large.c_str(), version, sizeof version), 1);
+  fs::resize_file(large, 16 * 1024 * 1024 + 1);
+  EXPECT_EQ(MCU_Update_LoadBinFile(large.c_str(), version, sizeof version), -5);
 }
 
 TEST_F(ImageLoadTest, VersionTextFitsTheCallersBuffer) {
@@ -180,14 +207,19 @@ TEST_F(ImageLoadTest, WidePathsAndVersionText) {
 }
 
 TEST_F(ImageLoadTest, AnImageThatCannotBeAllocatedHasItsOwnResult) {
+  TestClock clock;
   AnswerSlots slots;
-  SerialLink link{[&](std::span<const std::uint8_t> raw) { return slots.ReceiveFrame(raw); }};
-  CommandSenders commands{link, slots};
-  UpdateSession session{commands, [](std::size_t) { return std::unique_ptr<std::uint8_t[]>(); }};
+  SerialLink link{
+      {.clock = &clock,
+       .devicePath = [] { return std::string("/nonexistent/kmr4150-serial"); },
+       .onFrame = [&](std::span<const std::uint8_t> raw) { return slots.ReceiveFrame(raw); }}};
+  CommandSenders commands{link, slots, clock};
+  UpdateSession session{commands, clock,
+                        [](std::size_t) { return std::unique_ptr<std::uint8_t[]>(); }};
   EXPECT_EQ(session.LoadImage(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str()),
-            UpdateSession::kOutOfMemory);
+            kMcuLoadOutOfMemory);
   EXPECT_EQ(session.WriteNextBlock(), -21);  // nothing loaded
 }
 
 }  // namespace
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu::test

@@ -1,39 +1,56 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <vector>
 
 #include "FrameCodec.h"
-#include "PseudoTerminal.h"
+#include "LineIo.h"
 #include "ReceiveThread.h"
 #include "SerialPort.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu::test {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
 
 constexpr int kHandled = 1;
 
-// Runs single receive passes on the test's own thread over bytes already queued.
+// Runs single receive passes on the test's own thread (or one of its own) over the line.
 class ReceivePassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::shared_ptr<SerialPort> port = SerialPort::Open(terminal.SlavePath());
+    port = SerialPort::Open(terminal.DevicePath());
     ASSERT_NE(port, nullptr);
-    receiver = std::make_unique<ReceiveThread>(port, [this](std::span<const std::uint8_t> raw) {
-      frames.emplace_back(raw.begin(), raw.end());
-      return kHandled;
-    });
+    receiver = std::make_unique<ReceiveThread>(
+        port,
+        [this](std::span<const std::uint8_t> raw) {
+          frames.emplace_back(raw.begin(), raw.end());
+          return kHandled;
+        },
+        [this] { ++hangUps; });
   }
 
   int PassOver(const Bytes& wire) {
-    terminal.Write(wire);
+    SendToLibrary(terminal, wire);
     return receiver->ReceiveOneFrame();
   }
 
-  test::PseudoTerminal terminal;
+  // Waits until the pass has taken every byte sent so far off the line.
+  void WaitUntilTaken() {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (port->QueuedInputBytes() != 0) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the pass reads nothing";
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+
+  mcusim::PseudoTerminal terminal;
+  std::shared_ptr<SerialPort> port;
   std::vector<Bytes> frames;
+  int hangUps = 0;
   std::unique_ptr<ReceiveThread> receiver;
 };
 
@@ -59,15 +76,15 @@ TEST_F(ReceivePassTest, AnEmptyFrameIsHandedOn) {
 
 TEST_F(ReceivePassTest, FrameOf4096BytesIsTakenAndOneByteMoreIsDropped) {
   Bytes wire{0xF1};
-  wire.insert(wire.end(), kMaxRawFrameLength, 0x11);
+  wire.insert(wire.end(), 4096, 0x11);
   wire.push_back(0xF2);
   EXPECT_EQ(PassOver(wire), kHandled);
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].size(), kMaxRawFrameLength);
+  EXPECT_EQ(frames[0].size(), 4096u);
 
   wire.insert(wire.begin() + 1, 0x22);  // 4097 bytes now
   wire.insert(wire.end(), {0xF1, 0x05, 0xF2});
-  EXPECT_EQ(PassOver(wire), kFrameTooLong);
+  EXPECT_EQ(PassOver(wire), -9);
   // The next pass discards the rest of the dropped frame and takes the one after it.
   EXPECT_EQ(receiver->ReceiveOneFrame(), kHandled);
   EXPECT_EQ(frames.size(), 2u);
@@ -75,11 +92,46 @@ TEST_F(ReceivePassTest, FrameOf4096BytesIsTakenAndOneByteMoreIsDropped) {
 }
 
 TEST_F(ReceivePassTest, AStopEndsAPassWaitingInsideAFrame) {
-  terminal.Write({0xF1, 0x01});
+  auto pass = std::async(std::launch::async, [this] { return receiver->ReceiveOneFrame(); });
+  SendToLibrary(terminal, {0xF1, 0x01});
+  WaitUntilTaken();
+  std::this_thread::sleep_for(20ms);  // the pass now waits for the frame's next byte
+  receiver->Stop();
+  if (pass.wait_for(5s) != std::future_status::ready) {
+    ADD_FAILURE() << "the pass did not end on the stop";
+    std::abort();  // it would never end, and neither would the test
+  }
+  EXPECT_EQ(pass.get(), 0);
+  EXPECT_TRUE(frames.empty());
+}
+
+TEST_F(ReceivePassTest, AStopBeforeTheStartMarkerEndsThePass) {
+  SendToLibrary(terminal, {0x00});
   receiver->Stop();
   EXPECT_EQ(receiver->ReceiveOneFrame(), 0);
   EXPECT_TRUE(frames.empty());
 }
 
+// A hang-up ends the pass wherever it finds it, is reported once, and every later pass
+// returns at once.
+TEST_F(ReceivePassTest, AHangUpIsReportedOnceWhereverItComes) {
+  const std::vector<std::pair<const char*, Bytes>> cases{
+      {"idle", {}}, {"hunting for a start marker", {0x00, 0x13}}, {"inside a frame", {0xF1, 0x03}}};
+  for (const auto& [where, before] : cases) {
+    SCOPED_TRACE(where);
+    mcusim::PseudoTerminal line;
+    std::shared_ptr<SerialPort> linePort = SerialPort::Open(line.DevicePath());
+    ASSERT_NE(linePort, nullptr);
+    int reported = 0;
+    ReceiveThread pass(
+        linePort, [](std::span<const std::uint8_t>) { return kHandled; }, [&] { ++reported; });
+    SendToLibrary(line, before);
+    line.HangUp();
+    EXPECT_EQ(pass.ReceiveOneFrame(), ReceiveThread::kHungUp);
+    EXPECT_EQ(pass.ReceiveOneFrame(), ReceiveThread::kHungUp);
+    EXPECT_EQ(reported, 1);
+  }
+}
+
 }  // namespace
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu::test

@@ -4,19 +4,18 @@
 #include <chrono>
 #include <thread>
 
-#include "PseudoTerminal.h"
+#include "LineIo.h"
 #include "SerialPort.h"
 #include "WakeSignal.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu::test {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
 TEST(SerialPortTest, OpensConfiguredForTheMcuLine) {
-  test::PseudoTerminal terminal;
-  const auto port = SerialPort::Open(terminal.SlavePath());
+  mcusim::PseudoTerminal terminal;
+  const auto port = SerialPort::Open(terminal.DevicePath());
   ASSERT_NE(port, nullptr);
 
   termios settings{};
@@ -31,12 +30,12 @@ TEST(SerialPortTest, OpensConfiguredForTheMcuLine) {
 }
 
 TEST(SerialPortTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
-  test::PseudoTerminal terminal;
-  auto first = SerialPort::Open(terminal.SlavePath());
+  mcusim::PseudoTerminal terminal;
+  auto first = SerialPort::Open(terminal.DevicePath());
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(SerialPort::Open(terminal.SlavePath()), nullptr);
+  EXPECT_EQ(SerialPort::Open(terminal.DevicePath()), nullptr);
   first.reset();
-  EXPECT_NE(SerialPort::Open(terminal.SlavePath()), nullptr);
+  EXPECT_NE(SerialPort::Open(terminal.DevicePath()), nullptr);
 }
 
 TEST(SerialPortTest, AMissingDeviceCannotBeOpened) {
@@ -44,8 +43,8 @@ TEST(SerialPortTest, AMissingDeviceCannotBeOpened) {
 }
 
 TEST(SerialPortTest, BytesTravelBothWaysUnchanged) {
-  test::PseudoTerminal terminal;
-  const auto port = SerialPort::Open(terminal.SlavePath());
+  mcusim::PseudoTerminal terminal;
+  const auto port = SerialPort::Open(terminal.DevicePath());
   ASSERT_NE(port, nullptr);
   const WakeSignal never;
 
@@ -55,9 +54,9 @@ TEST(SerialPortTest, BytesTravelBothWaysUnchanged) {
     return bytes;
   }();
   EXPECT_EQ(port->Write(everyByte), 256);
-  EXPECT_EQ(terminal.Read(256, 2s), everyByte);
+  EXPECT_EQ(ReceiveFromLibrary(terminal, 256, 2s), everyByte);
 
-  terminal.Write(everyByte);
+  SendToLibrary(terminal, everyByte);
   const auto deadline = std::chrono::steady_clock::now() + 2s;
   while (port->QueuedInputBytes() < 256 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(1ms);
@@ -72,10 +71,10 @@ TEST(SerialPortTest, BytesTravelBothWaysUnchanged) {
 }
 
 TEST(SerialPortTest, DiscardDropsQueuedInput) {
-  test::PseudoTerminal terminal;
-  const auto port = SerialPort::Open(terminal.SlavePath());
+  mcusim::PseudoTerminal terminal;
+  const auto port = SerialPort::Open(terminal.DevicePath());
   ASSERT_NE(port, nullptr);
-  terminal.Write({1, 2, 3});
+  SendToLibrary(terminal, {1, 2, 3});
   const auto deadline = std::chrono::steady_clock::now() + 2s;
   while (port->QueuedInputBytes() < 3 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(1ms);
@@ -86,15 +85,28 @@ TEST(SerialPortTest, DiscardDropsQueuedInput) {
 }
 
 TEST(SerialPortTest, ARaisedSignalEndsWaitsAtOnce) {
-  test::PseudoTerminal terminal;
-  const auto port = SerialPort::Open(terminal.SlavePath());
+  mcusim::PseudoTerminal terminal;
+  const auto port = SerialPort::Open(terminal.DevicePath());
   ASSERT_NE(port, nullptr);
   WakeSignal stop;
   stop.Raise();
   std::uint8_t byte = 0;
   EXPECT_EQ(port->ReadByte(byte, stop), SerialPort::ReadResult::kInterrupted);
-  EXPECT_FALSE(port->WaitForInput(stop));
+  EXPECT_EQ(port->WaitForInput(stop), SerialPort::InputWait::kInterrupted);
+}
+
+TEST(SerialPortTest, AHungUpLineSaysSoInsteadOfTimingOut) {
+  mcusim::PseudoTerminal terminal;
+  const auto port = SerialPort::Open(terminal.DevicePath());
+  ASSERT_NE(port, nullptr);
+  terminal.HangUp();
+  const WakeSignal never;
+  std::uint8_t byte = 0;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(port->WaitForInput(never), SerialPort::InputWait::kHungUp);
+  EXPECT_EQ(port->ReadByte(byte, never), SerialPort::ReadResult::kHungUp);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms) << "the read waited for its time-out";
 }
 
 }  // namespace
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu::test

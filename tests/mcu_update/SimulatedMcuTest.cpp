@@ -17,7 +17,7 @@
 #include "mcu_sim/McuStateMachine.h"
 #include "mcu_sim/SimulatedMcu.h"
 
-namespace kmr::testing {
+namespace kmr4150::mcu::test {
 namespace {
 
 using mcusim::McuCommand;
@@ -25,7 +25,7 @@ using mcusim::McuMode;
 using mcusim::McuStateMachine;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes writeRequest(std::uint32_t address, const Bytes& data, std::uint32_t length) {
+Bytes WriteRequest(std::uint32_t address, const Bytes& data, std::uint32_t length) {
   Bytes payload;
   for (const std::uint32_t value : {address, length}) {
     for (int shift = 0; shift < 32; shift += 8)
@@ -35,7 +35,7 @@ Bytes writeRequest(std::uint32_t address, const Bytes& data, std::uint32_t lengt
   return payload;
 }
 
-Bytes bytesOf(const auto& array) { return {array.begin(), array.end()}; }
+Bytes BytesOf(const auto& array) { return {array.begin(), array.end()}; }
 
 struct Step {
   McuCommand command;
@@ -51,52 +51,52 @@ struct GuardCase {
 
 void PrintTo(const GuardCase& guardCase, std::ostream* out) { *out << guardCase.name; }
 
-const Bytes kWord = bytesOf(mcu::kGuardWord);
-const Bytes kBlock = bytesOf(mcu::kGuardBlock);
+const Bytes kWord = BytesOf(mcu::kGuardWord);
+const Bytes kBlock = BytesOf(mcu::kGuardBlock);
 const Bytes kData{1, 2, 3, 4};
 constexpr std::uint32_t kApp = McuStateMachine::kApplicationAddress;
 
 const GuardCase kGuardCases[] = {
     {"AuthorisationOnlyInUpdateMode",
-     McuMode::Application,
-     {{McuCommand::AuthoriseUpdate, kWord, 0}}},
+     McuMode::kApplication,
+     {{McuCommand::kAuthoriseUpdate, kWord, 0}}},
     {"AuthorisationNeedsTheGuardWord",
-     McuMode::Update,
-     {{McuCommand::AuthoriseUpdate, Bytes(6, 'A'), 0}}},
-    {"EraseNeedsAuthorisation", McuMode::Update, {{McuCommand::EraseFlash, {}, 0}}},
+     McuMode::kUpdate,
+     {{McuCommand::kAuthoriseUpdate, Bytes(6, 'A'), 0}}},
+    {"EraseNeedsAuthorisation", McuMode::kUpdate, {{McuCommand::kEraseFlash, {}, 0}}},
     {"WriteNeedsErase",
-     McuMode::Update,
-     {{McuCommand::AuthoriseUpdate, kWord, 1},
-      {McuCommand::WriteFlash, writeRequest(kApp, kData, 4), 0}}},
+     McuMode::kUpdate,
+     {{McuCommand::kAuthoriseUpdate, kWord, 1},
+      {McuCommand::kWriteFlash, WriteRequest(kApp, kData, 4), 0}}},
     {"WriteKeepsOffTheBootLoader",
-     McuMode::Update,
-     {{McuCommand::AuthoriseUpdate, kWord, 1},
-      {McuCommand::EraseFlash, {}, 1},
-      {McuCommand::WriteFlash, writeRequest(0x0800FFDC, kData, 4), 0},
-      {McuCommand::WriteFlash, writeRequest(0x0800FFE0, kData, 4), 1}}},
+     McuMode::kUpdate,
+     {{McuCommand::kAuthoriseUpdate, kWord, 1},
+      {McuCommand::kEraseFlash, {}, 1},
+      {McuCommand::kWriteFlash, WriteRequest(0x0800FFDC, kData, 4), 0},
+      {McuCommand::kWriteFlash, WriteRequest(0x0800FFE0, kData, 4), 1}}},
     {"WriteLengthMustMatchItsData",
-     McuMode::Update,
-     {{McuCommand::AuthoriseUpdate, kWord, 1},
-      {McuCommand::EraseFlash, {}, 1},
-      {McuCommand::WriteFlash, writeRequest(kApp, kData, 5), 0}}},
+     McuMode::kUpdate,
+     {{McuCommand::kAuthoriseUpdate, kWord, 1},
+      {McuCommand::kEraseFlash, {}, 1},
+      {McuCommand::kWriteFlash, WriteRequest(kApp, kData, 5), 0}}},
     {"RewritingTheSameDataIsHarmlessOtherDataIsRefused",
-     McuMode::Update,
-     {{McuCommand::AuthoriseUpdate, kWord, 1},
-      {McuCommand::EraseFlash, {}, 1},
-      {McuCommand::WriteFlash, writeRequest(kApp, kData, 4), 1},
-      {McuCommand::WriteFlash, writeRequest(kApp, kData, 4), 1},
-      {McuCommand::WriteFlash, writeRequest(kApp, {9, 9, 9, 9}, 4), 0}}},
+     McuMode::kUpdate,
+     {{McuCommand::kAuthoriseUpdate, kWord, 1},
+      {McuCommand::kEraseFlash, {}, 1},
+      {McuCommand::kWriteFlash, WriteRequest(kApp, kData, 4), 1},
+      {McuCommand::kWriteFlash, WriteRequest(kApp, kData, 4), 1},
+      {McuCommand::kWriteFlash, WriteRequest(kApp, {9, 9, 9, 9}, 4), 0}}},
     {"WriteBeyondTheFlashIsRefused",
-     McuMode::Update,
-     {{McuCommand::AuthoriseUpdate, kWord, 1},
-      {McuCommand::EraseFlash, {}, 1},
-      {McuCommand::WriteFlash, writeRequest(0x08000000 + 128 * 1024 - 2, kData, 4), 0}}},
+     McuMode::kUpdate,
+     {{McuCommand::kAuthoriseUpdate, kWord, 1},
+      {McuCommand::kEraseFlash, {}, 1},
+      {McuCommand::kWriteFlash, WriteRequest(0x08000000 + 128 * 1024 - 2, kData, 4), 0}}},
     {"FinishNeedsTheGuardBlock",
-     McuMode::Update,
-     {{McuCommand::AuthoriseUpdate, kWord, 1},
-      {McuCommand::EraseFlash, {}, 1},
-      {McuCommand::FinishUpdate, Bytes(16, 0), 0},
-      {McuCommand::FinishUpdate, kBlock, 1}}},
+     McuMode::kUpdate,
+     {{McuCommand::kAuthoriseUpdate, kWord, 1},
+      {McuCommand::kEraseFlash, {}, 1},
+      {McuCommand::kFinishUpdate, Bytes(16, 0), 0},
+      {McuCommand::kFinishUpdate, kBlock, 1}}},
 };
 
 class McuGuardTest : public ::testing::TestWithParam<GuardCase> {};
@@ -107,8 +107,8 @@ TEST_P(McuGuardTest, RefusesWhatUpdateModeDoesNotAllow) {
   settings.initialMode = GetParam().startMode;
   McuStateMachine mcu(settings);
   for (const Step& step : GetParam().steps) {
-    const McuStateMachine::Answer answer = mcu.handle(step.command, step.payload);
-    EXPECT_EQ(answer.payload, Bytes{step.result}) << mcusim::nameOf(step.command);
+    const McuStateMachine::Answer answer = mcu.Handle(step.command, step.payload);
+    EXPECT_EQ(answer.payload, Bytes{step.result}) << mcusim::NameOf(step.command);
   }
 }
 
@@ -118,34 +118,34 @@ INSTANTIATE_TEST_SUITE_P(UpdateMode, McuGuardTest, ::testing::ValuesIn(kGuardCas
 TEST(McuStateMachineTest, RestartsIntoTheApplicationOnlyAfterAFinishedUpdate) {
   McuStateMachine::Settings settings;
   settings.flashSize = 128 * 1024;
-  settings.initialMode = McuMode::Update;
+  settings.initialMode = McuMode::kUpdate;
   McuStateMachine mcu(settings);
 
-  mcu.handle(McuCommand::Reboot, {});
-  EXPECT_EQ(mcu.mode(), McuMode::Update) << "no finished update: the boot loader stays";
-  mcu.handle(McuCommand::AuthoriseUpdate, kWord);
-  mcu.handle(McuCommand::EraseFlash, {});
-  mcu.handle(McuCommand::FinishUpdate, kBlock);
-  EXPECT_EQ(mcu.handle(McuCommand::QueryFinishState, {}).payload, Bytes{1});
-  mcu.handle(McuCommand::Reboot, {});
-  EXPECT_EQ(mcu.mode(), McuMode::Application);
-  EXPECT_EQ(mcu.handle(McuCommand::QueryMode, {}).payload, Bytes{0});
+  mcu.Handle(McuCommand::kReboot, {});
+  EXPECT_EQ(mcu.Mode(), McuMode::kUpdate) << "no finished update: the boot loader stays";
+  mcu.Handle(McuCommand::kAuthoriseUpdate, kWord);
+  mcu.Handle(McuCommand::kEraseFlash, {});
+  mcu.Handle(McuCommand::kFinishUpdate, kBlock);
+  EXPECT_EQ(mcu.Handle(McuCommand::kQueryFinishState, {}).payload, Bytes{1});
+  mcu.Handle(McuCommand::kReboot, {});
+  EXPECT_EQ(mcu.Mode(), McuMode::kApplication);
+  EXPECT_EQ(mcu.Handle(McuCommand::kQueryMode, {}).payload, Bytes{0});
 }
 
 TEST(McuStateMachineTest, ReadsBackByAddressWithTheAddressEchoed) {
   McuStateMachine::Settings settings;
   settings.flashSize = 128 * 1024;
-  settings.initialMode = McuMode::Update;
+  settings.initialMode = McuMode::kUpdate;
   McuStateMachine mcu(settings);
-  mcu.handle(McuCommand::AuthoriseUpdate, kWord);
-  mcu.handle(McuCommand::EraseFlash, {});
-  mcu.handle(McuCommand::WriteFlash, writeRequest(kApp + 2, kData, 4));
+  mcu.Handle(McuCommand::kAuthoriseUpdate, kWord);
+  mcu.Handle(McuCommand::kEraseFlash, {});
+  mcu.Handle(McuCommand::kWriteFlash, WriteRequest(kApp + 2, kData, 4));
 
-  const Bytes answer = mcu.handle(McuCommand::ReadFlash, writeRequest(kApp, {}, 8)).payload;
+  const Bytes answer = mcu.Handle(McuCommand::kReadFlash, WriteRequest(kApp, {}, 8)).payload;
   EXPECT_EQ(answer, (Bytes{0x00, 0x00, 0x01, 0x08, 0xFF, 0xFF, 1, 2, 3, 4, 0xFF, 0xFF}));
   // The last bytes of the flash: the answer stops at its end.
   const Bytes tail =
-      mcu.handle(McuCommand::ReadFlash, writeRequest(0x08000000 + 128 * 1024 - 3, {}, 1024))
+      mcu.Handle(McuCommand::kReadFlash, WriteRequest(0x08000000 + 128 * 1024 - 3, {}, 1024))
           .payload;
   EXPECT_EQ(tail.size(), 4u + 3u);
 }
@@ -156,30 +156,30 @@ TEST(FrameAssemblerTest, CutsFramesOutOfNoiseAndRestartsOnAStartMarker) {
   const Bytes stream{0x00, 0xF2, 0x55, 0xF1, 0x01, 0x02, 0xF1,
                      0x03, 0xF0, 0x01, 0xF2, 0x77, 0xF1, 0xF2};
   for (const std::uint8_t byte : stream) {
-    if (assembler.push(byte))
-      frames.emplace_back(assembler.rawFrame().begin(), assembler.rawFrame().end());
+    if (assembler.Push(byte))
+      frames.emplace_back(assembler.RawFrame().begin(), assembler.RawFrame().end());
   }
   EXPECT_EQ(frames, (std::vector<Bytes>{{0x03, 0xF0, 0x01}, {}}));
 }
 
 TEST(FrameAssemblerTest, DropsAFrameLongerThanTheReceiveBuffer) {
-  for (const std::size_t length : {mcu::kMaxRawFrameLength, mcu::kMaxRawFrameLength + 1}) {
+  for (const std::size_t length : {std::size_t{4096}, std::size_t{4097}}) {
     mcusim::FrameAssembler assembler;
-    assembler.push(mcu::kFrameStart);
-    for (std::size_t i = 0; i < length; ++i) assembler.push(0x11);
-    EXPECT_EQ(assembler.push(mcu::kFrameEnd), length == mcu::kMaxRawFrameLength) << length;
+    assembler.Push(mcu::kFrameStart);
+    for (std::size_t i = 0; i < length; ++i) assembler.Push(0x11);
+    EXPECT_EQ(assembler.Push(mcu::kFrameEnd), length == 4096) << length;
   }
 }
 
 TEST(LinePacerTest, ABytesTakesTenBitsAt115200Baud) {
-  EXPECT_EQ(mcusim::LinePacer::timeOf(11520), std::chrono::seconds(1));
+  EXPECT_EQ(mcusim::LinePacer::TimeOf(11520), std::chrono::seconds(1));
   mcusim::LinePacer pacer;
   const auto start = std::chrono::steady_clock::time_point{} + std::chrono::seconds(10);
-  const auto firstDone = pacer.schedule(100, start);
+  const auto firstDone = pacer.Schedule(100, start);
   // A run asked for before the line is free queues behind the one on it.
-  const auto secondDone = pacer.schedule(100, start);
-  EXPECT_EQ(secondDone - firstDone, mcusim::LinePacer::timeOf(100));
-  EXPECT_EQ(pacer.crossedAt(0), firstDone + mcusim::LinePacer::timeOf(1));
+  const auto secondDone = pacer.Schedule(100, start);
+  EXPECT_EQ(secondDone - firstDone, mcusim::LinePacer::TimeOf(100));
+  EXPECT_EQ(pacer.CrossedAt(0), firstDone + mcusim::LinePacer::TimeOf(1));
 }
 
 // Real time on purpose: nothing but the clock shows that the bytes are held back.
@@ -187,11 +187,11 @@ TEST(PacedSimulatedMcuTest, AnswersNoFasterThanTheLineCarriesRequestAndAnswer) {
   mcusim::SimulatedMcuOptions options;
   options.paceAtLineRate = true;
   options.mcu.flashSize = 128 * 1024;
-  options.mcu.initialMode = McuMode::Update;
+  options.mcu.initialMode = McuMode::kUpdate;
   mcusim::SimulatedMcu mcu(options);
-  mcu.start();
+  mcu.Start();
 
-  const int fd = open(mcu.devicePath().c_str(), O_RDWR | O_NOCTTY);
+  const int fd = open(mcu.DevicePath().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(fd, 0);
   termios raw{};
   tcgetattr(fd, &raw);
@@ -215,8 +215,8 @@ TEST(PacedSimulatedMcuTest, AnswersNoFasterThanTheLineCarriesRequestAndAnswer) {
   const auto elapsed = std::chrono::steady_clock::now() - sent;
   close(fd);
   EXPECT_EQ(received, 1034u);
-  EXPECT_GE(elapsed, mcusim::LinePacer::timeOf(request.size() + 1034));
+  EXPECT_GE(elapsed, mcusim::LinePacer::TimeOf(request.size() + 1034));
 }
 
 }  // namespace
-}  // namespace kmr::testing
+}  // namespace kmr4150::mcu::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kmr::testing {
+namespace kmr4150::mcu::test {
 
 inline constexpr std::size_t kApplicationOffset = 0x10000;
 inline constexpr std::size_t kInfoBlockOffset = 0xFFE0;
@@ -37,8 +37,8 @@ class TestImage {
   TestImage(const TestImage&) = delete;
   TestImage& operator=(const TestImage&) = delete;
 
-  const std::string& path() const { return pathText_; }
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  const std::string& Path() const { return pathText_; }
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
  private:
   std::vector<std::uint8_t> bytes_;
@@ -46,4 +46,4 @@ class TestImage {
   std::string pathText_;
 };
 
-}  // namespace kmr::testing
+}  // namespace kmr4150::mcu::test

@@ -6,21 +6,22 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "AnswerSlots.h"
 #include "GuardValues.h"
 #include "KMR4150_MCU_Update.h"
+#include "LibraryOverrides.h"
 #include "ScriptedMcu.h"
-#include "SerialDevicePath.h"
 #include "TestClock.h"
 
-namespace kmr::mcu {
+namespace kmr4150::mcu::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Bytes;
-using test::Request;
+using namespace std::chrono_literals;
 
 constexpr std::uint8_t kQ = kClassQuery;
 constexpr std::uint8_t kA = kClassAction;
@@ -39,7 +40,8 @@ class UpdateSequenceTest : public ::testing::Test {
     imagePath =
         (fs::temp_directory_path() / ("kmr_update_sequence_" + std::to_string(getpid()) + ".bin"))
             .string();
-    OverrideSerialDevicePath(terminal.SlavePath());
+    OverrideSerialDevicePath(terminal.DevicePath());
+    OverrideClock(&clock);
     mcu.On(kA, 4, [this](const Request& request) {
       const std::lock_guard lock(flashMutex);
       const std::uint32_t address = LittleEndian32(request.payload, 0);
@@ -47,7 +49,7 @@ class UpdateSequenceTest : public ::testing::Test {
         flash[address + static_cast<std::uint32_t>(i - 8)] = request.payload[i];
       }
       receivedWrites.push_back(request.payload);
-      return test::WireFrame(request.header, {writeResult.load()});
+      return WireFrame(request.header, {writeResult.load()});
     });
     mcu.On(kQ, 4, [this](const Request& request) {
       const std::lock_guard lock(flashMutex);
@@ -57,14 +59,14 @@ class UpdateSequenceTest : public ::testing::Test {
         const auto found = flash.find(address + i);
         answer.push_back(found != flash.end() ? found->second : 0xFF);
       }
-      return test::WireFrame(request.header, answer);
+      return WireFrame(request.header, answer);
     });
     ASSERT_EQ(MCU_Update_Connect(), 1);
   }
 
   void TearDown() override {
     MCU_Update_Disconnect();
-    OverrideSerialDevicePath({});
+    OverrideClock(nullptr);
     fs::remove(imagePath);
   }
 
@@ -88,8 +90,16 @@ class UpdateSequenceTest : public ::testing::Test {
     return receivedWrites;
   }
 
-  test::TestClock clock;
-  test::PseudoTerminal terminal;
+  // Gives up a wait only once the MCU has left a request unanswered, so that the answered
+  // calls around it keep their full wait.
+  [[nodiscard]] TestClock::ShortWaits ShortenUnansweredWaits() {
+    return clock.ShortenAnswerWaits(20ms, [this, before = mcu.RequestsLeftUnanswered()] {
+      return mcu.RequestsLeftUnanswered() > before;
+    });
+  }
+
+  TestClock clock;
+  mcusim::PseudoTerminal terminal;
   std::string imagePath;
   std::mutex flashMutex;
   std::map<std::uint32_t, std::uint8_t> flash;
@@ -97,7 +107,7 @@ class UpdateSequenceTest : public ::testing::Test {
   std::atomic<std::uint8_t> writeResult{1};
   std::uint32_t readLength = 1024;
   // Last, so that its thread ends before the state its responders use goes away.
-  test::ScriptedMcu mcu{terminal};
+  ScriptedMcu mcu{terminal};
 };
 
 TEST_F(UpdateSequenceTest, GetDllVersionWritesOnlyWithBothPointers) {
@@ -115,8 +125,7 @@ TEST_F(UpdateSequenceTest, GetDllVersionWritesOnlyWithBothPointers) {
 TEST_F(UpdateSequenceTest, EnterUpdateModeFromTheApplication) {
   int modeQueries = 0;
   mcu.On(kQ, 1, [&](const Request& request) {
-    return test::WireFrame(request.header,
-                           {modeQueries++ == 0 ? std::uint8_t{0} : std::uint8_t{1}});
+    return WireFrame(request.header, {modeQueries++ == 0 ? std::uint8_t{0} : std::uint8_t{1}});
   });
   mcu.Answer(kA, 1, {1});
   mcu.Answer(kQ, 2, {});
@@ -134,38 +143,77 @@ TEST_F(UpdateSequenceTest, EnterUpdateModeFromTheApplication) {
   EXPECT_EQ(clock.LongSleeps(), (std::vector<std::uint32_t>{5000, 200}));
 }
 
+// Each case also fixes which requests went out, so that nothing (above all no erase and no
+// write) follows a refusal.
 TEST_F(UpdateSequenceTest, EnterUpdateModeStopsAtTheFirstFailingStep) {
-  clock.LimitAnswerWaits(std::chrono::milliseconds(20));
   struct Case {
     const char* name;
-    Bytes mode;  // answer to the mode query; empty: no answer at all
-    Bytes enter;
-    Bytes authorise;
+    Bytes mode;       // answer to the first mode query; empty: no answer at all
+    Bytes enter;      // answer to the switch
+    Bytes nextMode;   // answer to the mode query after the switch; empty: no answer
+    Bytes authorise;  // answer to the authorisation
     Bytes erase;
     std::int32_t result;
+    std::vector<std::uint8_t> requests;  // class << 4 | command, in order
   };
   const std::vector<Case> cases{
-      {"no mode answer", {}, {1}, {1}, {1}, -1},
-      {"switch refused", {0}, {0}, {1}, {1}, -21},
-      {"still in the application after the switch", {0}, {1}, {1}, {1}, -24},
-      {"unknown mode", {2}, {1}, {1}, {1}, -24},
-      {"authorisation refused", {1}, {1}, {3}, {1}, -23},
-      {"erase failed", {1}, {1}, {1}, {0}, -22},
-      {"already in update mode", {1}, {0}, {1}, {1}, 1},
+      {"no mode answer", {}, {1}, {1}, {1}, {1}, -1, {0x21}},
+      {"mode answer of the wrong shape", {1, 1}, {1}, {1}, {1}, {1}, -1, {0x21}},
+      {"switch refused", {0}, {0}, {1}, {1}, {1}, -21, {0x21, 0x31}},
+      {"no mode answer after the switch", {0}, {1}, {}, {1}, {1}, -21, {0x21, 0x31, 0x21}},
+      {"mode answer of the wrong shape after the switch",
+       {0},
+       {1},
+       {1, 1},
+       {1},
+       {1},
+       -21,
+       {0x21, 0x31, 0x21}},
+      {"still in the application after the switch",
+       {0},
+       {1},
+       {0},
+       {1},
+       {1},
+       -24,
+       {0x21, 0x31, 0x21}},
+      {"unknown mode", {2}, {1}, {1}, {1}, {1}, -24, {0x21}},
+      {"authorisation refused", {1}, {1}, {1}, {3}, {1}, -23, {0x21, 0x32}},
+      {"erase failed", {1}, {1}, {1}, {1}, {0}, -22, {0x21, 0x32, 0x33}},
+      {"already in update mode", {1}, {0}, {1}, {1}, {1}, 1, {0x21, 0x32, 0x33}},
+      {"switched", {0}, {1}, {1}, {1}, {1}, 1, {0x21, 0x31, 0x21, 0x32, 0x33}},
   };
+  // Device information and text get answers of the wrong shape; their failure does not stop
+  // the sequence.
+  mcu.Answer(kQ, 2, {});
+  mcu.Answer(kQ, 3, {});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.mode.empty()) {
-      mcu.On(kQ, 1, [](const Request&) { return Bytes{}; });
-    } else {
-      mcu.Answer(kQ, 1, c.mode);
-    }
+    std::atomic<int> modeQueries{0};
+    mcu.On(kQ, 1, [&](const Request& request) {
+      const Bytes& mode = modeQueries++ == 0 ? c.mode : c.nextMode;
+      return mode.empty() ? Bytes{} : WireFrame(request.header, mode);
+    });
     mcu.Answer(kA, 1, c.enter);
     mcu.Answer(kA, 2, c.authorise);
     mcu.Answer(kA, 3, c.erase);
-    EXPECT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), c.result);
+    const std::size_t before = mcu.Requests().size();
+    {
+      const auto shortWaits = ShortenUnansweredWaits();
+      EXPECT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), c.result);
+    }
+    std::vector<std::uint8_t> sent;
+    const std::vector<Request> requests = mcu.Requests();
+    for (std::size_t i = before; i < requests.size(); ++i) {
+      if (requests[i].header.commandClass == kQ &&
+          (requests[i].header.command == 2 || requests[i].header.command == 3)) {
+        continue;  // the unused queries before the authorisation
+      }
+      sent.push_back(static_cast<std::uint8_t>(requests[i].header.commandClass << 4 |
+                                               requests[i].header.command));
+    }
+    EXPECT_EQ(sent, c.requests);
   }
-  // Device information and text go unanswered above; their failure does not stop the sequence.
 }
 
 TEST_F(UpdateSequenceTest, ExportsThatTalkFailWithTheLinkClosed) {
@@ -340,7 +388,6 @@ TEST_F(UpdateSequenceTest, FinishWritesTheInformationBlockThenClosesTheUpdate) {
 }
 
 TEST_F(UpdateSequenceTest, FinishResults) {
-  clock.LimitAnswerWaits(std::chrono::milliseconds(20));
   LoadImage(0x10000 + 1024);
   mcu.Answer(kA, 5, {1});
   mcu.Answer(kQ, 5, {7});
@@ -364,14 +411,52 @@ TEST_F(UpdateSequenceTest, FinishSendsZerosForAnInformationBlockBeyondTheImage) 
 }
 
 TEST_F(UpdateSequenceTest, RebootReportsWhetherTheMcuAccepted) {
-  clock.LimitAnswerWaits(std::chrono::milliseconds(20));
   mcu.Answer(kA, 6, {1});
   EXPECT_EQ(MCU_Update_Reboot(), 1);
   mcu.Answer(kA, 6, {2});
   EXPECT_EQ(MCU_Update_Reboot(), 0);
   mcu.On(kA, 6, [](const Request&) { return Bytes{}; });
+  const auto unanswered = ShortenUnansweredWaits();
   EXPECT_EQ(MCU_Update_Reboot(), 0);
 }
 
+// One thread drives the passes while another reloads the image, disconnects and reconnects and
+// asks for progress: every result stays one the exports document, and (under the sanitizers)
+// no image is read after it was freed and no counter is torn.
+TEST_F(UpdateSequenceTest, ImageAndCountersAreSafeAcrossThreads) {
+  LoadImage(0x10000 + 8 * 1024);
+  std::atomic<bool> stop{false};
+  std::thread other([&] {
+    char version[9] = {};
+    while (!stop) {
+      int percent = -1;
+      MCU_Update_IsUpdateFinish(&percent);
+      EXPECT_GE(percent, 0);
+      EXPECT_LE(percent, 100);
+      MCU_Update_IsCheckFinish(&percent);
+      EXPECT_LE(percent, 100);
+      EXPECT_EQ(MCU_Update_LoadBinFile(imagePath.c_str(), version, sizeof version), 1);
+      std::this_thread::sleep_for(1ms);
+      MCU_Update_Disconnect();
+      EXPECT_EQ(MCU_Update_Connect(), 1);
+    }
+  });
+  const std::set<std::int32_t> writeResults{1, -1, -21, -22, -23};
+  const std::set<std::int32_t> checkResults{1, -1, -21, -22, -23, -24, -25};
+  const auto end = std::chrono::steady_clock::now() + 500ms;
+  while (std::chrono::steady_clock::now() < end) {
+    MCU_Update_Start();
+    for (int block = 0; block < 4; ++block) {
+      EXPECT_TRUE(writeResults.contains(MCU_Update_DoUpdate()));
+    }
+    MCU_Update_Check_Start();
+    for (int block = 0; block < 4; ++block) {
+      EXPECT_TRUE(checkResults.contains(MCU_Update_DoCheck()));
+    }
+  }
+  stop = true;
+  other.join();
+}
+
 }  // namespace
-}  // namespace kmr::mcu
+}  // namespace kmr4150::mcu::test

@@ -1,23 +1,25 @@
 // The command-line updater against the simulated MCU: exit status and message for each
-// way an update can fail, recovery through --retries, the refusal of an image without
-// application area, and the progress display.
+// way an update can fail, recovery through --retries, the refusals before the MCU is touched,
+// --info, --quiet, Ctrl+C, and the progress display.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <sstream>
 #include <vector>
 
 #include "KMR4150_MCU_Update.h"
-#include "SerialDevicePath.h"
-#include "ShortWaitClock.h"
+#include "LibraryOverrides.h"
+#include "SerialPort.h"
+#include "TestClock.h"
 #include "TestImage.h"
 #include "mcu_sim/SimulatedMcu.h"
 #include "mcu_update_cli/ProgressBar.h"
 #include "mcu_update_cli/UpdateDriver.h"
 #include "mcu_update_cli/UpdaterApp.h"
 
-namespace kmr::testing {
+namespace kmr4150::mcu::test {
 namespace {
 
 using mcusim::Fault;
@@ -28,10 +30,13 @@ using mcusim::SimulatedMcuOptions;
 using updater::UpdateStep;
 
 constexpr std::size_t kBlock = 1024;
+// The real answer time-out, so that no answered step is ever cut short; only the erase's
+// 20 s wait is shortened.
+constexpr int kLongestWaitMs = 2000;
 constexpr std::size_t kImageSize =
     kApplicationOffset + 3 * kBlock - 100;  // three blocks, the last one short
 
-SimulatedMcuOptions quickMcu() {
+SimulatedMcuOptions QuickMcu() {
   SimulatedMcuOptions options;
   options.mcu.eraseDuration = std::chrono::milliseconds(20);
   options.mcu.flashSize = 128 * 1024;
@@ -47,71 +52,99 @@ struct RunResult {
 class UpdaterCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A run without --device must not reach the built-in port, the board's real one.
+    mcu::OverrideSerialDevicePath("/nonexistent/kmr4150-no-device-given");
     mcu::OverrideClock(&clock_);
-    mcu_.start();
+    mcu_.Start();
   }
 
   void TearDown() override {
-    mcu_.stop();
-    EXPECT_EQ(mcu_.failure(), "");
-    mcu::OverrideSerialDevicePath("");
+    mcu_.Stop();
+    EXPECT_EQ(mcu_.Failure(), "");
     mcu::OverrideClock(nullptr);
   }
 
-  RunResult run(std::vector<std::string> arguments, bool terminal = false) {
+  RunResult Run(std::vector<std::string> arguments, bool terminal = false) {
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     std::ostringstream out;
     std::ostringstream err;
-    const int exitCode = updater::runUpdater(argv, out, err, terminal);
+    const int exitCode = updater::RunUpdater(argv, {out, err, terminal}, stop_);
     return {exitCode, out.str(), err.str()};
   }
 
-  RunResult update(const TestImage& image, unsigned retries = 0) {
-    return run({"--device", mcu_.devicePath(), "--retries", std::to_string(retries), image.path()});
+  RunResult Update(const TestImage& image, unsigned retries = 0) {
+    return Run({"--device", mcu_.DevicePath(), "--retries", std::to_string(retries), image.Path()});
   }
 
-  bool flashHolds(const TestImage& image) const {
-    const std::vector<std::uint8_t> flash = mcu_.flash();
-    const std::vector<std::uint8_t>& bytes = image.bytes();
+  bool FlashHolds(const TestImage& image) const {
+    const std::vector<std::uint8_t> flash = mcu_.Flash();
+    const std::vector<std::uint8_t>& bytes = image.Bytes();
     return std::equal(bytes.begin() + kApplicationOffset, bytes.end(),
                       flash.begin() + kApplicationOffset) &&
            std::equal(bytes.begin() + kInfoBlockOffset, bytes.begin() + kInfoBlockOffset + 16,
                       flash.begin() + kInfoBlockOffset);
   }
 
-  ShortWaitClock clock_;
-  SimulatedMcu mcu_{quickMcu()};
+  TestClock clock_{std::chrono::milliseconds(kLongestWaitMs)};
+  std::atomic<bool> stop_{false};
+  SimulatedMcu mcu_{QuickMcu()};
 };
 
-TEST_F(UpdaterCliTest, UpdatesTheMcuAndShowsEachStepAndPass) {
+Fault Spoil(McuCommand command, FaultKind kind, unsigned first = 1, unsigned requests = 1) {
+  Fault fault;
+  fault.command = command;
+  fault.kind = kind;
+  fault.firstRequest = first;
+  fault.requests = requests;
+  fault.lateBy = std::chrono::milliseconds(kLongestWaitMs + 300);
+  return fault;
+}
+
+TEST_F(UpdaterCliTest, UpdatesTheMcuAndShowsALinePerPhase) {
   const TestImage image(kImageSize);
-  const RunResult result = update(image);
+  const RunResult result = Update(image);
 
   EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(FlashHolds(image));
+  EXPECT_EQ(mcu_.Mode(), mcusim::McuMode::kApplication);
+  EXPECT_EQ(result.out, "MCU firmware updated from " + image.Path() + "\n");
+  // Standard error is not a terminal: a line per phase, nothing redrawn.
+  EXPECT_EQ(result.err,
+            "Loading image done\n"
+            "Checking image done\n"
+            "Connecting done\n"
+            "Entering update mode and erasing done\n"
+            "Writing done: 3 blocks, 2972 bytes\n"
+            "Verifying done: 3 blocks, 2972 bytes\n"
+            "Finishing done\n"
+            "Restarting the MCU done\n");
+}
+
+TEST_F(UpdaterCliTest, QuietPrintsNothingButFailures) {
+  const TestImage image(kImageSize);
+  const RunResult result = Run({"--quiet", "--device", mcu_.DevicePath(), image.Path()});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
-  EXPECT_TRUE(flashHolds(image));
-  EXPECT_EQ(mcu_.mode(), mcusim::McuMode::Application);
-  // Not a terminal: plain lines, nothing redrawn.
-  EXPECT_EQ(result.out.find('\r'), std::string::npos);
-  EXPECT_NE(result.out.find("Entering update mode and erasing done\n"), std::string::npos)
-      << result.out;
-  EXPECT_NE(result.out.find("Writing 100% [####################] 3/3 blocks"), std::string::npos)
-      << result.out;
-  EXPECT_NE(result.out.find("Verifying 100% [####################] 3/3 blocks"), std::string::npos)
-      << result.out;
-  EXPECT_NE(result.out.find("MCU firmware updated from " + image.path()), std::string::npos);
+  EXPECT_TRUE(FlashHolds(image));
+
+  const RunResult failed = Run({"--quiet", "--device", "/nonexistent/tty", image.Path()});
+  EXPECT_EQ(failed.exitCode, 4);
+  EXPECT_EQ(failed.out, "");
+  EXPECT_EQ(failed.err,
+            "kmr4150-mcu-update: cannot open /nonexistent/tty: No such file or directory\n");
 }
 
 TEST_F(UpdaterCliTest, RedrawsOneLinePerPassOnATerminal) {
   const TestImage image(kImageSize);
-  const RunResult result = run({"--device", mcu_.devicePath(), image.path()}, true);
+  const RunResult result = Run({"--device", mcu_.DevicePath(), image.Path()}, true);
 
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  const std::size_t start = result.out.find("Writing ...");
-  const std::size_t end = result.out.find(" done\n", start);
-  ASSERT_NE(end, std::string::npos) << result.out;
-  const std::string writeLine = result.out.substr(start, end - start);
+  const std::size_t start = result.err.find("Writing ...");
+  const std::size_t end = result.err.find(" done\n", start);
+  ASSERT_NE(end, std::string::npos) << result.err;
+  const std::string writeLine = result.err.substr(start, end - start);
   EXPECT_EQ(writeLine.find('\n'), std::string::npos) << "the pass stays on one line";
   EXPECT_NE(writeLine.find("\rWriting 34% [######--------------] 1/3 blocks"), std::string::npos)
       << writeLine;
@@ -119,13 +152,83 @@ TEST_F(UpdaterCliTest, RedrawsOneLinePerPassOnATerminal) {
       << writeLine;
 }
 
-TEST_F(UpdaterCliTest, RefusesAnImageWithoutApplicationAreaBeforeTouchingTheMcu) {
-  const TestImage image(kApplicationOffset);
-  const RunResult result = update(image);
+// Ctrl+C during the write pass: the block in flight completes, the link is closed and the
+// report says where the MCU stands; running the update again completes it.
+TEST_F(UpdaterCliTest, AnInterruptionStopsAfterTheBlockInFlight) {
+  int waitsAfterErase = -1;
+  clock_.OnAnswerWait([&](std::uint32_t timeoutMs) {
+    if (timeoutMs == 20000) {
+      waitsAfterErase = 0;
+    } else if (waitsAfterErase >= 0 && ++waitsAfterErase == 2) {
+      stop_ = true;  // as the second block goes out
+    }
+  });
+  const TestImage image(kImageSize);
+  const RunResult result = Update(image);
+  EXPECT_EQ(result.exitCode, 130);
+  EXPECT_NE(result.err.find("kmr4150-mcu-update: interrupted, the link is closed: the MCU is in "
+                            "update mode with its flash erased and 2 of 3 blocks written; it has "
+                            "no complete firmware. Run the update again to resume.\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kWriteFlash), 2u);
+  EXPECT_EQ(mcu_.Mode(), mcusim::McuMode::kUpdate);
+  EXPECT_NE(mcu::SerialPort::Open(mcu_.DevicePath()), nullptr) << "the port is still held";
 
-  EXPECT_EQ(result.exitCode, 3);
-  EXPECT_NE(result.err.find("no application area"), std::string::npos) << result.err;
-  EXPECT_EQ(mcu_.wireCounters().bytesReceived, 0u);
+  clock_.OnAnswerWait(nullptr);
+  stop_ = false;
+  const RunResult again = Update(image);
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_TRUE(FlashHolds(image));
+}
+
+TEST_F(UpdaterCliTest, InfoPrintsWhatTheMcuSaysAndChangesNothing) {
+  const RunResult result = Run({"--device", mcu_.DevicePath(), "--info"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.out, "Device: " + mcu_.DevicePath() +
+                            "\n"
+                            "Mode: application (0)\n"
+                            "Device information: KMR4150 | \\xFF\\xFF\\xFF\\xFF\\xFF\\xFF"
+                            "\\xFF\\xFF | simulated MCU | SIM-000001 | application\n"
+                            "Device text: KMR4150 MCU (sim\n"
+                            "Finish state: 0\n");
+  for (const McuCommand command :
+       {McuCommand::kEnterUpdateMode, McuCommand::kAuthoriseUpdate, McuCommand::kEraseFlash,
+        McuCommand::kWriteFlash, McuCommand::kFinishUpdate, McuCommand::kReboot}) {
+    EXPECT_EQ(mcu_.RequestsSeen(command), 0u) << mcusim::NameOf(command);
+  }
+  EXPECT_NE(mcu::SerialPort::Open(mcu_.DevicePath()), nullptr) << "the port is still held";
+}
+
+TEST_F(UpdaterCliTest, InfoSaysWhenTheMcuDoesNotAnswer) {
+  mcu_.AddFault(Spoil(McuCommand::kQueryMode, FaultKind::kDropAnswer));
+  const RunResult result = Run({"--device", mcu_.DevicePath(), "--info"});
+  EXPECT_EQ(result.exitCode, 4);
+  EXPECT_EQ(result.err,
+            "kmr4150-mcu-update: the MCU on " + mcu_.DevicePath() + " does not answer\n");
+}
+
+TEST_F(UpdaterCliTest, NamesTheDeviceItCannotOpenAndWhy) {
+  const TestImage image(kImageSize);
+  const RunResult missing = Run({"--device", "/nonexistent/tty", image.Path()});
+  EXPECT_EQ(missing.exitCode, 4);
+  EXPECT_NE(missing.err.find(
+                "kmr4150-mcu-update: cannot open /nonexistent/tty: No such file or directory\n"),
+            std::string::npos)
+      << missing.err;
+
+  const auto holder = mcu::SerialPort::Open(mcu_.DevicePath());
+  ASSERT_NE(holder, nullptr);
+  for (const bool info : {false, true}) {
+    const RunResult busy = info ? Run({"--device", mcu_.DevicePath(), "--info"})
+                                : Run({"--device", mcu_.DevicePath(), image.Path()});
+    EXPECT_EQ(busy.exitCode, 4);
+    EXPECT_NE(busy.err.find("kmr4150-mcu-update: cannot open " + mcu_.DevicePath() +
+                            ": Device or resource busy (another program holds the port)\n"),
+              std::string::npos)
+        << busy.err;
+  }
+  EXPECT_EQ(mcu_.WireTraffic().bytesReceived, 0u);
 }
 
 struct FaultRun {
@@ -139,92 +242,82 @@ struct FaultRun {
 
 void PrintTo(const FaultRun& run, std::ostream* out) { *out << run.name; }
 
-Fault spoil(McuCommand command, FaultKind kind, unsigned first = 1, unsigned requests = 1) {
-  Fault fault;
-  fault.command = command;
-  fault.kind = kind;
-  fault.firstRequest = first;
-  fault.requests = requests;
-  fault.lateBy = std::chrono::milliseconds(ShortWaitClock::kLongestRealWaitMs + 300);
-  return fault;
-}
-
 const FaultRun kFaultRuns[] = {
     {"DroppedBlockAnswerRetried",
-     {spoil(McuCommand::WriteFlash, FaultKind::DropAnswer, 2)},
+     {Spoil(McuCommand::kWriteFlash, FaultKind::kDropAnswer, 2)},
      1,
      0,
      "Writing: block 1 failed (code -23), retry 1"},
     {"DroppedBlockAnswersBeyondRetries",
-     {spoil(McuCommand::WriteFlash, FaultKind::DropAnswer, 2, 2)},
+     {Spoil(McuCommand::kWriteFlash, FaultKind::kDropAnswer, 2, 2)},
      1,
      6,
      "Writing failed: the MCU did not accept a block (block 1 at 0x08010400) (code -23)"},
     {"LateBlockAnswerRetried",
-     {spoil(McuCommand::WriteFlash, FaultKind::LateAnswer)},
+     {Spoil(McuCommand::kWriteFlash, FaultKind::kLateAnswer)},
      1,
      0,
      "Writing: block 0 failed (code -23), retry 1"},
     {"ShortBlockAnswerRetried",
-     {spoil(McuCommand::WriteFlash, FaultKind::WrongLength, 3)},
+     {Spoil(McuCommand::kWriteFlash, FaultKind::kWrongLength, 3)},
      2,
      0,
      "Writing: block 2 failed (code -23), retry 1"},
     {"FlippedReadBackRetried",
-     {spoil(McuCommand::ReadFlash, FaultKind::FlipBit, 2)},
+     {Spoil(McuCommand::kReadFlash, FaultKind::kFlipBit, 2)},
      2,
      0,
      "Verifying: block 1 failed (code -25), retry 1"},
     {"FlippedReadBackWithoutRetries",
-     {spoil(McuCommand::ReadFlash, FaultKind::FlipBit)},
+     {Spoil(McuCommand::kReadFlash, FaultKind::kFlipBit)},
      0,
      7,
      "Verifying failed: a block could not be read back from the MCU (block 0 at 0x08010000) (code "
      "-25)"},
     {"NoiseBeforeEveryAnswer",
-     {spoil(McuCommand::QueryMode, FaultKind::NoiseBefore, 1, 9),
-      spoil(McuCommand::WriteFlash, FaultKind::NoiseBefore, 1, 9),
-      spoil(McuCommand::ReadFlash, FaultKind::NoiseBefore, 1, 9)},
+     {Spoil(McuCommand::kQueryMode, FaultKind::kNoiseBefore, 1, 9),
+      Spoil(McuCommand::kWriteFlash, FaultKind::kNoiseBefore, 1, 9),
+      Spoil(McuCommand::kReadFlash, FaultKind::kNoiseBefore, 1, 9)},
      0,
      0,
      "MCU firmware updated"},
     {"LateModeAnswer",
-     {spoil(McuCommand::QueryMode, FaultKind::LateAnswer)},
+     {Spoil(McuCommand::kQueryMode, FaultKind::kLateAnswer)},
      3,
      5,
      "Entering update mode and erasing failed: the MCU does not answer the mode query (code -1)"},
     {"DroppedSwitchAnswer",
-     {spoil(McuCommand::EnterUpdateMode, FaultKind::DropAnswer)},
+     {Spoil(McuCommand::kEnterUpdateMode, FaultKind::kDropAnswer)},
      0,
      5,
      "the MCU did not switch to update mode (code -21)"},
     {"ShortAuthorisationAnswer",
-     {spoil(McuCommand::AuthoriseUpdate, FaultKind::WrongLength)},
+     {Spoil(McuCommand::kAuthoriseUpdate, FaultKind::kWrongLength)},
      0,
      5,
      "the MCU refused the update authorisation (code -23)"},
     {"DroppedEraseAnswer",
-     {spoil(McuCommand::EraseFlash, FaultKind::DropAnswer)},
+     {Spoil(McuCommand::kEraseFlash, FaultKind::kDropAnswer)},
      0,
      5,
      "the MCU did not confirm the flash erase (code -22)"},
     {"DroppedInformationBlockAnswer",
-     {spoil(McuCommand::WriteFlash, FaultKind::DropAnswer, 4)},
+     {Spoil(McuCommand::kWriteFlash, FaultKind::kDropAnswer, 4)},
      0,
      8,
      "Finishing failed: the MCU did not accept the information block (code -3)"},
     {"FlippedFinishAnswer",
-     {spoil(McuCommand::FinishUpdate, FaultKind::FlipBit)},
+     {Spoil(McuCommand::kFinishUpdate, FaultKind::kFlipBit)},
      0,
      8,
      "the MCU did not accept the finish command (code -1)"},
     {"ShortFinishStateAnswer",
-     {spoil(McuCommand::QueryFinishState, FaultKind::WrongLength)},
+     {Spoil(McuCommand::kQueryFinishState, FaultKind::kWrongLength)},
      0,
      8,
      "the MCU did not report its finish state (code -2)"},
     {"DroppedRestartAnswer",
-     {spoil(McuCommand::Reboot, FaultKind::DropAnswer)},
+     {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer)},
      0,
      9,
      "Restarting the MCU failed: the MCU did not accept the restart"},
@@ -234,15 +327,15 @@ class UpdaterFaultTest : public UpdaterCliTest, public ::testing::WithParamInter
 
 TEST_P(UpdaterFaultTest, ExitsWithTheStepsStatusOrRecoversWithRetries) {
   const FaultRun& param = GetParam();
-  for (const Fault& fault : param.faults) mcu_.addFault(fault);
+  for (const Fault& fault : param.faults) mcu_.AddFault(fault);
   const TestImage image(kImageSize);
-  const RunResult result = update(image, param.retries);
+  const RunResult result = Update(image, param.retries);
 
   EXPECT_EQ(result.exitCode, param.exitCode) << result.out << result.err;
-  const std::string& report = param.exitCode == 0 ? result.out : result.err;
+  const std::string report = result.err + result.out;
   EXPECT_NE(report.find(param.message), std::string::npos) << report;
   if (param.exitCode == 0) {
-    EXPECT_TRUE(flashHolds(image));
+    EXPECT_TRUE(FlashHolds(image));
   }
 }
 
@@ -264,43 +357,59 @@ class UpdaterUsageTest : public UpdaterCliTest, public ::testing::WithParamInter
 TEST_P(UpdaterUsageTest, ExitsWithItsStatusWithoutTouchingTheMcu) {
   const UsageRun& param = GetParam();
   const TestImage emptyImage(0);
+  const TestImage largeImage(128 * 1024 + 1, 1);
+  const TestImage beyondDefaultFlash(512 * 1024 + 1, 2);
+  const auto placeholder = [&](std::string text) {
+    const std::vector<std::pair<std::string, std::string>> names{
+        {"SIM", mcu_.DevicePath()},
+        {"EMPTY", emptyImage.Path()},
+        {"LARGE", largeImage.Path()},
+        {"BEYOND", beyondDefaultFlash.Path()},
+        {"DIRECTORY", ::testing::TempDir()}};
+    for (const auto& [name, value] : names) {
+      for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name)) {
+        text.replace(at, name.size(), value);
+      }
+    }
+    return text;
+  };
   std::vector<std::string> arguments;
-  for (std::string argument : param.arguments) {
-    if (argument == "SIM") argument = mcu_.devicePath();
-    if (argument == "EMPTY") argument = emptyImage.path();
-    arguments.push_back(argument);
-  }
-  const RunResult result = run(arguments);
+  for (const std::string& argument : param.arguments) arguments.push_back(placeholder(argument));
+  const RunResult result = Run(arguments);
 
   EXPECT_EQ(result.exitCode, param.exitCode);
-  EXPECT_NE(result.err.find(param.message), std::string::npos) << result.err;
-  EXPECT_EQ(mcu_.wireCounters().bytesReceived, 0u);
+  EXPECT_NE(result.err.find(placeholder(param.message)), std::string::npos) << result.err;
+  EXPECT_EQ(mcu_.WireTraffic().bytesReceived, 0u);
 }
 
 const UsageRun kUsageRuns[] = {
     {"NoImage", {"--device", "SIM"}, 2, "no image given"},
     {"BadRetryCount", {"--retries", "many", "image.bin"}, 2, "--retries needs a number"},
+    {"BadFlashSize", {"--flash-size", "1000", "image.bin"}, 2, "--flash-size needs a number"},
+    {"InfoWithAnImage", {"--info", "image.bin"}, 2, "--info takes no image"},
     {"UnknownOption", {"--fast", "image.bin"}, 2, "unknown option --fast"},
     {"MissingImage",
      {"--device", "SIM", "/nonexistent/image.bin"},
      3,
-     "the image file cannot be opened (code 0)"},
-    {"EmptyImage", {"--device", "SIM", "EMPTY"}, 3, "the image file is empty (code -1)"},
+     "kmr4150-mcu-update: cannot open /nonexistent/image.bin: No such file or directory\n"},
+    {"EmptyImage", {"--device", "SIM", "EMPTY"}, 3, "kmr4150-mcu-update: EMPTY is empty\n"},
+    {"DirectoryAsImage",
+     {"--device", "SIM", "DIRECTORY"},
+     3,
+     "kmr4150-mcu-update: cannot load DIRECTORY: not a regular file\n"},
+    {"ImageLargerThanTheFlash",
+     {"--device", "SIM", "--flash-size", "131072", "LARGE"},
+     3,
+     "kmr4150-mcu-update: LARGE is 131073 bytes, more than the MCU's flash of 131072 bytes; the "
+     "MCU was not touched\n"},
+    {"ImageLargerThanTheDefaultFlash",
+     {"--device", "SIM", "BEYOND"},
+     3,
+     "BEYOND is 524289 bytes, more than the MCU's flash of 524288 bytes"},
 };
 
 INSTANTIATE_TEST_SUITE_P(BeforeTheMcu, UpdaterUsageTest, ::testing::ValuesIn(kUsageRuns),
                          [](const auto& test) { return std::string(test.param.name); });
-
-TEST_F(UpdaterCliTest, NamesTheDeviceItCannotOpen) {
-  const TestImage image(kImageSize);
-  const RunResult result = run({"--device", "/nonexistent/tty", image.path()});
-
-  EXPECT_EQ(result.exitCode, 4);
-  EXPECT_NE(result.err.find(
-                "the serial port cannot be opened or configured [/nonexistent/tty] (code -1)"),
-            std::string::npos)
-      << result.err;
-}
 
 TEST(ProgressBarTest, ShowsRateAndTimeLeftFromTheBytesMovedSoFar) {
   updater::PassProgress progress;
@@ -309,11 +418,11 @@ TEST(ProgressBarTest, ShowsRateAndTimeLeftFromTheBytesMovedSoFar) {
   progress.blocksTotal = 4;
   progress.bytesDone = 2048;
   progress.bytesTotal = 4096;
-  EXPECT_EQ(updater::ProgressBar::formatPass(progress, 2.0),
+  EXPECT_EQ(updater::ProgressBar::FormatPass(progress, 2.0),
             "50% [##########----------] 2/4 blocks  1.0 KiB/s  0:02 left");
-  EXPECT_EQ(updater::ProgressBar::formatPass(progress, 0.0),
+  EXPECT_EQ(updater::ProgressBar::FormatPass(progress, 0.0),
             "50% [##########----------] 2/4 blocks");
 }
 
 }  // namespace
-}  // namespace kmr::testing
+}  // namespace kmr4150::mcu::test

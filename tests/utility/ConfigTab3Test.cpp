@@ -201,7 +201,7 @@ TEST_F(ConfigTab3Test, SetWithoutSelectionPassesMinusOneUnchanged) {
 // Through the user's own keys and mouse: the clock first, from the local time of day, then
 // the chosen wake-up time, then its re-read.
 TEST_F(ConfigTab3Test, SetAlarmTimerSetsTheClockToTheLocalTimeThenTheWakeUpTime) {
-  clock.now = {.year = 2026, .month = 12, .day = 14, .hour = 14, .minute = 5, .second = 9};
+  clock.Set(QDateTime(QDate(2026, 12, 14), QTime(14, 5, 9)));
   StartOnPage();
   QComboBox& hour = Combo(1019, kTab);
   hour.setFocus();

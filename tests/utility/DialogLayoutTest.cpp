@@ -9,6 +9,9 @@
 #include "resources/ConfigTab2Template.h"
 #include "resources/ConfigTab3Template.h"
 #include "resources/ConfigTab5Template.h"
+#include "resources/ConfigTab6Template.h"
+#include "resources/ConfigTab7Template.h"
+#include "resources/ConfigTab8Template.h"
 #include "resources/MainDialogTemplate.h"
 
 namespace kmr4150::test {
@@ -63,6 +66,11 @@ TEST_F(DialogLayoutTest, WindowsLayOutAsTheirTemplatesSayAtAnyFontSize) {
     ExpectLaidOutAsTemplate(kConfigTab2Template, dialog->Page(1).Controls(), dialog->Page(1));
     ExpectLaidOutAsTemplate(kConfigTab3Template, dialog->Page(2).Controls(), dialog->Page(2));
     ExpectLaidOutAsTemplate(kConfigTab5Template, ConfigTab5().Controls(), ConfigTab5());
+    for (const auto& [page, pageTemplate] :
+         {std::pair{5, &kConfigTab6Template}, std::pair{6, &kConfigTab7Template},
+          std::pair{7, &kConfigTab8Template}}) {
+      ExpectLaidOutAsTemplate(*pageTemplate, dialog->Page(page).Controls(), dialog->Page(page));
+    }
   }
 }
 

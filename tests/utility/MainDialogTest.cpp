@@ -17,11 +17,16 @@ TEST_F(MainDialogTest, StartsUpInOrderAndHoldsTheLibraryVersionInTheHiddenStatus
   Start();
 
   const auto calls = Calls();
-  ASSERT_GE(calls.size(), 3u);
-  // Pages initialise before the connection: the BIOS version is read unconnected.
-  EXPECT_EQ(calls[0], "Get_BIOS_Version");
-  EXPECT_EQ(calls[1], "Get_DLL_Version");
-  EXPECT_EQ(calls[2], "Connect");
+  ASSERT_GE(calls.size(), 6u);
+  // Pages initialise before the connection: the BIOS version is read and the notifications
+  // are registered unconnected.
+  const std::vector<std::string> startUp{"Get_BIOS_Version",
+                                         "RegisterBatteryCallBackFunction",
+                                         "RegisterSystemAlarmCallBackFunction",
+                                         "RegisterKeyCallBackFunction",
+                                         "Get_DLL_Version",
+                                         "Connect"};
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 6), startUp);
   EXPECT_TRUE(messageBoxes.shown.empty());
 
   EXPECT_FALSE(dialog->StatusLine().isVisible());
@@ -119,12 +124,14 @@ TEST_F(MainDialogTest, LoadDefaultRestoresTheDeviceButRereadsNoPage) {
   EXPECT_EQ(gps, 1) << "the changed setting is back at its default";
 }
 
-TEST_F(MainDialogTest, ClosingTheWindowDisconnects) {
+TEST_F(MainDialogTest, ClosingTheWindowDisconnectsThenWithdrawsTheNotifications) {
   Start();
   sim::ClearJournal();
   SetAppMainWindow(nullptr);
   dialog.reset();
-  EXPECT_EQ(Calls(), std::vector<std::string>{"Disconnect"});
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"Disconnect", "RegisterBatteryCallBackFunction",
+                                               "RegisterSystemAlarmCallBackFunction",
+                                               "RegisterKeyCallBackFunction"}));
 }
 
 TEST_F(MainDialogTest, StatusTextGoesToTheMainWindowOnly) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "platform/MessageBoxPresenter.h"
@@ -16,9 +17,14 @@ class RecordingMessageBoxes final : public MessageBoxPresenter {
     QString text;
   };
 
-  void Show(QWidget* owner, const QString& text) override { shown.push_back({owner, text}); }
+  void Show(QWidget* owner, const QString& text) override {
+    shown.push_back({owner, text});
+    if (whileShown) whileShown();
+  }
 
   std::vector<Shown> shown;
+  // Runs while a box is open, as the events a real box's own loop would handle.
+  std::function<void()> whileShown;
 };
 
 }  // namespace kmr4150::test

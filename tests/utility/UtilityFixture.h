@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "AppMainWindow.h"
+#include "FakePowerService.h"
 #include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
 #include "ManualLocalClock.h"
@@ -25,7 +27,7 @@
 namespace kmr4150::test {
 
 // The main dialog on the simulated board, with timers on a test clock and recorded
-// message boxes. Call Start() after arranging the board.
+// message boxes, a fake power service and local clock. Call Start() after arranging the board.
 class UtilityFixture : public ::testing::Test {
  protected:
   // The board's clock stands still: live values do not move with the machine's speed.
@@ -45,6 +47,19 @@ class UtilityFixture : public ::testing::Test {
     SetAppMainWindow(dialog.get());
     dialog->Create();
     dialog->show();
+  }
+
+  // Starts and runs page 1's staged read to its end, so that other pages' calls stand alone.
+  void StartAndLetConfig1Finish() {
+    Start();
+    timers.Advance(1000);
+  }
+
+  // Lets the board's thread deliver every notification fired so far, then the
+  // user-interface thread handle what the callbacks handed on.
+  static void DeliverNotifications() {
+    ASSERT_TRUE(sim::WaitForNotifications(std::chrono::seconds(5)));
+    QCoreApplication::sendPostedEvents();
   }
 
   // Names of the device calls since the journal was last cleared.
@@ -110,7 +125,8 @@ class UtilityFixture : public ::testing::Test {
   RecordingMessageBoxes messageBoxes;
   ManualLocalClock clock;
   RecordingSleeper sleeper;
-  Platform platform{timers, messageBoxes, clock, sleeper};
+  FakePowerService power;
+  Platform platform{timers, messageBoxes, clock, sleeper, power};
   std::unique_ptr<CKMR4150_UtilityDlg> dialog;
 };
 

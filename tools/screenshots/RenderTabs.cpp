@@ -8,13 +8,16 @@
 #include <cstdio>
 
 #include "AppMainWindow.h"
+#include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
 #include "TabControl.h"
+#include "platform/PowerService.h"
 #include "platform/QtTimerService.h"
 #include "platform/SystemLocalClock.h"
 
 namespace {
 
+// Rendering must never put the computer to sleep.
 // Runs the event loop for a while, so staged reads and live refreshes tick for real.
 void RunEventsFor(int ms) {
   const QDeadlineTimer deadline(ms);
@@ -37,11 +40,15 @@ int main(int argc, char* argv[]) {
   kmr4150::QtMessageBoxPresenter messageBoxes;
   kmr4150::SystemLocalClock clock;
   kmr4150::QtSleeper sleeper;
-  kmr4150::Platform platform{timers, messageBoxes, clock, sleeper};
+  kmr4150::RefusingPowerService power;
+  kmr4150::Platform platform{timers, messageBoxes, clock, sleeper, power};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
   dialog.Create();
   dialog.show();
+  // A battery alarm and system alarms, so that "Battery" and "Event" show them as a user sees them.
+  kmr4150::sim::FireBatteryAlarm(2);
+  kmr4150::sim::FireSystemAlarm(15);
 
   QTabBar& tabs = dialog.Tabs().Bar();
   for (int index = 0; index < tabs.count(); ++index) {

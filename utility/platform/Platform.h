@@ -2,6 +2,7 @@
 
 #include "LocalClock.h"
 #include "MessageBoxPresenter.h"
+#include "PowerService.h"
 #include "Sleeper.h"
 #include "TimerService.h"
 
@@ -13,6 +14,7 @@ struct Platform {
   MessageBoxPresenter& messageBoxes;
   LocalClock& clock;
   Sleeper& sleeper;
+  PowerService& power;
 };
 
 }  // namespace kmr4150

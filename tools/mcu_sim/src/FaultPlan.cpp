@@ -1,8 +1,8 @@
 #include "mcu_sim/FaultPlan.h"
 
-namespace kmr::mcusim {
+namespace kmr4150::mcusim {
 
-std::optional<Fault> FaultPlan::faultFor(McuCommand command, unsigned request) const {
+std::optional<Fault> FaultPlan::FaultFor(McuCommand command, unsigned request) const {
   for (const Fault& fault : faults_) {
     if (fault.command == command && request >= fault.firstRequest &&
         request - fault.firstRequest < fault.requests) {
@@ -12,4 +12,4 @@ std::optional<Fault> FaultPlan::faultFor(McuCommand command, unsigned request) c
   return std::nullopt;
 }
 
-}  // namespace kmr::mcusim
+}  // namespace kmr4150::mcusim

@@ -4,16 +4,16 @@
 #include <iterator>
 #include <system_error>
 
-namespace kmr::mcusim {
+namespace kmr4150::mcusim {
 
-std::optional<std::vector<std::uint8_t>> readFlashFile(const std::filesystem::path& path) {
+std::optional<std::vector<std::uint8_t>> ReadFlashFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
                                    std::istreambuf_iterator<char>());
 }
 
-bool writeFlashFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents) {
+bool WriteFlashFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents) {
   std::filesystem::path partial = path;
   partial += ".partial";
   {
@@ -27,4 +27,4 @@ bool writeFlashFile(const std::filesystem::path& path, std::span<const std::uint
   return !error;
 }
 
-}  // namespace kmr::mcusim
+}  // namespace kmr4150::mcusim

@@ -2,9 +2,9 @@
 
 #include "FrameCodec.h"
 
-namespace kmr::mcusim {
+namespace kmr4150::mcusim {
 
-bool FrameAssembler::push(std::uint8_t byte) {
+bool FrameAssembler::Push(std::uint8_t byte) {
   if (byte == mcu::kFrameStart) {
     collected_.clear();
     collecting_ = true;
@@ -24,4 +24,4 @@ bool FrameAssembler::push(std::uint8_t byte) {
   return false;
 }
 
-}  // namespace kmr::mcusim
+}  // namespace kmr4150::mcusim

@@ -1,7 +1,14 @@
 #include "mcu_sim/McuCommand.h"
 
-namespace kmr::mcusim {
+#include "Protocol.h"
+
+namespace kmr4150::mcusim {
 namespace {
+
+template <typename Command>
+constexpr std::uint8_t Id(Command command) {
+  return static_cast<std::uint8_t>(command);
+}
 
 struct CommandEntry {
   McuCommand command;
@@ -10,41 +17,63 @@ struct CommandEntry {
 };
 
 constexpr std::array<CommandEntry, kMcuCommandCount> kCommands{{
-    {McuCommand::QueryMode, {kGroup, kQuery, 0x01}, "query-mode"},
-    {McuCommand::QueryDeviceInfo, {kGroup, kQuery, 0x02}, "query-device-info"},
-    {McuCommand::QueryDeviceText, {kGroup, kQuery, 0x03}, "query-device-text"},
-    {McuCommand::ReadFlash, {kGroup, kQuery, 0x04}, "read-flash"},
-    {McuCommand::QueryFinishState, {kGroup, kQuery, 0x05}, "query-finish-state"},
-    {McuCommand::EnterUpdateMode, {kGroup, kAction, 0x01}, "enter-update-mode"},
-    {McuCommand::AuthoriseUpdate, {kGroup, kAction, 0x02}, "authorise-update"},
-    {McuCommand::EraseFlash, {kGroup, kAction, 0x03}, "erase-flash"},
-    {McuCommand::WriteFlash, {kGroup, kAction, 0x04}, "write-flash"},
-    {McuCommand::FinishUpdate, {kGroup, kAction, 0x05}, "finish-update"},
-    {McuCommand::Reboot, {kGroup, kAction, 0x06}, "reboot"},
+    {McuCommand::kQueryMode,
+     {mcu::kGroupUpdate, mcu::kClassQuery, Id(mcu::Query::kMode)},
+     "query-mode"},
+    {McuCommand::kQueryDeviceInfo,
+     {mcu::kGroupUpdate, mcu::kClassQuery, Id(mcu::Query::kDeviceInfo)},
+     "query-device-info"},
+    {McuCommand::kQueryDeviceText,
+     {mcu::kGroupUpdate, mcu::kClassQuery, Id(mcu::Query::kDeviceText)},
+     "query-device-text"},
+    {McuCommand::kReadFlash,
+     {mcu::kGroupUpdate, mcu::kClassQuery, Id(mcu::Query::kReadFlash)},
+     "read-flash"},
+    {McuCommand::kQueryFinishState,
+     {mcu::kGroupUpdate, mcu::kClassQuery, Id(mcu::Query::kFinishState)},
+     "query-finish-state"},
+    {McuCommand::kEnterUpdateMode,
+     {mcu::kGroupUpdate, mcu::kClassAction, Id(mcu::Action::kEnterUpdateMode)},
+     "enter-update-mode"},
+    {McuCommand::kAuthoriseUpdate,
+     {mcu::kGroupUpdate, mcu::kClassAction, Id(mcu::Action::kAuthoriseUpdate)},
+     "authorise-update"},
+    {McuCommand::kEraseFlash,
+     {mcu::kGroupUpdate, mcu::kClassAction, Id(mcu::Action::kEraseFlash)},
+     "erase-flash"},
+    {McuCommand::kWriteFlash,
+     {mcu::kGroupUpdate, mcu::kClassAction, Id(mcu::Action::kWriteFlash)},
+     "write-flash"},
+    {McuCommand::kFinishUpdate,
+     {mcu::kGroupUpdate, mcu::kClassAction, Id(mcu::Action::kFinishUpdate)},
+     "finish-update"},
+    {McuCommand::kReboot,
+     {mcu::kGroupUpdate, mcu::kClassAction, Id(mcu::Action::kReboot)},
+     "reboot"},
 }};
 
 }  // namespace
 
-mcu::FrameHeader headerOf(McuCommand command) {
+mcu::FrameHeader HeaderOf(McuCommand command) {
   return kCommands[static_cast<std::size_t>(command)].header;
 }
 
-std::optional<McuCommand> commandOf(const mcu::FrameHeader& header) {
+std::optional<McuCommand> CommandOf(const mcu::FrameHeader& header) {
   for (const CommandEntry& entry : kCommands) {
     if (entry.header == header) return entry.command;
   }
   return std::nullopt;
 }
 
-std::string_view nameOf(McuCommand command) {
+std::string_view NameOf(McuCommand command) {
   return kCommands[static_cast<std::size_t>(command)].name;
 }
 
-std::optional<McuCommand> commandNamed(std::string_view name) {
+std::optional<McuCommand> CommandNamed(std::string_view name) {
   for (const CommandEntry& entry : kCommands) {
     if (entry.name == name) return entry.command;
   }
   return std::nullopt;
 }
 
-}  // namespace kmr::mcusim
+}  // namespace kmr4150::mcusim

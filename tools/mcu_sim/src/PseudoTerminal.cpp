@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace kmr::mcusim {
+namespace kmr4150::mcusim {
 namespace {
 
-[[noreturn]] void throwErrno(const char* what) {
+[[noreturn]] void ThrowErrno(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
@@ -20,7 +20,7 @@ namespace {
 
 PseudoTerminal::PseudoTerminal() {
   masterFd_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (masterFd_ < 0) throwErrno("posix_openpt");
+  if (masterFd_ < 0) ThrowErrno("posix_openpt");
   if (grantpt(masterFd_) != 0 || unlockpt(masterFd_) != 0) {
     const int err = errno;
     close(masterFd_);
@@ -47,29 +47,34 @@ PseudoTerminal::PseudoTerminal() {
   }
 }
 
-PseudoTerminal::~PseudoTerminal() {
-  close(slaveFd_);
-  close(masterFd_);
+PseudoTerminal::~PseudoTerminal() { HangUp(); }
+
+void PseudoTerminal::HangUp() {
+  if (slaveFd_ >= 0) close(slaveFd_);
+  if (masterFd_ >= 0) close(masterFd_);
+  slaveFd_ = -1;
+  masterFd_ = -1;
 }
 
-std::size_t PseudoTerminal::readAvailable(std::span<std::uint8_t> buffer) {
+std::size_t PseudoTerminal::ReadAvailable(std::span<std::uint8_t> buffer) {
   for (;;) {
     const ssize_t got = read(masterFd_, buffer.data(), buffer.size());
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EIO) return 0;  // EIO: no client has the line open
-    throwErrno("read pseudo-terminal");
+    // EIO: no client has the line open; EBADF: hung up
+    if (errno == EAGAIN || errno == EIO || errno == EBADF) return 0;
+    ThrowErrno("read pseudo-terminal");
   }
 }
 
-std::size_t PseudoTerminal::writeSome(std::span<const std::uint8_t> bytes) {
+std::size_t PseudoTerminal::WriteSome(std::span<const std::uint8_t> bytes) {
   for (;;) {
     const ssize_t put = write(masterFd_, bytes.data(), bytes.size());
     if (put >= 0) return static_cast<std::size_t>(put);
     if (errno == EINTR) continue;
     if (errno == EAGAIN) return 0;
-    throwErrno("write pseudo-terminal");
+    ThrowErrno("write pseudo-terminal");
   }
 }
 
-}  // namespace kmr::mcusim
+}  // namespace kmr4150::mcusim

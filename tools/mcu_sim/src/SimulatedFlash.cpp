@@ -2,24 +2,24 @@
 
 #include <algorithm>
 
-namespace kmr::mcusim {
+namespace kmr4150::mcusim {
 
 SimulatedFlash::SimulatedFlash(std::size_t size) : cells_(size, kErased) {}
 
-bool SimulatedFlash::contains(std::uint32_t address, std::size_t length) const {
+bool SimulatedFlash::Contains(std::uint32_t address, std::size_t length) const {
   if (address < kBase) return false;
   const std::size_t offset = address - kBase;
   return offset <= cells_.size() && length <= cells_.size() - offset;
 }
 
-void SimulatedFlash::erase(std::uint32_t address, std::size_t length) {
-  if (!contains(address, length)) return;
+void SimulatedFlash::Erase(std::uint32_t address, std::size_t length) {
+  if (!Contains(address, length)) return;
   const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(address - kBase);
   std::fill(first, first + static_cast<std::ptrdiff_t>(length), kErased);
 }
 
-bool SimulatedFlash::program(std::uint32_t address, std::span<const std::uint8_t> data) {
-  if (!contains(address, data.size())) return false;
+bool SimulatedFlash::Program(std::uint32_t address, std::span<const std::uint8_t> data) {
+  if (!Contains(address, data.size())) return false;
   const std::size_t offset = address - kBase;
   for (std::size_t i = 0; i < data.size(); ++i) {
     const std::uint8_t cell = cells_[offset + i];
@@ -29,7 +29,7 @@ bool SimulatedFlash::program(std::uint32_t address, std::span<const std::uint8_t
   return true;
 }
 
-std::vector<std::uint8_t> SimulatedFlash::read(std::uint32_t address, std::size_t length) const {
+std::vector<std::uint8_t> SimulatedFlash::Read(std::uint32_t address, std::size_t length) const {
   if (address < kBase || address - kBase >= cells_.size()) return {};
   const std::size_t offset = address - kBase;
   const std::size_t count = std::min(length, cells_.size() - offset);
@@ -37,9 +37,9 @@ std::vector<std::uint8_t> SimulatedFlash::read(std::uint32_t address, std::size_
   return {first, first + static_cast<std::ptrdiff_t>(count)};
 }
 
-void SimulatedFlash::load(std::span<const std::uint8_t> image) {
+void SimulatedFlash::Load(std::span<const std::uint8_t> image) {
   std::fill(cells_.begin(), cells_.end(), kErased);
   std::copy_n(image.begin(), std::min(image.size(), cells_.size()), cells_.begin());
 }
 
-}  // namespace kmr::mcusim
+}  // namespace kmr4150::mcusim

@@ -1,106 +1,110 @@
 #include "mcu_sim/SimulatedMcu.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 
 #include <exception>
 
-namespace kmr::mcusim {
+namespace kmr4150::mcusim {
 
 SimulatedMcu::SimulatedMcu(SimulatedMcuOptions options)
     : options_(std::move(options)), machine_(options_.mcu) {}
 
-SimulatedMcu::~SimulatedMcu() { stop(); }
+SimulatedMcu::~SimulatedMcu() { Stop(); }
 
-void SimulatedMcu::start() {
-  if (!thread_.joinable()) thread_ = std::thread(&SimulatedMcu::serve, this);
+void SimulatedMcu::Start() {
+  if (!thread_.joinable()) thread_ = std::thread(&SimulatedMcu::Serve, this);
 }
 
-void SimulatedMcu::stop() {
+void SimulatedMcu::Stop() {
   if (!thread_.joinable()) return;
-  stopSignal_.raise();
+  stopSignal_.Raise();
   thread_.join();
 }
 
-void SimulatedMcu::addFault(const Fault& fault) {
+void SimulatedMcu::AddFault(const Fault& fault) {
   const std::lock_guard lock(mutex_);
-  faults_.add(fault);
+  faults_.Add(fault);
 }
 
-void SimulatedMcu::loadFlash(std::span<const std::uint8_t> contents) {
+void SimulatedMcu::LoadFlash(std::span<const std::uint8_t> contents) {
   const std::lock_guard lock(mutex_);
-  machine_.flash().load(contents);
+  machine_.Flash().Load(contents);
 }
 
-std::vector<std::uint8_t> SimulatedMcu::flash() const {
+std::vector<std::uint8_t> SimulatedMcu::Flash() const {
   const std::lock_guard lock(mutex_);
-  return machine_.flash().contents();
+  return machine_.Flash().Contents();
 }
 
-McuMode SimulatedMcu::mode() const {
+McuMode SimulatedMcu::Mode() const {
   const std::lock_guard lock(mutex_);
-  return machine_.mode();
+  return machine_.Mode();
 }
 
-bool SimulatedMcu::finished() const {
+bool SimulatedMcu::Finished() const {
   const std::lock_guard lock(mutex_);
-  return machine_.finished();
+  return machine_.Finished();
 }
 
-unsigned SimulatedMcu::reboots() const {
+unsigned SimulatedMcu::Reboots() const {
   const std::lock_guard lock(mutex_);
-  return machine_.reboots();
+  return machine_.Reboots();
 }
 
-unsigned SimulatedMcu::requestsSeen(McuCommand command) const {
+unsigned SimulatedMcu::RequestsSeen(McuCommand command) const {
   const std::lock_guard lock(mutex_);
   return requestsSeen_[static_cast<std::size_t>(command)];
 }
 
-unsigned SimulatedMcu::answersSent() const {
+unsigned SimulatedMcu::AnswersSent() const {
   const std::lock_guard lock(mutex_);
   return answersSent_;
 }
 
-unsigned SimulatedMcu::framesRejected() const {
+unsigned SimulatedMcu::FramesRejected() const {
   const std::lock_guard lock(mutex_);
   return framesRejected_;
 }
 
-SimulatedMcu::WireCounters SimulatedMcu::wireCounters() const {
+SimulatedMcu::WireCounters SimulatedMcu::WireTraffic() const {
   const std::lock_guard lock(mutex_);
   return wire_;
 }
 
-std::string SimulatedMcu::failure() const {
+std::string SimulatedMcu::Failure() const {
   const std::lock_guard lock(mutex_);
   return failure_;
 }
 
-bool SimulatedMcu::waitForAnswers(unsigned count, std::chrono::milliseconds timeout) const {
+bool SimulatedMcu::WaitForAnswers(unsigned count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(mutex_);
   return answerWritten_.wait_for(lock, timeout, [&] { return answersSent_ >= count; });
 }
 
-void SimulatedMcu::serve() {
+void SimulatedMcu::Serve() {
+  // A device keeps its own time: the line's schedule should not drift by the kernel's default
+  // 50 us of timer slack on every paced byte.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   try {
     std::array<std::uint8_t, 4096> chunk{};
     for (;;) {
-      if (stopSignal_.waitFor(pty_.masterFd(), POLLIN, Clock::time_point::max()) ==
-          StopSignal::Wait::Stopped) {
+      if (stopSignal_.WaitFor(pty_.MasterFd(), POLLIN, Clock::time_point::max()) ==
+          StopSignal::Wait::kStopped) {
         return;
       }
       const Clock::time_point readAt = Clock::now();
-      const std::size_t count = pty_.readAvailable(chunk);
+      const std::size_t count = pty_.ReadAvailable(chunk);
       {
         const std::lock_guard lock(mutex_);
         wire_.bytesReceived += count;
       }
-      if (options_.paceAtLineRate) inbound_.schedule(count, readAt);
+      if (options_.paceAtLineRate) inbound_.Schedule(count, readAt);
       for (std::size_t i = 0; i < count; ++i) {
-        if (!assembler_.push(chunk[i])) continue;
+        if (!assembler_.Push(chunk[i])) continue;
         // The MCU cannot act on a frame before its last byte has crossed the line.
-        if (options_.paceAtLineRate && !stopSignal_.sleepUntil(inbound_.crossedAt(i))) return;
-        if (!handleFrame(assembler_.rawFrame())) return;
+        if (options_.paceAtLineRate && !stopSignal_.SleepUntil(inbound_.CrossedAt(i))) return;
+        if (!HandleFrame(assembler_.RawFrame())) return;
       }
     }
   } catch (const std::exception& error) {
@@ -109,9 +113,9 @@ void SimulatedMcu::serve() {
   }
 }
 
-bool SimulatedMcu::handleFrame(std::span<const std::uint8_t> raw) {
+bool SimulatedMcu::HandleFrame(std::span<const std::uint8_t> raw) {
   const std::optional<McuCommand> command = mcu::DecodeFrame(raw, *decoded_) == mcu::kFrameDecoded
-                                                ? commandOf(decoded_->Header())
+                                                ? CommandOf(decoded_->Header())
                                                 : std::nullopt;
   McuStateMachine::Answer reply;
   std::optional<Fault> fault;
@@ -122,40 +126,40 @@ bool SimulatedMcu::handleFrame(std::span<const std::uint8_t> raw) {
       return true;
     }
     const unsigned request = ++requestsSeen_[static_cast<std::size_t>(*command)];
-    reply = machine_.handle(*command, decoded_->Payload());
-    fault = faults_.faultFor(*command, request);
+    reply = machine_.Handle(*command, decoded_->Payload());
+    fault = faults_.FaultFor(*command, request);
   }
-  if (reply.busyFor.count() > 0 && !stopSignal_.sleepUntil(Clock::now() + reply.busyFor))
+  if (reply.busyFor.count() > 0 && !stopSignal_.SleepUntil(Clock::now() + reply.busyFor))
     return false;
-  return answer(*command, std::move(reply.payload), fault);
+  return Answer(*command, std::move(reply.payload), fault);
 }
 
-bool SimulatedMcu::answer(McuCommand command, std::vector<std::uint8_t> payload,
+bool SimulatedMcu::Answer(McuCommand command, std::vector<std::uint8_t> payload,
                           const std::optional<Fault>& fault) {
-  const FaultKind kind = fault ? fault->kind : FaultKind::DropAnswer;
-  if (fault && kind == FaultKind::DropAnswer) return true;
-  if (fault && kind == FaultKind::LateAnswer &&
-      !stopSignal_.sleepUntil(Clock::now() + fault->lateBy))
+  const FaultKind kind = fault ? fault->kind : FaultKind::kDropAnswer;
+  if (fault && kind == FaultKind::kDropAnswer) return true;
+  if (fault && kind == FaultKind::kLateAnswer &&
+      !stopSignal_.SleepUntil(Clock::now() + fault->lateBy))
     return false;
-  if (fault && kind == FaultKind::WrongLength) payload.clear();
+  if (fault && kind == FaultKind::kWrongLength) payload.clear();
 
-  const mcu::FrameHeader header = headerOf(command);
+  const mcu::FrameHeader header = HeaderOf(command);
   std::vector<std::uint8_t> message{header.group, header.commandClass, header.command};
   message.insert(message.end(), payload.begin(), payload.end());
   std::vector<std::uint8_t> frame(mcu::EncodedFrameCapacity(message.size()));
   frame.resize(mcu::EncodeFrame(message, frame));
   // The middle byte is never a marker, so the frame still arrives, damaged.
-  if (fault && kind == FaultKind::FlipBit) frame[frame.size() / 2] ^= 0x01;
+  if (fault && kind == FaultKind::kFlipBit) frame[frame.size() / 2] ^= 0x01;
 
-  if (fault && kind == FaultKind::NoiseBefore) {
+  if (fault && kind == FaultKind::kNoiseBefore) {
     std::vector<std::uint8_t> noise(fault->noiseLength);
     for (std::uint8_t& byte : noise) {
       noiseState_ = noiseState_ * 1103515245U + 12345U;
       byte = static_cast<std::uint8_t>(noiseState_ >> 16);
     }
-    if (!transmit(noise)) return false;
+    if (!Transmit(noise)) return false;
   }
-  const std::optional<Clock::time_point> endMarkerAt = transmit(frame);
+  const std::optional<Clock::time_point> endMarkerAt = Transmit(frame);
   if (!endMarkerAt) return false;
   // The observer runs before the count moves, so whoever waits for the count sees its effects.
   if (options_.onAnswerWritten) options_.onAnswerWritten(command, *endMarkerAt);
@@ -167,7 +171,7 @@ bool SimulatedMcu::answer(McuCommand command, std::vector<std::uint8_t> payload,
   return true;
 }
 
-std::optional<SimulatedMcu::Clock::time_point> SimulatedMcu::transmit(
+std::optional<SimulatedMcu::Clock::time_point> SimulatedMcu::Transmit(
     std::span<const std::uint8_t> bytes) {
   {
     const std::lock_guard lock(mutex_);
@@ -176,34 +180,34 @@ std::optional<SimulatedMcu::Clock::time_point> SimulatedMcu::transmit(
   if (bytes.empty()) return Clock::now();
   if (!options_.paceAtLineRate) {
     const Clock::time_point lastByteAt = Clock::now();
-    if (!writeFully(bytes)) return std::nullopt;
+    if (!WriteFully(bytes)) return std::nullopt;
     return lastByteAt;
   }
   // Each byte goes into the line once it would have crossed it at the line rate.
-  outbound_.schedule(bytes.size(), Clock::now());
+  outbound_.Schedule(bytes.size(), Clock::now());
   std::size_t sent = 0;
   Clock::time_point lastByteAt{};
   while (sent < bytes.size()) {
-    if (!stopSignal_.sleepUntil(outbound_.crossedAt(sent))) return std::nullopt;
+    if (!stopSignal_.SleepUntil(outbound_.CrossedAt(sent))) return std::nullopt;
     lastByteAt = Clock::now();
     std::size_t due = sent + 1;
-    while (due < bytes.size() && outbound_.crossedAt(due) <= lastByteAt) ++due;
-    if (!writeFully(bytes.subspan(sent, due - sent))) return std::nullopt;
+    while (due < bytes.size() && outbound_.CrossedAt(due) <= lastByteAt) ++due;
+    if (!WriteFully(bytes.subspan(sent, due - sent))) return std::nullopt;
     sent = due;
   }
   return lastByteAt;
 }
 
-bool SimulatedMcu::writeFully(std::span<const std::uint8_t> bytes) {
+bool SimulatedMcu::WriteFully(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
-    const std::size_t put = pty_.writeSome(bytes);
+    const std::size_t put = pty_.WriteSome(bytes);
     bytes = bytes.subspan(put);
-    if (put == 0 && stopSignal_.waitFor(pty_.masterFd(), POLLOUT, Clock::time_point::max()) ==
-                        StopSignal::Wait::Stopped) {
+    if (put == 0 && stopSignal_.WaitFor(pty_.MasterFd(), POLLOUT, Clock::time_point::max()) ==
+                        StopSignal::Wait::kStopped) {
       return false;
     }
   }
   return true;
 }
 
-}  // namespace kmr::mcusim
+}  // namespace kmr4150::mcusim

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <system_error>
 
-namespace kmr::mcusim {
+namespace kmr4150::mcusim {
 
 StopSignal::StopSignal() : eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   if (eventFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
@@ -16,17 +16,17 @@ StopSignal::StopSignal() : eventFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
 
 StopSignal::~StopSignal() { close(eventFd_); }
 
-void StopSignal::raise() {
+void StopSignal::Raise() {
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t ignored = write(eventFd_, &one, sizeof one);
 }
 
-bool StopSignal::raised() const {
+bool StopSignal::Raised() const {
   pollfd probe{eventFd_, POLLIN, 0};
   return poll(&probe, 1, 0) > 0;
 }
 
-StopSignal::Wait StopSignal::waitFor(int fd, short events, Clock::time_point deadline) const {
+StopSignal::Wait StopSignal::WaitFor(int fd, short events, Clock::time_point deadline) const {
   pollfd fds[2] = {{eventFd_, POLLIN, 0}, {fd, events, 0}};
   const nfds_t count = fd >= 0 ? 2 : 1;
   for (;;) {
@@ -38,14 +38,14 @@ StopSignal::Wait StopSignal::waitFor(int fd, short events, Clock::time_point dea
         ppoll(fds, count, deadline == Clock::time_point::max() ? nullptr : &timeout, nullptr);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) throw std::system_error(errno, std::generic_category(), "ppoll");
-    if (fds[0].revents != 0) return Wait::Stopped;
-    if (ready > 0) return Wait::Ready;
-    return Wait::TimedOut;
+    if (fds[0].revents != 0) return Wait::kStopped;
+    if (ready > 0) return Wait::kReady;
+    return Wait::kTimedOut;
   }
 }
 
-bool StopSignal::sleepUntil(Clock::time_point deadline) const {
-  return waitFor(-1, 0, deadline) != Wait::Stopped;
+bool StopSignal::SleepUntil(Clock::time_point deadline) const {
+  return WaitFor(-1, 0, deadline) != Wait::kStopped;
 }
 
-}  // namespace kmr::mcusim
+}  // namespace kmr4150::mcusim

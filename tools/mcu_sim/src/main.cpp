@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace kmr::mcusim;
+using namespace kmr4150::mcusim;
 
 constexpr std::string_view kUsage =
     "usage: kmr4150-mcu-sim [options] FLASH_FILE\n"
@@ -30,16 +30,16 @@ constexpr std::string_view kUsage =
     "                       noise, late (by 3000 ms) or wrong-length; COMMAND is e.g.\n"
     "                       write-flash, read-flash, query-mode, erase-flash\n";
 
-std::optional<FaultKind> faultKindNamed(std::string_view name) {
-  if (name == "drop") return FaultKind::DropAnswer;
-  if (name == "flip") return FaultKind::FlipBit;
-  if (name == "noise") return FaultKind::NoiseBefore;
-  if (name == "late") return FaultKind::LateAnswer;
-  if (name == "wrong-length") return FaultKind::WrongLength;
+std::optional<FaultKind> FaultKindNamed(std::string_view name) {
+  if (name == "drop") return FaultKind::kDropAnswer;
+  if (name == "flip") return FaultKind::kFlipBit;
+  if (name == "noise") return FaultKind::kNoiseBefore;
+  if (name == "late") return FaultKind::kLateAnswer;
+  if (name == "wrong-length") return FaultKind::kWrongLength;
   return std::nullopt;
 }
 
-std::optional<unsigned long> parseNumber(std::string_view text) {
+std::optional<unsigned long> ParseNumber(std::string_view text) {
   if (text.empty()) return std::nullopt;
   unsigned long value = 0;
   for (const char digit : text) {
@@ -49,7 +49,7 @@ std::optional<unsigned long> parseNumber(std::string_view text) {
   return value;
 }
 
-std::optional<Fault> parseFault(std::string_view text) {
+std::optional<Fault> ParseFault(std::string_view text) {
   std::string_view fields[4];
   std::size_t count = 0;
   while (count < 4) {
@@ -59,11 +59,11 @@ std::optional<Fault> parseFault(std::string_view text) {
     text.remove_prefix(colon + 1);
   }
   if (count < 3) return std::nullopt;
-  const std::optional<FaultKind> kind = faultKindNamed(fields[0]);
-  const std::optional<McuCommand> command = commandNamed(fields[1]);
-  const std::optional<unsigned long> first = parseNumber(fields[2]);
+  const std::optional<FaultKind> kind = FaultKindNamed(fields[0]);
+  const std::optional<McuCommand> command = CommandNamed(fields[1]);
+  const std::optional<unsigned long> first = ParseNumber(fields[2]);
   const std::optional<unsigned long> repeat =
-      count == 4 ? parseNumber(fields[3]) : std::optional<unsigned long>(1);
+      count == 4 ? ParseNumber(fields[3]) : std::optional<unsigned long>(1);
   if (!kind || !command || !first || *first == 0 || !repeat || *repeat == 0) return std::nullopt;
   Fault fault;
   fault.kind = *kind;
@@ -74,7 +74,7 @@ std::optional<Fault> parseFault(std::string_view text) {
   return fault;
 }
 
-int usageError(std::string_view message) {
+int UsageError(std::string_view message) {
   std::cerr << "kmr4150-mcu-sim: " << message << "\n" << kUsage;
   return 2;
 }
@@ -97,32 +97,32 @@ int main(int argc, char** argv) {
     } else if (arg == "--paced") {
       options.paceAtLineRate = true;
     } else if (arg == "--update-mode") {
-      options.mcu.initialMode = McuMode::Update;
+      options.mcu.initialMode = McuMode::kUpdate;
     } else if (arg == "--erase-ms" || arg == "--flash-size") {
       const std::optional<std::string_view> text = value();
-      const std::optional<unsigned long> number = text ? parseNumber(*text) : std::nullopt;
-      if (!number) return usageError(std::string(arg) + " needs a number");
+      const std::optional<unsigned long> number = text ? ParseNumber(*text) : std::nullopt;
+      if (!number) return UsageError(std::string(arg) + " needs a number");
       if (arg == "--erase-ms") {
         options.mcu.eraseDuration = std::chrono::milliseconds(*number);
       } else if (*number < 0x10000) {
-        return usageError("--flash-size must be at least 65536");
+        return UsageError("--flash-size must be at least 65536");
       } else {
         options.mcu.flashSize = *number;
       }
     } else if (arg == "--fault") {
       const std::optional<std::string_view> text = value();
-      const std::optional<Fault> fault = text ? parseFault(*text) : std::nullopt;
-      if (!fault) return usageError("--fault needs KIND:COMMAND:N[:COUNT]");
+      const std::optional<Fault> fault = text ? ParseFault(*text) : std::nullopt;
+      if (!fault) return UsageError("--fault needs KIND:COMMAND:N[:COUNT]");
       faults.push_back(*fault);
     } else if (!arg.empty() && arg[0] == '-') {
-      return usageError("unknown option " + std::string(arg));
+      return UsageError("unknown option " + std::string(arg));
     } else if (flashPath.empty()) {
       flashPath = arg;
     } else {
-      return usageError("only one flash file");
+      return UsageError("only one flash file");
     }
   }
-  if (flashPath.empty()) return usageError("no flash file named");
+  if (flashPath.empty()) return UsageError("no flash file named");
 
   // Taken by sigwait below rather than by a handler, so threads started later inherit the block.
   sigset_t stopSignals;
@@ -134,27 +134,27 @@ int main(int argc, char** argv) {
   SimulatedMcu* serving = nullptr;
   options.onAnswerWritten = [&serving, &flashPath](McuCommand command,
                                                    std::chrono::steady_clock::time_point) {
-    if (command == McuCommand::EraseFlash || command == McuCommand::FinishUpdate ||
-        command == McuCommand::Reboot) {
-      writeFlashFile(flashPath, serving->flash());
+    if (command == McuCommand::kEraseFlash || command == McuCommand::kFinishUpdate ||
+        command == McuCommand::kReboot) {
+      WriteFlashFile(flashPath, serving->Flash());
     }
   };
   try {
     SimulatedMcu mcu(options);
     serving = &mcu;
-    if (const auto saved = readFlashFile(flashPath)) mcu.loadFlash(*saved);
-    for (const Fault& fault : faults) mcu.addFault(fault);
-    mcu.start();
-    std::cout << mcu.devicePath() << std::endl;
+    if (const auto saved = ReadFlashFile(flashPath)) mcu.LoadFlash(*saved);
+    for (const Fault& fault : faults) mcu.AddFault(fault);
+    mcu.Start();
+    std::cout << mcu.DevicePath() << std::endl;
 
     int received = 0;
     sigwait(&stopSignals, &received);
-    mcu.stop();
-    if (!writeFlashFile(flashPath, mcu.flash())) {
+    mcu.Stop();
+    if (!WriteFlashFile(flashPath, mcu.Flash())) {
       std::cerr << "kmr4150-mcu-sim: cannot write " << flashPath << "\n";
       return 1;
     }
-    if (const std::string failure = mcu.failure(); !failure.empty()) {
+    if (const std::string failure = mcu.Failure(); !failure.empty()) {
       std::cerr << "kmr4150-mcu-sim: " << failure << "\n";
       return 1;
     }

@@ -1,8 +1,14 @@
 #include "mcu_update_cli/FailureReport.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
-namespace kmr::updater {
+#include "KMR4150_MCU_Update.h"
+#include "Protocol.h"
+
+namespace kmr4150::updater {
 namespace {
 
 struct KnownFailure {
@@ -11,67 +17,166 @@ struct KnownFailure {
   const char* message;
 };
 
-constexpr std::array kKnownFailures{
-    KnownFailure{UpdateStep::LoadImage, 0, "the image file cannot be opened"},
-    KnownFailure{UpdateStep::LoadImage, -1, "the image file is empty"},
-    KnownFailure{UpdateStep::LoadImage, -2, "the image file cannot be read from its start"},
-    KnownFailure{UpdateStep::LoadImage, -3, "the image is too large to be held in memory"},
-    KnownFailure{UpdateStep::CheckImage, -1,
-                 "the image has no application area (nothing beyond its first 65536 bytes); the "
-                 "MCU was not touched"},
-    KnownFailure{UpdateStep::Connect, -1, "the serial port cannot be opened or configured"},
-    KnownFailure{UpdateStep::Connect, -5, "the receive thread cannot be started"},
-    KnownFailure{UpdateStep::EnterUpdateModeAndErase, -1, "the MCU does not answer the mode query"},
-    KnownFailure{UpdateStep::EnterUpdateModeAndErase, -21, "the MCU did not switch to update mode"},
-    KnownFailure{UpdateStep::EnterUpdateModeAndErase, -24,
+constexpr std::array kMcuFailures{
+    KnownFailure{UpdateStep::kEnterUpdateModeAndErase, kMcuEnterModeQueryFailed,
+                 "the MCU does not answer the mode query"},
+    KnownFailure{UpdateStep::kEnterUpdateModeAndErase, kMcuEnterSwitchFailed,
+                 "the MCU did not switch to update mode"},
+    KnownFailure{UpdateStep::kEnterUpdateModeAndErase, kMcuEnterWrongMode,
                  "the MCU reports a mode other than update mode"},
-    KnownFailure{UpdateStep::EnterUpdateModeAndErase, -23,
+    KnownFailure{UpdateStep::kEnterUpdateModeAndErase, kMcuEnterAuthorisationRefused,
                  "the MCU refused the update authorisation"},
-    KnownFailure{UpdateStep::EnterUpdateModeAndErase, -22,
+    KnownFailure{UpdateStep::kEnterUpdateModeAndErase, kMcuEnterEraseFailed,
                  "the MCU did not confirm the flash erase"},
-    KnownFailure{UpdateStep::Write, -21, "no image is loaded"},
-    KnownFailure{UpdateStep::Write, -22, "nothing is left to write"},
-    KnownFailure{UpdateStep::Write, -23, "the MCU did not accept a block"},
-    KnownFailure{UpdateStep::Verify, -21, "no image is loaded"},
-    KnownFailure{UpdateStep::Verify, -22, "nothing is left to verify"},
-    KnownFailure{UpdateStep::Verify, -25, "a block could not be read back from the MCU"},
-    KnownFailure{UpdateStep::Verify, -24, "the image was freed while a block was read back"},
-    KnownFailure{UpdateStep::Verify, -23, "a block read back from the MCU differs from the image"},
-    KnownFailure{UpdateStep::Finish, -3, "the MCU did not accept the information block"},
-    KnownFailure{UpdateStep::Finish, -1, "the MCU did not accept the finish command"},
-    KnownFailure{UpdateStep::Finish, -2, "the MCU did not report its finish state"},
-    KnownFailure{UpdateStep::Reboot, 0,
+    KnownFailure{UpdateStep::kWrite, kMcuBlockNoImage, "no image is loaded"},
+    KnownFailure{UpdateStep::kWrite, kMcuBlockNothingLeft, "nothing is left to write"},
+    KnownFailure{UpdateStep::kWrite, kMcuBlockRefused, "the MCU did not accept a block"},
+    KnownFailure{UpdateStep::kVerify, kMcuBlockNoImage, "no image is loaded"},
+    KnownFailure{UpdateStep::kVerify, kMcuBlockNothingLeft, "nothing is left to verify"},
+    KnownFailure{UpdateStep::kVerify, kMcuBlockReadBackFailed,
+                 "a block could not be read back from the MCU"},
+    KnownFailure{UpdateStep::kVerify, kMcuBlockImageFreed,
+                 "the image was freed while a block was read back"},
+    KnownFailure{UpdateStep::kVerify, kMcuBlockRefused,
+                 "a block read back from the MCU differs from the image"},
+    KnownFailure{UpdateStep::kFinish, kMcuFinishInfoBlockRefused,
+                 "the MCU did not accept the information block"},
+    KnownFailure{UpdateStep::kFinish, kMcuFinishCommandFailed,
+                 "the MCU did not accept the finish command"},
+    KnownFailure{UpdateStep::kFinish, kMcuFinishStateQueryFailed,
+                 "the MCU did not report its finish state"},
+    KnownFailure{UpdateStep::kReboot, kMcuRebootRefused,
                  "the MCU did not accept the restart (the new firmware is written)"},
 };
 
-}  // namespace
-
-std::string failureMessage(UpdateStep step, int code) {
-  for (const KnownFailure& failure : kKnownFailures) {
-    if (failure.step == step && failure.code == code) return failure.message;
-  }
-  return std::string(describe(step)) + " failed with unknown code " + std::to_string(code);
+std::string BlockText(std::uint32_t block) {
+  char text[64];
+  std::snprintf(
+      text, sizeof text, " (block %u at 0x%08X)", static_cast<unsigned>(block),
+      static_cast<unsigned>(mcu::kFlashBase + mcu::kApplicationOffset + block * mcu::kBlockLength));
+  return text;
 }
 
-int exitCodeFor(UpdateStep step) {
-  switch (step) {
-    case UpdateStep::LoadImage:
-    case UpdateStep::CheckImage:
+std::string CannotOpen(const std::string& what, int error) {
+  std::string message = "cannot open " + what;
+  if (error != 0) message += std::string(": ") + std::strerror(error);
+  if (error == EBUSY) message += " (another program holds the port)";
+  if (error == EACCES) message += " (no permission: is the user in the port's group?)";
+  return message;
+}
+
+std::string ImageMessage(const UpdateOutcome& outcome, const UpdateSubject& subject) {
+  const std::string& path = subject.imagePath;
+  switch (outcome.code) {
+    case kMcuLoadCannotOpen:
+      return CannotOpen(path, outcome.systemError);
+    case kMcuLoadEmptyFile:
+      return path + " is empty";
+    case kMcuLoadCannotRewind:
+      return "cannot read " + path + " again from its start";
+    case kMcuLoadOutOfMemory:
+      return path + " is too large to be held in memory";
+    case kMcuLoadNotARegularFile:
+      return "cannot load " + path + ": not a regular file";
+    case kMcuLoadTooLarge:
+      return path + " is larger than 16 MiB, which no MCU of the family holds";
+    default:
+      return "cannot load " + path + " (code " + std::to_string(outcome.code) + ")";
+  }
+}
+
+std::string CheckMessage(const UpdateOutcome& outcome, const UpdateSubject& subject) {
+  if (outcome.code == kImageLargerThanFlash) {
+    return subject.imagePath + " is " + std::to_string(outcome.imageSize) +
+           " bytes, more than the MCU's flash of " + std::to_string(subject.flashSize) +
+           " bytes; the MCU was not touched";
+  }
+  return subject.imagePath +
+         " has no application area (nothing beyond its first 65536 bytes); the MCU was not "
+         "touched";
+}
+
+std::string InterruptionMessage(const UpdateOutcome& outcome) {
+  const std::string blocks =
+      std::to_string(outcome.pass.blocksDone) + " of " + std::to_string(outcome.pass.blocksTotal);
+  std::string state;
+  switch (outcome.failedStep) {
+    case UpdateStep::kLoadImage:
+    case UpdateStep::kCheckImage:
+    case UpdateStep::kConnect:
+    case UpdateStep::kEnterUpdateModeAndErase:
+      state = "the MCU was not touched";
+      break;
+    case UpdateStep::kWrite:
+      state = "the MCU is in update mode with its flash erased and " + blocks +
+              " blocks written; it has no complete firmware";
+      break;
+    case UpdateStep::kVerify:
+      state = "the MCU is in update mode with the new firmware written and " + blocks +
+              " blocks verified; the update is not finished";
+      break;
+    case UpdateStep::kFinish:
+      state =
+          "the MCU is in update mode with the new firmware written and verified; the "
+          "update is not finished";
+      break;
+    case UpdateStep::kReboot:
+      state = "the update is finished but the MCU was not restarted";
+      break;
+  }
+  return "interrupted, the link is closed: " + state + ". Run the update again to resume.";
+}
+
+}  // namespace
+
+std::string FailureMessage(const UpdateOutcome& outcome, const UpdateSubject& subject) {
+  if (outcome.interrupted) return InterruptionMessage(outcome);
+  switch (outcome.failedStep) {
+    case UpdateStep::kLoadImage:
+      return ImageMessage(outcome, subject);
+    case UpdateStep::kCheckImage:
+      return CheckMessage(outcome, subject);
+    case UpdateStep::kConnect:
+      return outcome.code == kMcuConnectNoThread
+                 ? "cannot start the receive thread for " + subject.devicePath
+                 : CannotOpen(subject.devicePath, outcome.systemError);
+    default:
+      break;
+  }
+  std::string message = std::string(Describe(outcome.failedStep)) + " failed: ";
+  bool known = false;
+  for (const KnownFailure& failure : kMcuFailures) {
+    if (failure.step == outcome.failedStep && failure.code == outcome.code) {
+      message += failure.message;
+      known = true;
+    }
+  }
+  if (!known) message += "unknown code";
+  if (outcome.failedBlock) message += BlockText(*outcome.failedBlock);
+  return message + " (code " + std::to_string(outcome.code) + ")";
+}
+
+int ExitCodeFor(const UpdateOutcome& outcome) {
+  if (outcome.succeeded) return kExitSuccess;
+  if (outcome.interrupted) return kExitInterrupted;
+  switch (outcome.failedStep) {
+    case UpdateStep::kLoadImage:
+    case UpdateStep::kCheckImage:
       return kExitBadImage;
-    case UpdateStep::Connect:
+    case UpdateStep::kConnect:
       return kExitNoConnection;
-    case UpdateStep::EnterUpdateModeAndErase:
+    case UpdateStep::kEnterUpdateModeAndErase:
       return kExitEraseFailed;
-    case UpdateStep::Write:
+    case UpdateStep::kWrite:
       return kExitWriteFailed;
-    case UpdateStep::Verify:
+    case UpdateStep::kVerify:
       return kExitVerifyFailed;
-    case UpdateStep::Finish:
+    case UpdateStep::kFinish:
       return kExitFinishFailed;
-    case UpdateStep::Reboot:
+    case UpdateStep::kReboot:
       return kExitRebootFailed;
   }
   return kExitUsage;
 }
 
-}  // namespace kmr::updater
+}  // namespace kmr4150::updater

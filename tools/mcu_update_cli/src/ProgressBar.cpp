@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace kmr::updater {
+namespace kmr4150::updater {
 namespace {
 
 constexpr int kBarWidth = 20;
 
-std::string formatRate(double bytesPerSecond) {
+std::string FormatRate(double bytesPerSecond) {
   char text[32];
   if (bytesPerSecond >= 1024.0) {
     std::snprintf(text, sizeof text, "%.1f KiB/s", bytesPerSecond / 1024.0);
@@ -18,7 +18,7 @@ std::string formatRate(double bytesPerSecond) {
   return text;
 }
 
-std::string formatDuration(double seconds) {
+std::string FormatDuration(double seconds) {
   const long whole = static_cast<long>(seconds + 0.5);
   char text[32];
   std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
@@ -31,7 +31,7 @@ ProgressBar::ProgressBar(std::ostream& out, bool redrawInPlace,
                          std::function<Clock::time_point()> now)
     : out_(out), redrawInPlace_(redrawInPlace), now_(std::move(now)) {}
 
-std::string ProgressBar::formatPass(const PassProgress& progress, double secondsElapsed) {
+std::string ProgressBar::FormatPass(const PassProgress& progress, double secondsElapsed) {
   const int percent = std::clamp(progress.percent, 0, 100);
   const int filled = percent * kBarWidth / 100;
   std::string line =
@@ -43,51 +43,50 @@ std::string ProgressBar::formatPass(const PassProgress& progress, double seconds
   const double left =
       static_cast<double>(progress.bytesTotal - std::min(progress.bytesDone, progress.bytesTotal)) /
       rate;
-  return line + "  " + formatRate(rate) + "  " + formatDuration(left) + " left";
+  return line + "  " + FormatRate(rate) + "  " + FormatDuration(left) + " left";
 }
 
-void ProgressBar::stepStarted(UpdateStep step) {
+void ProgressBar::StepStarted(UpdateStep step) {
   stepStart_ = now_();
-  lastReportedTenth_ = -1;
-  out_ << describe(step) << (redrawInPlace_ ? " ..." : " ...\n") << std::flush;
-  lineOpen_ = redrawInPlace_;
+  lastPass_ = PassProgress{};
+  if (!redrawInPlace_) return;
+  out_ << Describe(step) << " ..." << std::flush;
+  lineOpen_ = true;
 }
 
-void ProgressBar::passProgressed(UpdateStep step, const PassProgress& progress) {
+void ProgressBar::PassProgressed(UpdateStep step, const PassProgress& progress) {
+  lastPass_ = progress;
+  if (!redrawInPlace_) return;
   const double elapsed = std::chrono::duration<double>(now_() - stepStart_).count();
-  const std::string text = std::string(describe(step)) + " " + formatPass(progress, elapsed);
-  if (redrawInPlace_) {
-    // Clears what is left of a longer earlier line.
-    out_ << '\r' << text << "\x1b[K" << std::flush;
-    lineOpen_ = true;
-    return;
-  }
-  const int tenth = progress.percent / 10;
-  if (tenth == lastReportedTenth_) return;
-  lastReportedTenth_ = tenth;
-  out_ << text << '\n' << std::flush;
+  // Clears what is left of a longer earlier line.
+  out_ << '\r' << Describe(step) << " " << FormatPass(progress, elapsed) << "\x1b[K" << std::flush;
+  lineOpen_ = true;
 }
 
-void ProgressBar::blockRetried(UpdateStep step, std::uint32_t block, int attempt, int code) {
+void ProgressBar::BlockRetried(UpdateStep step, std::uint32_t block, int attempt, int code) {
   if (lineOpen_) out_ << '\n';
   lineOpen_ = false;
-  out_ << describe(step) << ": block " << block << " failed (code " << code << "), retry "
+  out_ << Describe(step) << ": block " << block << " failed (code " << code << "), retry "
        << attempt << '\n'
        << std::flush;
 }
 
-void ProgressBar::stepFinished(UpdateStep step) {
+void ProgressBar::StepFinished(UpdateStep step) {
   if (redrawInPlace_ && lineOpen_) {
     out_ << " done\n" << std::flush;
-  } else if (step != UpdateStep::Write && step != UpdateStep::Verify) {
-    out_ << describe(step) << " done\n" << std::flush;
+  } else if (step == UpdateStep::kWrite || step == UpdateStep::kVerify) {
+    out_ << Describe(step) << " done: " << lastPass_.blocksDone << " blocks, "
+         << lastPass_.bytesDone << " bytes\n"
+         << std::flush;
+  } else {
+    out_ << Describe(step) << " done\n" << std::flush;
   }
   lineOpen_ = false;
 }
 
-void ProgressBar::stepFailed(UpdateStep) {
+void ProgressBar::StepFailed(UpdateStep) {
   if (lineOpen_) out_ << '\n' << std::flush;
   lineOpen_ = false;
 }
 
-}  // namespace kmr::updater
+}  // namespace kmr4150::updater

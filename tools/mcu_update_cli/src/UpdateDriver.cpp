@@ -1,129 +1,179 @@
 #include "mcu_update_cli/UpdateDriver.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
 
 #include "KMR4150_MCU_Update.h"
+#include "Protocol.h"
+#include "UpdateLibrary.h"
 
-namespace kmr::updater {
+namespace kmr4150::updater {
 namespace {
 
-constexpr int kSuccess = 1;
-constexpr std::uint64_t kApplicationOffset = 0x10000;
-constexpr std::uint64_t kBlockLength = 1024;
+constexpr std::uint64_t kApplicationOffset = mcu::kApplicationOffset;
+constexpr std::uint64_t kBlockLength = mcu::kBlockLength;
 
 // Codes after which trying the same block again can help: the MCU did not take the block,
 // or the read-back did not come or came damaged.
-bool mayRetry(UpdateStep step, int code) {
-  if (step == UpdateStep::Write) return code == -23;
-  return step == UpdateStep::Verify && (code == -25 || code == -23);
+bool MayRetry(UpdateStep step, int code) {
+  if (step == UpdateStep::kWrite) return code == kMcuBlockRefused;
+  return step == UpdateStep::kVerify &&
+         (code == kMcuBlockReadBackFailed || code == kMcuBlockRefused);
 }
 
-UpdateOutcome failed(UpdateStep step, int code, std::optional<std::uint32_t> block = std::nullopt) {
-  return {false, step, code, block};
+UpdateOutcome Failed(UpdateStep step, int code) {
+  UpdateOutcome outcome;
+  outcome.failedStep = step;
+  outcome.code = code;
+  return outcome;
 }
 
-UpdateOutcome succeeded() { return {true, UpdateStep::LoadImage, 1, std::nullopt}; }
+UpdateOutcome Interrupted(UpdateStep step) {
+  UpdateOutcome outcome = Failed(step, 0);
+  outcome.interrupted = true;
+  return outcome;
+}
 
-std::uint64_t applicationBytes(const std::string& imagePath) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(imagePath, error);
-  return !error && size > kApplicationOffset ? size - kApplicationOffset : 0;
+UpdateOutcome Succeeded() {
+  UpdateOutcome outcome;
+  outcome.succeeded = true;
+  outcome.code = 1;
+  return outcome;
+}
+
+std::uint64_t FileSize(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+}
+
+// Why the library could not open the image: the system's reason, learnt by trying the same.
+int WhyCannotOpen(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  close(fd);
+  return 0;
 }
 
 }  // namespace
 
-UpdateOutcome UpdateDriver::run(const std::string& imagePath) {
-  const UpdateOutcome outcome = runSteps(imagePath);
+UpdateOutcome UpdateDriver::Run(const std::string& imagePath) {
+  UpdateOutcome outcome = RunSteps(imagePath);
   // Closes the link if one was opened and frees the image either way.
   MCU_Update_Disconnect();
-  if (!outcome.succeeded) progress_.stepFailed(outcome.failedStep);
+  outcome.imageSize = FileSize(imagePath);
+  if (!outcome.succeeded) progress_.StepFailed(outcome.failedStep);
   return outcome;
 }
 
-UpdateOutcome UpdateDriver::runSteps(const std::string& imagePath) {
+UpdateOutcome UpdateDriver::RunSteps(const std::string& imagePath) {
   const auto step = [this](UpdateStep current, int result) -> bool {
-    if (result == kSuccess) progress_.stepFinished(current);
-    return result == kSuccess;
+    if (result == 1) progress_.StepFinished(current);
+    return result == 1;
   };
 
-  progress_.stepStarted(UpdateStep::LoadImage);
+  progress_.StepStarted(UpdateStep::kLoadImage);
   char version[9] = {};
   if (const int result = MCU_Update_LoadBinFile(imagePath.c_str(), version, sizeof version);
-      !step(UpdateStep::LoadImage, result)) {
-    return failed(UpdateStep::LoadImage, result);
+      !step(UpdateStep::kLoadImage, result)) {
+    UpdateOutcome outcome = Failed(UpdateStep::kLoadImage, result);
+    if (result == kMcuLoadCannotOpen) outcome.systemError = WhyCannotOpen(imagePath);
+    return outcome;
   }
-  progress_.stepStarted(UpdateStep::CheckImage);
-  if (const int result = MCU_Update_Start(); !step(UpdateStep::CheckImage, result)) {
-    return failed(UpdateStep::CheckImage, result);
+  progress_.StepStarted(UpdateStep::kCheckImage);
+  if (const int result = MCU_Update_Start(); result != kMcuPassStarted) {
+    return Failed(UpdateStep::kCheckImage, result);
   }
-  const std::uint64_t bytesTotal = applicationBytes(imagePath);
+  // A larger image would leave the MCU erased and half written.
+  if (FileSize(imagePath) > flashSize_) {
+    return Failed(UpdateStep::kCheckImage, kImageLargerThanFlash);
+  }
+  step(UpdateStep::kCheckImage, 1);
+  const std::uint64_t image = FileSize(imagePath);
+  const std::uint64_t bytesTotal = image > kApplicationOffset ? image - kApplicationOffset : 0;
 
-  progress_.stepStarted(UpdateStep::Connect);
-  if (const int result = MCU_Update_Connect(); !step(UpdateStep::Connect, result)) {
-    return failed(UpdateStep::Connect, result);
+  if (StopRequested()) return Interrupted(UpdateStep::kConnect);
+  progress_.StepStarted(UpdateStep::kConnect);
+  if (const int result = MCU_Update_Connect(); !step(UpdateStep::kConnect, result)) {
+    UpdateOutcome outcome = Failed(UpdateStep::kConnect, result);
+    outcome.systemError = mcu::TheUpdateLibrary().Link().LastOpenError();
+    return outcome;
   }
-  progress_.stepStarted(UpdateStep::EnterUpdateModeAndErase);
+  if (StopRequested()) return Interrupted(UpdateStep::kEnterUpdateModeAndErase);
+  progress_.StepStarted(UpdateStep::kEnterUpdateModeAndErase);
   if (const int result = MCU_Update_EnterUpdateModeAndEraseFlash();
-      !step(UpdateStep::EnterUpdateModeAndErase, result)) {
-    return failed(UpdateStep::EnterUpdateModeAndErase, result);
+      !step(UpdateStep::kEnterUpdateModeAndErase, result)) {
+    return Failed(UpdateStep::kEnterUpdateModeAndErase, result);
   }
-  if (UpdateOutcome write = runPass(UpdateStep::Write, bytesTotal); !write.succeeded) return write;
-  if (UpdateOutcome verify = runPass(UpdateStep::Verify, bytesTotal); !verify.succeeded)
+  if (UpdateOutcome write = RunPass(UpdateStep::kWrite, bytesTotal); !write.succeeded) return write;
+  if (UpdateOutcome verify = RunPass(UpdateStep::kVerify, bytesTotal); !verify.succeeded)
     return verify;
 
-  progress_.stepStarted(UpdateStep::Finish);
-  if (const int result = MCU_Update_Finish(); !step(UpdateStep::Finish, result)) {
-    return failed(UpdateStep::Finish, result);
+  if (StopRequested()) return Interrupted(UpdateStep::kFinish);
+  progress_.StepStarted(UpdateStep::kFinish);
+  if (const int result = MCU_Update_Finish(); !step(UpdateStep::kFinish, result)) {
+    return Failed(UpdateStep::kFinish, result);
   }
-  progress_.stepStarted(UpdateStep::Reboot);
-  if (const int result = MCU_Update_Reboot(); !step(UpdateStep::Reboot, result)) {
-    return failed(UpdateStep::Reboot, result);
+  if (StopRequested()) return Interrupted(UpdateStep::kReboot);
+  progress_.StepStarted(UpdateStep::kReboot);
+  if (const int result = MCU_Update_Reboot(); !step(UpdateStep::kReboot, result)) {
+    return Failed(UpdateStep::kReboot, result);
   }
-  return succeeded();
+  return Succeeded();
 }
 
-UpdateOutcome UpdateDriver::runPass(UpdateStep step, std::uint64_t bytesTotal) {
-  const bool writing = step == UpdateStep::Write;
-  progress_.stepStarted(step);
-  if (const int result = writing ? MCU_Update_Start() : MCU_Update_Check_Start();
-      result != kSuccess) {
-    return failed(step, result);
-  }
+UpdateOutcome UpdateDriver::RunPass(UpdateStep step, std::uint64_t bytesTotal) {
+  const bool writing = step == UpdateStep::kWrite;
   PassProgress progress;
   progress.bytesTotal = bytesTotal;
   progress.blocksTotal = static_cast<std::uint32_t>((bytesTotal + kBlockLength - 1) / kBlockLength);
+  const auto stopped = [&](int code, bool interrupted) {
+    UpdateOutcome outcome = interrupted ? Interrupted(step) : Failed(step, code);
+    if (!interrupted) outcome.failedBlock = progress.blocksDone;
+    outcome.pass = progress;
+    return outcome;
+  };
+  if (StopRequested()) return stopped(0, true);
+  progress_.StepStarted(step);
+  if (const int result = writing ? MCU_Update_Start() : MCU_Update_Check_Start();
+      result != kMcuPassStarted) {
+    return Failed(step, result);
+  }
   const auto passFinished = [writing](int* percent) {
     return writing ? MCU_Update_IsUpdateFinish(percent) : MCU_Update_IsCheckFinish(percent);
   };
   int percent = 0;
-  while (passFinished(&percent) != kSuccess) {
-    const std::uint32_t block = progress.blocksDone;
-    if (const int result = runBlockWithRetries(step, block); result != kSuccess)
-      return failed(step, result, block);
+  while (passFinished(&percent) != kMcuPassComplete) {
+    if (StopRequested()) return stopped(0, true);
+    if (const int result = RunBlockWithRetries(step, progress.blocksDone);
+        result != kMcuBlockDone) {
+      return stopped(result, false);
+    }
     ++progress.blocksDone;
     progress.bytesDone =
         std::min<std::uint64_t>(std::uint64_t{progress.blocksDone} * kBlockLength, bytesTotal);
     passFinished(&percent);
     progress.percent = percent;
-    progress_.passProgressed(step, progress);
+    progress_.PassProgressed(step, progress);
   }
-  progress_.stepFinished(step);
-  return succeeded();
+  progress_.StepFinished(step);
+  return Succeeded();
 }
 
-int UpdateDriver::runBlockWithRetries(UpdateStep step, std::uint32_t block) {
+int UpdateDriver::RunBlockWithRetries(UpdateStep step, std::uint32_t block) {
   const auto attempt = [step] {
-    return step == UpdateStep::Write ? MCU_Update_DoUpdate() : MCU_Update_DoCheck();
+    return step == UpdateStep::kWrite ? MCU_Update_DoUpdate() : MCU_Update_DoCheck();
   };
   int result = attempt();
-  for (unsigned retry = 1; result != kSuccess && retry <= retries_ && mayRetry(step, result);
+  for (unsigned retry = 1; result != kMcuBlockDone && retry <= retries_ && MayRetry(step, result);
        ++retry) {
-    progress_.blockRetried(step, block, static_cast<int>(retry), result);
+    progress_.BlockRetried(step, block, static_cast<int>(retry), result);
     result = attempt();
   }
   return result;
 }
 
-}  // namespace kmr::updater
+}  // namespace kmr4150::updater

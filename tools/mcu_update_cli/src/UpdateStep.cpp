@@ -1,27 +1,27 @@
 #include "mcu_update_cli/UpdateStep.h"
 
-namespace kmr::updater {
+namespace kmr4150::updater {
 
-std::string_view describe(UpdateStep step) {
+std::string_view Describe(UpdateStep step) {
   switch (step) {
-    case UpdateStep::LoadImage:
+    case UpdateStep::kLoadImage:
       return "Loading image";
-    case UpdateStep::CheckImage:
+    case UpdateStep::kCheckImage:
       return "Checking image";
-    case UpdateStep::Connect:
+    case UpdateStep::kConnect:
       return "Connecting";
-    case UpdateStep::EnterUpdateModeAndErase:
+    case UpdateStep::kEnterUpdateModeAndErase:
       return "Entering update mode and erasing";
-    case UpdateStep::Write:
+    case UpdateStep::kWrite:
       return "Writing";
-    case UpdateStep::Verify:
+    case UpdateStep::kVerify:
       return "Verifying";
-    case UpdateStep::Finish:
+    case UpdateStep::kFinish:
       return "Finishing";
-    case UpdateStep::Reboot:
+    case UpdateStep::kReboot:
       return "Restarting the MCU";
   }
   return "Updating";
 }
 
-}  // namespace kmr::updater
+}  // namespace kmr4150::updater

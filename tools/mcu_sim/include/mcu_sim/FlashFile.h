@@ -6,11 +6,11 @@
 #include <span>
 #include <vector>
 
-namespace kmr::mcusim {
+namespace kmr4150::mcusim {
 
 // The simulated MCU's flash kept in a file between runs: a raw copy from 0x08000000 on.
-std::optional<std::vector<std::uint8_t>> readFlashFile(const std::filesystem::path& path);
+std::optional<std::vector<std::uint8_t>> ReadFlashFile(const std::filesystem::path& path);
 // Replaces the file as a whole, so that a reader never sees half a flash.
-bool writeFlashFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents);
+bool WriteFlashFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents);
 
-}  // namespace kmr::mcusim
+}  // namespace kmr4150::mcusim

@@ -22,7 +22,7 @@
 #include "mcu_sim/PseudoTerminal.h"
 #include "mcu_sim/StopSignal.h"
 
-namespace kmr::mcusim {
+namespace kmr4150::mcusim {
 
 // Called on the serving thread once an answer has been written; `endMarkerAt` is the
 // moment just before its end marker went into the line.
@@ -51,38 +51,38 @@ class SimulatedMcu {
   SimulatedMcu(const SimulatedMcu&) = delete;
   SimulatedMcu& operator=(const SimulatedMcu&) = delete;
 
-  void start();
-  void stop();  // idempotent; the destructor stops too
+  void Start();
+  void Stop();  // idempotent; the destructor stops too
 
   // The path a client opens as its serial port.
-  const std::string& devicePath() const { return pty_.devicePath(); }
+  const std::string& DevicePath() const { return pty_.DevicePath(); }
 
-  void addFault(const Fault& fault);
-  void loadFlash(std::span<const std::uint8_t> contents);
+  void AddFault(const Fault& fault);
+  void LoadFlash(std::span<const std::uint8_t> contents);
 
-  std::vector<std::uint8_t> flash() const;
-  McuMode mode() const;
-  bool finished() const;
-  unsigned reboots() const;
-  unsigned requestsSeen(McuCommand command) const;
-  unsigned answersSent() const;
-  unsigned framesRejected() const;
-  WireCounters wireCounters() const;
+  std::vector<std::uint8_t> Flash() const;
+  McuMode Mode() const;
+  bool Finished() const;
+  unsigned Reboots() const;
+  unsigned RequestsSeen(McuCommand command) const;
+  unsigned AnswersSent() const;
+  unsigned FramesRejected() const;
+  WireCounters WireTraffic() const;
   // Why the serving loop ended on its own; empty while it runs or after a clean stop.
-  std::string failure() const;
+  std::string Failure() const;
 
   // Waits until `count` answers in all have been written; false on time-out.
-  bool waitForAnswers(unsigned count, std::chrono::milliseconds timeout) const;
+  bool WaitForAnswers(unsigned count, std::chrono::milliseconds timeout) const;
 
  private:
-  void serve();
-  bool handleFrame(std::span<const std::uint8_t> raw);
-  bool answer(McuCommand command, std::vector<std::uint8_t> payload,
+  void Serve();
+  bool HandleFrame(std::span<const std::uint8_t> raw);
+  bool Answer(McuCommand command, std::vector<std::uint8_t> payload,
               const std::optional<Fault>& fault);
   // Puts bytes on the line (paced when asked); returns when the last one went out, or
   // nothing when stopped first.
-  std::optional<Clock::time_point> transmit(std::span<const std::uint8_t> bytes);
-  bool writeFully(std::span<const std::uint8_t> bytes);
+  std::optional<Clock::time_point> Transmit(std::span<const std::uint8_t> bytes);
+  bool WriteFully(std::span<const std::uint8_t> bytes);
 
   SimulatedMcuOptions options_;
   PseudoTerminal pty_;
@@ -105,4 +105,4 @@ class SimulatedMcu {
   std::string failure_;
 };
 
-}  // namespace kmr::mcusim
+}  // namespace kmr4150::mcusim

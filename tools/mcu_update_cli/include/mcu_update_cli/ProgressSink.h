@@ -4,7 +4,7 @@
 
 #include "mcu_update_cli/UpdateStep.h"
 
-namespace kmr::updater {
+namespace kmr4150::updater {
 
 // Where a block pass stands after its latest block.
 struct PassProgress {
@@ -19,13 +19,13 @@ struct PassProgress {
 class ProgressSink {
  public:
   virtual ~ProgressSink() = default;
-  virtual void stepStarted(UpdateStep step) = 0;
+  virtual void StepStarted(UpdateStep step) = 0;
   // Only for the block passes (Write and Verify).
-  virtual void passProgressed(UpdateStep step, const PassProgress& progress) = 0;
+  virtual void PassProgressed(UpdateStep step, const PassProgress& progress) = 0;
   // A block failed with `code` and is tried again; `attempt` counts the retries from 1.
-  virtual void blockRetried(UpdateStep step, std::uint32_t block, int attempt, int code) = 0;
-  virtual void stepFinished(UpdateStep step) = 0;
-  virtual void stepFailed(UpdateStep step) = 0;
+  virtual void BlockRetried(UpdateStep step, std::uint32_t block, int attempt, int code) = 0;
+  virtual void StepFinished(UpdateStep step) = 0;
+  virtual void StepFailed(UpdateStep step) = 0;
 };
 
-}  // namespace kmr::updater
+}  // namespace kmr4150::updater

@@ -2,20 +2,20 @@
 
 #include <string_view>
 
-namespace kmr::updater {
+namespace kmr4150::updater {
 
 // The steps of an update, in the order the updater runs them.
 enum class UpdateStep {
-  LoadImage,
-  CheckImage,
-  Connect,
-  EnterUpdateModeAndErase,
-  Write,
-  Verify,
-  Finish,
-  Reboot,
+  kLoadImage,
+  kCheckImage,
+  kConnect,
+  kEnterUpdateModeAndErase,
+  kWrite,
+  kVerify,
+  kFinish,
+  kReboot,
 };
 
-std::string_view describe(UpdateStep step);
+std::string_view Describe(UpdateStep step);
 
-}  // namespace kmr::updater
+}  // namespace kmr4150::updater

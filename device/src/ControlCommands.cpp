@@ -1,0 +1,76 @@
+#include "ControlCommands.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "KMR4150SimControl.h"
+
+namespace kmr4150::board {
+namespace {
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t start = 0;
+  while (true) {
+    start = line.find_first_not_of(" \t", start);
+    if (start == std::string_view::npos) return words;
+    const std::size_t end = line.find_first_of(" \t", start);
+    words.push_back(line.substr(start, end - start));
+    if (end == std::string_view::npos) return words;
+    start = end;
+  }
+}
+
+std::optional<std::int32_t> Number(std::string_view word) {
+  std::int32_t value = 0;
+  const char* end = word.data() + word.size();
+  const auto [stop, error] = std::from_chars(word.data(), end, value);
+  if (error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+std::string Error(std::string_view reason) { return "error: " + std::string(reason); }
+
+// A command of one number: alarm FLAGS, battery CODE.
+std::string RunWithNumber(const std::vector<std::string_view>& words, void (*fire)(std::int32_t)) {
+  if (words.size() != 2) return Error(std::string(words[0]) + " takes one number");
+  const auto value = Number(words[1]);
+  if (!value) return Error("not a 32-bit number: " + std::string(words[1]));
+  fire(*value);
+  return "ok";
+}
+
+std::string RunSet(const std::vector<std::string_view>& words) {
+  if (words.size() < 3) return Error("set takes a getter and its values");
+  std::vector<std::int32_t> values;
+  for (std::size_t i = 2; i < words.size(); ++i) {
+    const auto value = Number(words[i]);
+    if (!value) return Error("not a 32-bit number: " + std::string(words[i]));
+    values.push_back(*value);
+  }
+  const std::string getter(words[1]);
+  if (!sim::SetOutputs(getter, values))
+    return Error(getter + " cannot be set to " + std::to_string(values.size()) + " value(s)");
+  return "ok";
+}
+
+}  // namespace
+
+std::string RunControlLine(std::string_view line) {
+  const auto words = Words(line);
+  if (words.empty()) return Error("empty line");
+  const std::string_view command = words[0];
+  if (command == "alarm") return RunWithNumber(words, sim::FireSystemAlarm);
+  if (command == "battery") return RunWithNumber(words, sim::FireBatteryAlarm);
+  if (command == "key") {
+    if (words.size() != 1) return Error("key takes nothing");
+    sim::FireKey();
+    return "ok";
+  }
+  if (command == "set") return RunSet(words);
+  return Error("unknown command: " + std::string(command));
+}
+
+}  // namespace kmr4150::board

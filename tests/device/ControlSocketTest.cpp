@@ -1,0 +1,230 @@
+// The socket through which a user drives the simulated board of a running program, and the
+// command lines it takes.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BoardFixture.h"
+#include "ControlCommands.h"
+#include "ControlSocket.h"
+
+namespace {
+
+namespace sim = kmr4150::sim;
+using kmr4150::board::ControlSocket;
+using kmr4150::board::RunControlLine;
+using namespace std::chrono_literals;
+
+std::mutex deliveredMutex;
+std::vector<std::string> delivered;
+
+void Record(std::string what) {
+  std::lock_guard lock(deliveredMutex);
+  delivered.push_back(std::move(what));
+}
+void OnBattery(int32_t code) { Record("battery " + std::to_string(code)); }
+void OnSystemAlarm(int32_t flags) { Record("alarm " + std::to_string(flags)); }
+void OnKey() { Record("key"); }
+
+class ControlSocketTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    {
+      std::lock_guard lock(deliveredMutex);
+      delivered.clear();
+    }
+    ASSERT_EQ(RegisterBatteryCallBackFunction(OnBattery), 1);
+    ASSERT_EQ(RegisterSystemAlarmCallBackFunction(OnSystemAlarm), 1);
+    ASSERT_EQ(RegisterKeyCallBackFunction(OnKey), 1);
+    char directory[] = "/tmp/kmr4150-control-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    directory_ = directory;
+    path_ = directory_ + "/board.sock";
+  }
+
+  void TearDown() override {
+    socket_.reset();
+    unlink(path_.c_str());
+    rmdir(directory_.c_str());
+    BoardTest::TearDown();
+  }
+
+  void Listen() {
+    std::string error;
+    socket_ = ControlSocket::Listen(path_, RunControlLine, error);
+    ASSERT_TRUE(socket_) << error;
+  }
+
+  // Connects, sends the bytes as they are, and reads replies until `lines` have come.
+  std::vector<std::string> Exchange(const std::string& bytes, std::size_t lines) const {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      ADD_FAILURE() << "cannot connect: " << std::strerror(errno);
+      return {};
+    }
+    EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+    std::string received;
+    char buffer[256];
+    while (static_cast<std::size_t>(std::count(received.begin(), received.end(), '\n')) < lines) {
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    std::vector<std::string> replies;
+    for (std::size_t start = 0, end; (end = received.find('\n', start)) != std::string::npos;
+         start = end + 1)
+      replies.push_back(received.substr(start, end - start));
+    return replies;
+  }
+
+  static std::vector<std::string> Delivered() {
+    EXPECT_TRUE(sim::WaitForNotifications(2s));
+    std::lock_guard lock(deliveredMutex);
+    return delivered;
+  }
+
+  std::string directory_;
+  std::string path_;
+  std::unique_ptr<ControlSocket> socket_;
+};
+
+TEST_F(ControlSocketTest, EachLineHasItsEffectOrIsRefusedWithItsReason) {
+  struct Case {
+    const char* line;
+    const char* reply;
+    const char* delivered;  // the notification it raises, if any
+  };
+  const Case cases[] = {
+      {"alarm 5", "ok", "alarm 5"},
+      {"battery 2", "ok", "battery 2"},
+      {"battery -1", "ok", "battery -1"},
+      {"key", "ok", "key"},
+      {"  key\t", "ok", "key"},
+      {"set GetBackupBatteryVoltage 3650", "ok", nullptr},
+      {"set GetWWANStatus 1 0 2", "ok", nullptr},
+      {"", "error: empty line", nullptr},
+      {"reboot", "error: unknown command: reboot", nullptr},
+      {"KEY", "error: unknown command: KEY", nullptr},
+      {"key now", "error: key takes nothing", nullptr},
+      {"alarm", "error: alarm takes one number", nullptr},
+      {"alarm 1 2", "error: alarm takes one number", nullptr},
+      {"alarm x", "error: not a 32-bit number: x", nullptr},
+      {"alarm 5x", "error: not a 32-bit number: 5x", nullptr},
+      {"battery 2147483648", "error: not a 32-bit number: 2147483648", nullptr},
+      {"set", "error: set takes a getter and its values", nullptr},
+      {"set GetBackupBatteryVoltage", "error: set takes a getter and its values", nullptr},
+      {"set GetNothing 1", "error: GetNothing cannot be set to 1 value(s)", nullptr},
+      {"set GetWWANStatus 1", "error: GetWWANStatus cannot be set to 1 value(s)", nullptr},
+      {"set GetBackupBatteryVoltage 3.6", "error: not a 32-bit number: 3.6", nullptr},
+  };
+  for (const Case& c : cases) {
+    {
+      std::lock_guard lock(deliveredMutex);
+      delivered.clear();
+    }
+    EXPECT_EQ(RunControlLine(c.line), c.reply) << '"' << c.line << '"';
+    const auto got = Delivered();
+    if (c.delivered != nullptr) {
+      EXPECT_EQ(got, std::vector<std::string>{c.delivered}) << c.line;
+    } else {
+      EXPECT_TRUE(got.empty()) << c.line;
+    }
+  }
+  int32_t millivolts = 0;
+  ASSERT_EQ(GetBackupBatteryVoltage(&millivolts), 1);
+  EXPECT_EQ(millivolts, 3650);
+  int32_t wwan1 = 0, wakeup = 1, wwan2 = 0;
+  ASSERT_EQ(GetWWANStatus(&wwan1, &wakeup, &wwan2), 1);
+  EXPECT_EQ((std::vector<int32_t>{wwan1, wakeup, wwan2}), (std::vector<int32_t>{1, 0, 2}));
+}
+
+TEST_F(ControlSocketTest, AnswersLineByLineWhateverTheWritesAndSkipsOverlongLines) {
+  Listen();
+  const std::string overlong(ControlSocket::kMaxLineLength + 1, 'k');
+  const auto replies = Exchange(
+      "alarm 1\r\nbattery 3\nbogus\n" + overlong + "\nkey\n" + overlong + overlong + "\n", 6);
+  EXPECT_EQ(replies,
+            (std::vector<std::string>{"ok", "ok", "error: unknown command: bogus",
+                                      "error: line too long", "ok", "error: line too long"}));
+  EXPECT_EQ(Delivered(), (std::vector<std::string>{"alarm 1", "battery 3", "key"}));
+
+  // A second client after the first has gone.
+  EXPECT_EQ(Exchange("alarm 8\n", 1), std::vector<std::string>{"ok"});
+  const std::string exactlyLongest =
+      "alarm 4" + std::string(ControlSocket::kMaxLineLength - 7, ' ');
+  EXPECT_EQ(Exchange(exactlyLongest + "\n", 1), std::vector<std::string>{"ok"});
+}
+
+TEST_F(ControlSocketTest, SocketIsForItsOwnerOnlyReplacesAStaleOneAndGoesWhenStopped) {
+  // A socket file left behind by a program that ended without removing it.
+  {
+    std::string error;
+    auto earlier = ControlSocket::Listen(path_, RunControlLine, error);
+    ASSERT_TRUE(earlier) << error;
+    // What an abrupt end leaves: the file, with nobody listening.
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    earlier.reset();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+  }
+  Listen();
+  struct stat status {};
+  ASSERT_EQ(stat(path_.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISSOCK(status.st_mode));
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_EQ(Exchange("key\n", 1), std::vector<std::string>{"ok"});
+
+  // A second board cannot take a socket that is in use.
+  std::string error;
+  EXPECT_FALSE(ControlSocket::Listen(path_, RunControlLine, error));
+  EXPECT_FALSE(error.empty());
+
+  socket_.reset();
+  EXPECT_NE(stat(path_.c_str(), &status), 0) << "the socket file is removed";
+}
+
+TEST_F(ControlSocketTest, StopsWhileAClientStaysConnected) {
+  Listen();
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(send(fd, "alarm 2", 7, MSG_NOSIGNAL), 7);  // no newline: the board waits for more
+  std::this_thread::sleep_for(20ms);
+  socket_.reset();  // returns although the client never finishes its line
+  close(fd);
+  EXPECT_TRUE(Delivered().empty());
+}
+
+TEST(ControlSocketPathTest, UnusablePathsAreRefusedWithAReason) {
+  for (const std::string& path :
+       {std::string(), std::string(200, 'x'), std::string("/nonexistent-dir/board.sock")}) {
+    std::string error;
+    EXPECT_FALSE(ControlSocket::Listen(path, RunControlLine, error)) << path;
+    EXPECT_FALSE(error.empty()) << path;
+  }
+}
+
+}  // namespace

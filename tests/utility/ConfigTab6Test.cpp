@@ -1,0 +1,205 @@
+#include <QColor>
+#include <QPalette>
+#include <QTest>
+
+#include "UtilityFixture.h"
+#include "pages/DialogConfigTab6.h"
+
+namespace kmr4150::test {
+namespace {
+
+constexpr int kBattery = 5;
+constexpr int kStatus = 1001;
+constexpr int kVoltage = 1003;
+constexpr int kTemperature = 1004;
+constexpr int kUpdate = 1002;
+constexpr int kAlarm = 1006;
+constexpr int kClear = 1008;
+
+const std::string kStatusCall = "GetBackupBatteryStatus";
+const std::string kVoltageCall = "GetBackupBatteryVoltage";
+const std::string kTemperatureCall = "GetBackupBatteryTemperature";
+
+class ConfigTab6Test : public UtilityFixture {
+ protected:
+  CDialogConfigTab6& Page() const {
+    return *qobject_cast<CDialogConfigTab6*>(&dialog->Page(kBattery));
+  }
+  // Shown as far as the page is concerned, whether the page itself is shown or not.
+  bool Shown(int id) const { return !Controls(kBattery).Item(id)->isHidden(); }
+  bool AlarmShown() const { return Shown(kAlarm) && Shown(kClear) && !Shown(kStatus); }
+  bool StatusShown() const { return !Shown(kAlarm) && !Shown(kClear) && Shown(kStatus); }
+  // Runs the staged read to its end on the shown page.
+  void ShowAndRead() {
+    SelectTab(kBattery);
+    timers.Advance(200);
+  }
+};
+
+TEST_F(ConfigTab6Test, StagedReadThenFirstLiveTickAfter500MsThenEvery200MsRotatingModulo3) {
+  StartAndLetConfig1Finish();
+  SelectTab(kBattery);
+  sim::ClearJournal();
+  timers.Advance(0);
+  EXPECT_EQ(Calls(), std::vector<std::string>{kStatusCall});
+  timers.Advance(99);
+  EXPECT_EQ(Calls().size(), 1u);
+  timers.Advance(1);
+  timers.Advance(100);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{kStatusCall, kVoltageCall, kTemperatureCall}));
+
+  const std::uint32_t base = CDialogConfigTab6::LiveTickCounter();
+  sim::ClearJournal();
+  timers.Advance(499);
+  EXPECT_TRUE(Calls().empty()) << "the first live tick waits 500 ms";
+  timers.Advance(1);
+  ASSERT_EQ(Calls().size(), 1u);
+  for (int tick = 2; tick <= 6; ++tick) {
+    timers.Advance(199);
+    ASSERT_EQ(Calls().size(), static_cast<std::size_t>(tick - 1));
+    timers.Advance(1);
+    ASSERT_EQ(Calls().size(), static_cast<std::size_t>(tick));
+  }
+  const std::string rotation[] = {kStatusCall, kVoltageCall, kTemperatureCall};
+  const auto calls = Calls();
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    EXPECT_EQ(calls[i], rotation[(base + i) % 3]) << "live tick " << i;
+  EXPECT_EQ(CDialogConfigTab6::LiveTickCounter(), base + 6);
+
+  // Hidden, the page queries nothing and its counter stays put.
+  SelectTab(7);  // "Event": a page that reads nothing itself
+  timers.Advance(1000);
+  EXPECT_EQ(CDialogConfigTab6::LiveTickCounter(), base + 6);
+  EXPECT_EQ(CountCalls(kStatusCall) + CountCalls(kVoltageCall) + CountCalls(kTemperatureCall), 6);
+}
+
+TEST_F(ConfigTab6Test, ValuesAreShownAsTheirTexts) {
+  struct Case {
+    const char* getter;
+    std::int32_t value;
+    int field;
+    QString text;
+  };
+  const Case cases[] = {
+      {"GetBackupBatteryStatus", 0, kStatus, "N/A"},
+      {"GetBackupBatteryStatus", 1, kStatus, "Charge Finish."},
+      {"GetBackupBatteryStatus", 2, kStatus, "Charge Now."},
+      {"GetBackupBatteryStatus", 3, kStatus, "Discharge Now."},
+      {"GetBackupBatteryStatus", 4, kStatus, "Charge Stop."},
+      {"GetBackupBatteryStatus", 5, kStatus, "Undefined"},
+      {"GetBackupBatteryStatus", -1, kStatus, "Undefined"},
+      {"GetBackupBatteryVoltage", 3700, kVoltage, "3.7 V"},
+      {"GetBackupBatteryVoltage", 12345, kVoltage, "12.3 V"},
+      {"GetBackupBatteryVoltage", 0, kVoltage, "0.0 V"},
+      {"GetBackupBatteryTemperature", -5, kTemperature, "-5\u00b0C"},
+      {"GetBackupBatteryTemperature", 40, kTemperature, "40\u00b0C"},
+  };
+  Start();
+  for (const Case& c : cases) {
+    ASSERT_TRUE(sim::SetOutputs(c.getter, {c.value}));
+    Click(kUpdate, kBattery);
+    EXPECT_EQ(Text(c.field, kBattery), c.text) << c.getter << " " << c.value;
+  }
+  for (const char* getter :
+       {"GetBackupBatteryStatus", "GetBackupBatteryVoltage", "GetBackupBatteryTemperature"})
+    sim::FailFunction(getter);
+  Click(kUpdate, kBattery);
+  for (int id : {kStatus, kVoltage, kTemperature}) EXPECT_EQ(Text(id, kBattery), "?") << id;
+}
+
+TEST_F(ConfigTab6Test, AlarmBeforeThePageWasShownIsShownInRedUntilClearWhichRereadsTheStatus) {
+  ASSERT_TRUE(sim::SetOutputs("GetBackupBatteryStatus", {2}));
+  Start();
+  EXPECT_TRUE(StatusShown());
+  EXPECT_EQ(Text(kAlarm, kBattery), "Low battery");
+
+  sim::FireBatteryAlarm(2);
+  DeliverNotifications();
+  EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 1);
+  EXPECT_TRUE(AlarmShown());
+  EXPECT_EQ(Text(kAlarm, kBattery), "Over Temperature");
+  EXPECT_EQ(Control<QLineEdit>(kAlarm, kBattery).palette().color(QPalette::Text),
+            QColor(255, 0, 0));
+
+  // In the alarm state the status is read by nothing: staged read, live refresh, "Update".
+  sim::ClearJournal();
+  ShowAndRead();
+  EXPECT_TRUE(Control<QLineEdit>(kAlarm, kBattery).isVisible());
+  timers.Advance(500 + 200 * 5);
+  Click(kUpdate, kBattery);
+  EXPECT_EQ(CountCalls(kStatusCall), 0);
+  EXPECT_EQ(CountCalls(kVoltageCall), 1 + 2 + 1);
+  EXPECT_EQ(CountCalls(kTemperatureCall), 1 + 2 + 1);
+  EXPECT_TRUE(Text(kStatus, kBattery).isEmpty());
+
+  // The user clicks "Clear" (through the real mouse-event path).
+  sim::ClearJournal();
+  QTest::mouseClick(&Control<QPushButton>(kClear, kBattery), Qt::LeftButton);
+  EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 0);
+  EXPECT_TRUE(StatusShown());
+  EXPECT_EQ(Calls(), std::vector<std::string>{kStatusCall});
+  EXPECT_EQ(Text(kStatus, kBattery), "Charge Now.");
+}
+
+TEST_F(ConfigTab6Test, AlarmCodesShowTheirTextsAndARepeatedAlarmNeedsOneClear) {
+  struct Case {
+    std::int32_t code;
+    QString text;
+  };
+  const Case cases[] = {
+      {1, "Low battery"},
+      {2, "Over Temperature"},
+      {3, "Low battery & Over Temperature"},
+      {0x102, "Over Temperature"},  // only the low byte counts
+      // Codes without a text of their own say so, rather than keep the previous alarm's text.
+      {5, "Battery alarm 5"},
+      {0, "Battery alarm 0"},
+  };
+  Start();
+  for (const Case& c : cases) {
+    sim::FireBatteryAlarm(c.code);
+    DeliverNotifications();
+    EXPECT_TRUE(AlarmShown()) << c.code;
+    EXPECT_EQ(Text(kAlarm, kBattery), c.text) << c.code;
+  }
+  Click(kClear, kBattery);
+  EXPECT_TRUE(StatusShown());
+  EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 0);
+}
+
+TEST_F(ConfigTab6Test, FlagIsRaisedOnTheLibrarysThreadBeforeTheDisplayArrives) {
+  Start();
+  ShowAndRead();
+  sim::FireBatteryAlarm(1);
+  ASSERT_TRUE(sim::WaitForNotifications(std::chrono::seconds(5)));
+  // The callback has run; its display is still queued for the user-interface thread.
+  EXPECT_TRUE(StatusShown());
+  EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 1);
+  sim::ClearJournal();
+  Page().ReadBatteryStatus();
+  EXPECT_TRUE(Calls().empty()) << "no status query may overwrite an alarm on its way";
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(AlarmShown());
+}
+
+TEST_F(ConfigTab6Test, ClearBeforeAQueuedAlarmArrivesLeavesTheAlarmShownWithItsFlag) {
+  Start();
+  ShowAndRead();
+  sim::FireBatteryAlarm(1);
+  DeliverNotifications();
+  sim::FireBatteryAlarm(3);
+  ASSERT_TRUE(sim::WaitForNotifications(std::chrono::seconds(5)));
+  Click(kClear, kBattery);  // the second alarm is still on its way
+  EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 0);
+
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(AlarmShown());
+  EXPECT_EQ(Text(kAlarm, kBattery), "Low battery & Over Temperature");
+  EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 1) << "an alarm shown has its flag up";
+  sim::ClearJournal();
+  Click(kUpdate, kBattery);
+  EXPECT_EQ(CountCalls(kStatusCall), 0);
+}
+
+}  // namespace
+}  // namespace kmr4150::test

@@ -1,0 +1,90 @@
+#include "UtilityFixture.h"
+#include "pages/DialogConfigTab7.h"
+
+namespace kmr4150::test {
+namespace {
+
+constexpr int kPoe = 6;
+
+using ConfigTab7Test = UtilityFixture;
+
+const std::vector<std::string> kStagedReadCalls{
+    "GetPSEFWVersion", "GetPSETemperature", "GetTotalConsumption",      "GetPowerBudget",
+    "GetPort1Status",  "GetPort2Status",    "GetPort1PowerConsumption", "GetPort2PowerConsumption"};
+
+TEST_F(ConfigTab7Test, StagedReadOfEightStepsThenEverythingButTheFirmwareInTurnModulo7) {
+  StartAndLetConfig1Finish();
+  SelectTab(kPoe);
+  sim::ClearJournal();
+  timers.Advance(0);
+  for (std::size_t step = 1; step < kStagedReadCalls.size(); ++step) {
+    timers.Advance(99);
+    ASSERT_EQ(Calls().size(), step) << "a step came early";
+    timers.Advance(1);
+  }
+  EXPECT_EQ(Calls(), kStagedReadCalls);
+
+  const std::uint32_t base = CDialogConfigTab7::LiveTickCounter();
+  sim::ClearJournal();
+  timers.Advance(99);
+  EXPECT_TRUE(Calls().empty());
+  timers.Advance(1);  // the first live tick, 100 ms after the last step
+  timers.Advance(200 * 8);
+  const auto calls = Calls();
+  ASSERT_EQ(calls.size(), 9u);
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    EXPECT_EQ(calls[i], kStagedReadCalls[1 + (base + i) % 7]) << "live tick " << i;
+
+  // Hidden, the rotation pauses; shown again, it goes on with the next query.
+  SelectTab(7);  // "Event": a page that reads nothing itself
+  sim::ClearJournal();
+  timers.Advance(1000);
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_EQ(CDialogConfigTab7::LiveTickCounter(), base + 9);
+  SelectTab(kPoe);
+  timers.Advance(200);
+  EXPECT_EQ(Calls(), std::vector<std::string>{kStagedReadCalls[1 + (base + 9) % 7]});
+  EXPECT_EQ(CountCalls("GetPSEFWVersion"), 0) << "the firmware version is read once";
+}
+
+TEST_F(ConfigTab7Test, ValuesAreShownAsTheDeviceReportsThem) {
+  struct Case {
+    const char* getter;
+    std::int32_t value;
+    int field;
+    QString text;
+  };
+  const Case cases[] = {
+      {"GetPSEFWVersion", 17, 1001, "17"},          {"GetPSETemperature", 45, 1003, "45\u00b0C"},
+      {"GetPSETemperature", -3, 1003, "-3\u00b0C"}, {"GetTotalConsumption", 25500, 1004, "25500"},
+      {"GetPowerBudget", 60, 1005, "60"},           {"GetPort1Status", 0, 1006, "POE power off"},
+      {"GetPort1Status", 1, 1006, "POE power on"},  {"GetPort1Status", 2, 1006, "undefined"},
+      {"GetPort2Status", 1, 1012, "POE power on"},  {"GetPort2Status", -1, 1012, "undefined"},
+      {"GetPort1PowerConsumption", 12, 1015, "12"}, {"GetPort2PowerConsumption", -7, 1018, "-7"},
+  };
+  StartAndLetConfig1Finish();
+  SelectTab(kPoe);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(sim::SetOutputs(c.getter, {c.value}));
+    sim::ClearJournal();
+    timers.Advance(1600);  // a staged read or a whole rotation reads every field
+    if (c.field != 1001) {
+      EXPECT_EQ(Text(c.field, kPoe), c.text) << c.getter << " " << c.value;
+    }
+  }
+  EXPECT_EQ(Text(1001, kPoe), "17");
+}
+
+TEST_F(ConfigTab7Test, FailedQueriesShowQuestionMarksAndTheRotationGoesOn) {
+  for (const auto& getter : kStagedReadCalls) sim::FailFunction(getter);
+  StartAndLetConfig1Finish();
+  SelectTab(kPoe);
+  timers.Advance(700);
+  for (int id : {1001, 1003, 1004, 1005, 1006, 1012, 1015, 1018}) EXPECT_EQ(Text(id, kPoe), "?");
+  sim::ClearJournal();
+  timers.Advance(1400);
+  EXPECT_EQ(Calls().size(), 7u);
+}
+
+}  // namespace
+}  // namespace kmr4150::test

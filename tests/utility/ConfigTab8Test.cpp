@@ -1,0 +1,181 @@
+#include <QListWidget>
+#include <QScrollBar>
+#include <atomic>
+#include <thread>
+
+#include "UtilityFixture.h"
+#include "pages/DialogConfigTab6.h"
+#include "pages/DialogConfigTab8.h"
+
+namespace kmr4150::test {
+namespace {
+
+constexpr int kEvent = 7;
+constexpr int kLog = 1032;
+
+class ConfigTab8Test : public UtilityFixture {
+ protected:
+  QListWidget& Log() const { return Control<QListWidget>(kLog, kEvent); }
+  QStringList Lines() const {
+    QStringList lines;
+    for (int row = 0; row < Log().count(); ++row) lines << Log().item(row)->text();
+    return lines;
+  }
+};
+
+TEST_F(ConfigTab8Test, AlarmBitsAreLoggedInTheirOrderWithTheUnpaddedLocalTime) {
+  struct Case {
+    std::int32_t flags;
+    QStringList texts;
+  };
+  const Case cases[] = {
+      {15, {"Over voltage", "Lower voltage", "Over temperature", "Lower temperature"}},
+      {1, {"Over voltage"}},
+      {10, {"Lower voltage", "Lower temperature"}},
+      {0x104, {"Over temperature"}},  // only the low bits count
+      {16, {}},
+      {256, {}},
+      {0, {}},
+  };
+  Start();  // "Config 1" is shown: the log works whatever the page
+  for (const Case& c : cases) {
+    Log().clear();
+    sim::FireSystemAlarm(c.flags);
+    DeliverNotifications();
+    QStringList expected;
+    for (const QString& text : c.texts) expected << "2018/5/8 9:3:7 " + text;
+    EXPECT_EQ(Lines(), expected) << c.flags;
+  }
+  EXPECT_TRUE(Log().selectedItems().isEmpty()) << "logging selects nothing";
+}
+
+TEST_F(ConfigTab8Test, LineIsStampedWhenTheNotificationArrivesNotWhenItIsShown) {
+  Start();
+  clock.Set(QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)));
+  sim::FireSystemAlarm(2);
+  ASSERT_TRUE(sim::WaitForNotifications(std::chrono::seconds(5)));
+  clock.Set(QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1)));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Lines(), QStringList{"2026/12/14 23:59:59 Lower voltage"});
+}
+
+TEST_F(ConfigTab8Test, SleepKeyLogsSuspendsAndLogsTheSuspension) {
+  Start();
+  SelectTab(2);
+  clock.SetTicking(true);  // the second line has its own, later stamp
+  sim::FireKey();
+  DeliverNotifications();
+  EXPECT_EQ(power.suspendRequests, 1);
+  EXPECT_EQ(Lines(),
+            (QStringList{"2018/5/8 9:3:7 Sleep Key", "2018/5/8 9:3:8 The system is suspended."}));
+  EXPECT_TRUE(messageBoxes.shown.empty());
+}
+
+TEST_F(ConfigTab8Test, FailedSuspendShowsItsMessageBoxAndLogsNothingMore) {
+  power.succeeds = false;
+  Start();
+  sim::FireKey();
+  DeliverNotifications();
+  EXPECT_EQ(power.suspendRequests, 1);
+  EXPECT_EQ(Lines(), QStringList{"2018/5/8 9:3:7 Sleep Key"});
+  ASSERT_EQ(messageBoxes.shown.size(), 1u);
+  EXPECT_EQ(messageBoxes.shown[0].text, "Suspend Failed!!!");
+  EXPECT_EQ(messageBoxes.shown[0].owner, &dialog->Page(kEvent));
+}
+
+TEST_F(ConfigTab8Test, NotificationsArrivingWhileTheMessageBoxIsOpenKeepTheirOrder) {
+  power.succeeds = false;
+  Start();
+  // The box's own event loop would hand over what arrives while it is open.
+  messageBoxes.whileShown = [] {
+    CDialogConfigTab8::SystemAlarmCallBack(2);
+    QCoreApplication::sendPostedEvents();
+  };
+  CDialogConfigTab8::KeyCallBack();
+  CDialogConfigTab8::SystemAlarmCallBack(1);
+  QCoreApplication::sendPostedEvents();
+  // What arrived while the box was open is handed over once it is closed.
+  messageBoxes.whileShown = nullptr;
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Lines(), (QStringList{"2018/5/8 9:3:7 Sleep Key", "2018/5/8 9:3:7 Over voltage",
+                                  "2018/5/8 9:3:7 Lower voltage"}));
+}
+
+TEST_F(ConfigTab8Test, SeveralThreadsAtOnceKeepTheLatestHundredLinesInArrivalOrder) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 150;
+  Start();
+  SelectTab(kEvent);
+  clock.SetTicking(true);  // every notification gets its own second
+  const QDateTime start = clock.Current();
+
+  std::atomic<int> running{kThreads};
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kThreads; ++t) {
+    senders.emplace_back([t, &running] {
+      // Thread t raises alarm bit t only, so that each line tells its sender.
+      for (int i = 0; i < kPerThread; ++i) CDialogConfigTab8::SystemAlarmCallBack(1 << t);
+      --running;
+    });
+  }
+  while (running > 0) QCoreApplication::processEvents();
+  for (auto& sender : senders) sender.join();
+  QCoreApplication::sendPostedEvents();
+
+  const QStringList lines = Lines();
+  ASSERT_EQ(lines.size(), CDialogConfigTab8::kMaxLines);
+  // Stamps are taken in arrival order, one second apart: the lines are the last hundred.
+  constexpr int kTotal = kThreads * kPerThread;
+  for (int row = 0; row < lines.size(); ++row) {
+    const QDateTime stamp = start.addSecs(kTotal - CDialogConfigTab8::kMaxLines + row);
+    ASSERT_TRUE(lines[row].startsWith(QString::asprintf(
+        "%d/%d/%d %d:%d:%d ", stamp.date().year(), stamp.date().month(), stamp.date().day(),
+        stamp.time().hour(), stamp.time().minute(), stamp.time().second())))
+        << "row " << row << ": " << lines[row].toStdString();
+  }
+  // The newest line is the current one and scrolled into view.
+  EXPECT_EQ(Log().currentRow(), CDialogConfigTab8::kMaxLines - 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Log().verticalScrollBar()->value(), Log().verticalScrollBar()->maximum());
+}
+
+TEST_F(ConfigTab8Test, NotificationsWhileTheMainWindowClosesTouchNothingOfIt) {
+  Start();
+  std::atomic<bool> stop{false};
+  // The device library's thread and two more, raising every kind of notification at a
+  // brisk but bounded rate.
+  std::vector<std::thread> senders;
+  senders.emplace_back([&] {
+    while (!stop) {
+      sim::FireSystemAlarm(15);
+      sim::FireBatteryAlarm(1);
+      sim::FireKey();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (int t = 0; t < 2; ++t) {
+    senders.emplace_back([&] {
+      while (!stop) {
+        CDialogConfigTab8::SystemAlarmCallBack(3);
+        CDialogConfigTab8::KeyCallBack();
+        CDialogConfigTab6::BatteryCallBack(2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+  for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+  ASSERT_GT(Log().count(), 0);
+  SetAppMainWindow(nullptr);
+  dialog.reset();
+  const int suspendsWhenClosed = power.suspendRequests;
+  // Late notifications and the queued hand-overs find nothing to touch.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int round = 0; round < 20; ++round) QCoreApplication::processEvents();
+  stop = true;
+  for (auto& sender : senders) sender.join();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(power.suspendRequests, suspendsWhenClosed);
+}
+
+}  // namespace
+}  // namespace kmr4150::test

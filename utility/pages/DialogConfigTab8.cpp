@@ -1,0 +1,111 @@
+#include "DialogConfigTab8.h"
+
+#include <QListWidget>
+#include <utility>
+
+#include "../resources/ConfigTab8Template.h"
+#include "KMR4150.h"
+
+namespace kmr4150 {
+namespace {
+
+using namespace config_tab8;
+
+// Never destroyed: the device library may call back until the process ends. One relay for
+// both notifications, so that alarms and keys keep their order between them.
+notify::NotificationRelay& EventRelay() {
+  static auto& relay = *new notify::NotificationRelay();
+  return relay;
+}
+
+// The alarm bits in the order they are logged.
+constexpr struct {
+  std::int32_t bit;
+  const char* text;
+} kAlarmBits[] = {
+    {1, "Over voltage"},
+    {2, "Lower voltage"},
+    {4, "Over temperature"},
+    {8, "Lower temperature"},
+};
+
+QString EventLine(const LocalTime& stamp, const QString& text) {
+  return QString::asprintf("%d/%d/%d %d:%d:%d ", stamp.year, stamp.month, stamp.day, stamp.hour,
+                           stamp.minute, stamp.second) +
+         text;
+}
+
+}  // namespace
+
+CDialogConfigTab8::CDialogConfigTab8(QWidget& parent, const Platform& platform)
+    : ConfigPage(kConfigTab8Template, parent),
+      power_(platform.power),
+      messageBoxes_(platform.messageBoxes),
+      clock_(platform.clock),
+      notifications_(
+          EventRelay(), platform.clock,
+          [this](const std::vector<notify::Notification>& batch) { OnNotifications(batch); }) {}
+
+CDialogConfigTab8::~CDialogConfigTab8() {
+  RegisterSystemAlarmCallBackFunction(nullptr);
+  RegisterKeyCallBackFunction(nullptr);
+  notifications_.Detach();
+}
+
+void CDialogConfigTab8::OnInitDialog() {
+  notifications_.Attach();
+  RegisterSystemAlarmCallBackFunction(SystemAlarmCallBack);
+  RegisterKeyCallBackFunction(KeyCallBack);
+}
+
+void CDialogConfigTab8::SystemAlarmCallBack(std::int32_t flags) {
+  EventRelay().Post(notify::NotificationKind::kSystemAlarm, flags);
+}
+
+void CDialogConfigTab8::KeyCallBack() { EventRelay().Post(notify::NotificationKind::kSleepKey, 0); }
+
+void CDialogConfigTab8::OnNotifications(const std::vector<notify::Notification>& batch) {
+  QStringList alarmLines;  // not yet in the log
+  for (const notify::Notification& notification : batch) {
+    switch (notification.kind) {
+      case notify::NotificationKind::kSystemAlarm:
+        for (const auto& alarm : kAlarmBits) {
+          if ((notification.value & alarm.bit) != 0)
+            alarmLines << EventLine(notification.stamp, QString::fromUtf8(alarm.text));
+        }
+        break;
+      case notify::NotificationKind::kSleepKey:
+        AddEventLines(std::exchange(alarmLines, {}));
+        OnSleepKey(notification.stamp);
+        break;
+      case notify::NotificationKind::kBatteryAlarm:
+        break;  // the "Battery" page's
+    }
+  }
+  AddEventLines(alarmLines);
+}
+
+void CDialogConfigTab8::OnSleepKey(const LocalTime& stamp) {
+  AddEventLines({EventLine(stamp, QStringLiteral("Sleep Key"))});
+  if (power_.Suspend()) {
+    AddEventLines(
+        {EventLine(clock_.Now(), QStringLiteral("The system is suspended."))});
+  } else {
+    messageBoxes_.Show(this, QStringLiteral("Suspend Failed!!!"));
+  }
+}
+
+void CDialogConfigTab8::AddEventLines(QStringList lines) {
+  if (lines.isEmpty()) return;
+  // Of a burst, only the latest lines can stay; the others would go as soon as they came.
+  if (lines.size() > kMaxLines) lines.erase(lines.begin(), lines.end() - kMaxLines);
+  QListWidget& list = Controls()[kEventLog];
+  const int excess = list.count() + static_cast<int>(lines.size()) - kMaxLines;
+  if (excess > 0) list.model()->removeRows(0, excess);
+  list.addItems(lines);
+  // The caret goes to the last line, which scrolls it into view; nothing gets selected.
+  list.setCurrentRow(list.count() - 1, QItemSelectionModel::NoUpdate);
+  list.scrollToBottom();
+}
+
+}  // namespace kmr4150

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "../ConfigPage.h"
+#include "../NotificationReceiver.h"
+#include "../platform/Platform.h"
+
+namespace kmr4150 {
+
+// "Event": the program's event log. Logs the device's system alarms and sleep key with the
+// local time they arrived, whether the page is shown or not, and puts the computer to sleep
+// on the sleep key.
+class CDialogConfigTab8 final : public ConfigPage {
+  Q_OBJECT
+
+ public:
+  // The log keeps the latest lines only.
+  static constexpr int kMaxLines = 100;
+
+  CDialogConfigTab8(QWidget& parent, const Platform& platform);
+  // Withdraws the two callbacks before anything of the page goes.
+  ~CDialogConfigTab8() override;
+
+  void OnInitDialog() override;
+
+  // The device library's notifications, on the library's thread (or several): each stamps
+  // its event with the local time and hands it on to the user-interface thread.
+  static void SystemAlarmCallBack(std::int32_t flags);
+  static void KeyCallBack();
+
+ private:
+  void OnNotifications(const std::vector<notify::Notification>& batch);
+  void OnSleepKey(const LocalTime& stamp);
+  // Appends the lines in their order, dropping the oldest beyond the limit first, and
+  // scrolls the last one into view.
+  void AddEventLines(QStringList lines);
+
+  PowerService& power_;
+  MessageBoxPresenter& messageBoxes_;
+  const LocalClock& clock_;
+  NotificationReceiver notifications_;
+};
+
+}  // namespace kmr4150

@@ -18,6 +18,7 @@ enum class ControlKind {
   kReadOnlyEdit,  // single-line edit box with border that only the program writes
   kComboBox,      // drop-down combo box with an edit field; the height is the dropped list's
   kTabControl,
+  kReportListView,  // list view in report style with border: rows of columns, never sorted
 };
 
 // A control id that carries its control's kind, so that a template entry and the code that
@@ -33,6 +34,7 @@ using EditId = ControlId<ControlKind::kEdit>;
 using FieldId = ControlId<ControlKind::kReadOnlyEdit>;
 using ComboId = ControlId<ControlKind::kComboBox>;
 using TabControlId = ControlId<ControlKind::kTabControl>;
+using ListViewId = ControlId<ControlKind::kReportListView>;
 
 // Control id of statics that nothing refers to.
 inline constexpr int kUnnamedControl = -1;

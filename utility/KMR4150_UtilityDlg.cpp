@@ -12,6 +12,7 @@
 #include "KMR4150.h"
 #include "TabControl.h"
 #include "pages/DialogConfigTab1.h"
+#include "pages/DialogConfigTab4.h"
 #include "pages/PlaceholderPage.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/ProgramResources.h"
@@ -40,7 +41,7 @@ CKMR4150_UtilityDlg::CKMR4150_UtilityDlg(Platform& platform, const QFont& font)
   AddPage(*new CDialogConfigTab1(tabs, platform), "Config 1");
   AddPage(*new PlaceholderPage(tabs, 130), "Config 2");
   AddPage(*new PlaceholderPage(tabs, 131), "Config 3");
-  AddPage(*new PlaceholderPage(tabs, 132), "G-Sensor");
+  AddPage(*new CDialogConfigTab4(tabs, platform), "G-Sensor");
   AddPage(*new PlaceholderPage(tabs, 133), "Tracker");
   AddPage(*new PlaceholderPage(tabs, 134), "Battery");
   AddPage(*new PlaceholderPage(tabs, 135), "PoE");
@@ -145,9 +146,15 @@ void CKMR4150_UtilityDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CKMR4150_UtilityDlg::keyPressEvent(QKeyEvent* event) {
-  // Enter ends the dialog like Esc does, whichever control has the focus.
+  // As in any dialog: Enter on a focused push button presses it, Enter elsewhere is the
+  // default OK, which ends the dialog. Buttons are not auto-default (that would make the
+  // first of them the default), so their Enter comes here.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    accept();
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+      button->click();
+    } else {
+      accept();
+    }
     return;
   }
   QDialog::keyPressEvent(event);

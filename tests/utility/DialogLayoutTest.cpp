@@ -6,6 +6,7 @@
 #include "TabControl.h"
 #include "UtilityFixture.h"
 #include "resources/ConfigTab1Template.h"
+#include "resources/ConfigTab4Template.h"
 #include "resources/MainDialogTemplate.h"
 
 namespace kmr4150::test {
@@ -57,6 +58,7 @@ TEST_F(DialogLayoutTest, WindowsLayOutAsTheirTemplatesSayAtAnyFontSize) {
     ExpectLaidOutAsTemplate(kMainDialogTemplate, dialog->Controls(), *dialog);
     EXPECT_EQ(dialog->size(), DialogUnits(font).ToPixels(480, 305));
     ExpectLaidOutAsTemplate(kConfigTab1Template, ConfigTab1().Controls(), ConfigTab1());
+    ExpectLaidOutAsTemplate(kConfigTab4Template, dialog->Page(3).Controls(), dialog->Page(3));
   }
 }
 

@@ -126,7 +126,6 @@ void CDialogConfigTab4::OnControlsBuilt() {
   Controls().SetText(kValueToWrite, QString::fromUtf8(kInitialValueText));
 
   QTreeWidget& table = Controls()[kRegisterTable];
-  table.clear();
   table.setHeaderLabels({QStringLiteral("Num"), QStringLiteral("Name"), QStringLiteral("Type"),
                          QStringLiteral("Value"), QStringLiteral("Description")});
   for (int column = 0; column < static_cast<int>(std::size(kColumnWidths)); ++column) {

@@ -43,8 +43,8 @@ int main(int argc, char* argv[]) {
   QTabBar& tabs = dialog.Tabs().Bar();
   for (int index = 0; index < tabs.count(); ++index) {
     tabs.setCurrentIndex(index);
-    // Long enough for a page's staged read to fill it.
-    RunEventsFor(index == 0 ? 1500 : 300);
+    // Long enough for a page's staged read to fill it and its first live refresh to come.
+    RunEventsFor(index == 0 ? 1500 : 500);
     const QString name = QStringLiteral("tab-%1-%2.png")
                              .arg(index + 1)
                              .arg(tabs.tabText(index).toLower().replace(' ', '-'));

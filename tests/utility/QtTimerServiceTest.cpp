@@ -15,7 +15,10 @@ namespace {
 
 constexpr int kIntervalMs = 50;
 constexpr std::int64_t kIntervalNs = std::int64_t{kIntervalMs} * 1'000'000;
-constexpr int kTicks = 12;
+// A coarse timer comes early only on some ticks, depending on where they fall: enough ticks
+// that one of them shows it.
+constexpr std::size_t kReArmedTicks = 40;
+constexpr std::size_t kRunningTicks = 12;
 // Longest the test waits for all its ticks, far above what they need.
 constexpr int kPatienceMs = 20'000;
 
@@ -34,14 +37,14 @@ TEST(QtTimerServiceTest, TimerReArmedOnEveryTickNeverTicksBeforeItsInterval) {
   target.onTick = [&](int timerId) {
     delaysNs.push_back(sinceArmed.nsecsElapsed());
     service.KillTimer(target, timerId);
-    if (delaysNs.size() < kTicks) {
+    if (delaysNs.size() < kReArmedTicks) {
       sinceArmed.start();
       service.SetTimer(target, timerId, kIntervalMs);
     }
   };
   sinceArmed.start();
   service.SetTimer(target, 1, kIntervalMs);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return delaysNs.size() == kTicks; }, kPatienceMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return delaysNs.size() == kReArmedTicks; }, kPatienceMs));
   for (std::size_t tick = 0; tick < delaysNs.size(); ++tick) {
     EXPECT_GE(delaysNs[tick], kIntervalNs) << "tick " << tick << " came early";
   }
@@ -56,7 +59,7 @@ TEST(QtTimerServiceTest, TimerLeftRunningNeverTicksBeforeItsSchedule) {
   target.onTick = [&](int) { timesNs.push_back(sinceArmed.nsecsElapsed()); };
   sinceArmed.start();
   service.SetTimer(target, 2, kIntervalMs);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return timesNs.size() >= kTicks; }, kPatienceMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return timesNs.size() >= kRunningTicks; }, kPatienceMs));
   service.KillTimers(target);
   // A late tick may be followed by a shorter gap, but no tick comes before its slot.
   for (std::size_t tick = 0; tick < timesNs.size(); ++tick) {

@@ -158,6 +158,15 @@ T Median(std::vector<T> values) {
   return values[values.size() / 2];
 }
 
+// Ratio of the medians of runs [from, to) of two series measured in turn.
+double MedianRatio(const std::vector<double>& numerator, const std::vector<double>& denominator,
+                   std::size_t from, std::size_t to) {
+  const auto begin = static_cast<std::ptrdiff_t>(from);
+  const auto end = static_cast<std::ptrdiff_t>(to);
+  return Median(std::vector<double>(numerator.begin() + begin, numerator.begin() + end)) /
+         Median(std::vector<double>(denominator.begin() + begin, denominator.begin() + end));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,7 +191,7 @@ int main(int argc, char** argv) {
     utilityAllTabsMemory.push_back(utility.allTabsResidentKiB);
     minimalMemory.push_back(minimal.residentKiB);
   }
-  const double startRatio = Median(utilityStart) / Median(minimalStart);
+  const double startRatio = MedianRatio(utilityStart, minimalStart, 0, utilityStart.size());
   const auto minimalKiB = static_cast<double>(Median(minimalMemory));
   const double memoryRatio = static_cast<double>(Median(utilityMemory)) / minimalKiB;
   const double allTabsMemoryRatio = static_cast<double>(Median(utilityAllTabsMemory)) / minimalKiB;
@@ -194,6 +203,14 @@ int main(int argc, char** argv) {
       "start to first staged read: utility %.1f ms, minimal dialog %.1f ms, ratio %.2f (goal <= "
       "1.30)\n",
       Median(utilityStart), Median(minimalStart), startRatio);
+  if (runs >= 2) {
+    // How steady the start ratio is here: the two halves of the runs apart by more than a
+    // few hundredths call for more runs or a quieter machine.
+    const std::size_t half = utilityStart.size() / 2;
+    std::printf("  start ratio in the first and the second half of the runs: %.2f, %.2f\n",
+                MedianRatio(utilityStart, minimalStart, 0, half),
+                MedianRatio(utilityStart, minimalStart, half, utilityStart.size()));
+  }
   std::printf(
       "resident memory, page 1 filled: utility %ld KiB, minimal dialog %ld KiB, ratio %.2f (goal "
       "<= 1.30)\n",

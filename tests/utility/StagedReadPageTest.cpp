@@ -41,6 +41,7 @@ class StagedReadPageTest : public ::testing::Test {
 TEST_F(StagedReadPageTest, RunsOncePerProgramRunOneStepPerTick) {
   Build(std::nullopt);
   EXPECT_EQ(page->StartedFlag(), 0);
+  EXPECT_FALSE(page->StagedReadFinished());
   page->StartStagedRead();
   EXPECT_EQ(page->StartedFlag(), 1);
   timers.Advance(0);
@@ -49,8 +50,10 @@ TEST_F(StagedReadPageTest, RunsOncePerProgramRunOneStepPerTick) {
   EXPECT_EQ(log.size(), 1u);
   page->StartStagedRead();  // already started: changes nothing
   timers.Advance(1);
+  EXPECT_FALSE(page->StagedReadFinished());
   timers.Advance(50);
   EXPECT_EQ(log, (std::vector<std::string>{"step 0", "step 1", "step 2"}));
+  EXPECT_TRUE(page->StagedReadFinished());
   EXPECT_EQ(page->StepCounter(), 3u);
   // Without a live refresh nothing ticks once the steps are done.
   timers.Advance(10000);

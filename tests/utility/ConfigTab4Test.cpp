@@ -242,6 +242,7 @@ TEST_F(ConfigTab4Test, TableListsEveryRegisterUnsortedUnderItsFiveColumns) {
   EXPECT_FALSE(table.isSortingEnabled());
 
   sim::setRegister(29, 0x05);
+  sim::setRegister(50, 0x34);  // an axis register set this way stops moving
   sim::setRegister(57, 0x80);
   Press(kRefreshButton);
   EXPECT_EQ(Status(), "Get all Gsensor Data Success.");
@@ -254,7 +255,7 @@ TEST_F(ConfigTab4Test, TableListsEveryRegisterUnsortedUnderItsFiveColumns) {
        {"39", "ACT_INACT_CTL", "R/W", "00 ",
         "Axis enable control for activity and inactivity detection"}},
       {18, {"45", "POWER_CTL", "R/W", "0A ", "Power-saving features control"}},
-      {23, {"50", "DATAX0", "R", Row(23).value(3), "X-Axis Data 0"}},
+      {23, {"50", "DATAX0", "R", "34 ", "X-Axis Data 0"}},
       {30, {"57", "FIFO_STATUS", "R", "80 ", "FIFO status"}},
   };
   for (const auto& [row, texts] : rows) EXPECT_EQ(Row(row), texts) << "row " << row;

@@ -136,7 +136,9 @@ StagedReadPlan CDialogConfigTab5::Plan(CDialogConfigTab5& page) {
 CDialogConfigTab5::CDialogConfigTab5(QWidget& parent, const Platform& platform)
     : StagedReadPage(kConfigTab5Template, parent, platform.timers, Plan(*this)),
       sleeper_(platform.sleeper),
-      messageBoxes_(platform.messageBoxes) {
+      messageBoxes_(platform.messageBoxes) {}
+
+void CDialogConfigTab5::OnControlsBuilt() {
   const auto fill = [this](ComboId id, const choices::ChoiceTable& table) {
     FillChoiceList(Controls()[id], choices::Texts(table), table.initialIndex);
   };

@@ -46,6 +46,9 @@ class CDialogConfigTab5 final : public StagedReadPage {
   void ReadSMSContent();
   void ReadIMEI();
 
+ protected:
+  void OnControlsBuilt() override;
+
  private:
   using Query = void (CDialogConfigTab5::*)();
   // Each returns whether its setting reached the device.

@@ -9,8 +9,13 @@
 
 namespace kmr4150 {
 
-// One page of the main dialog's tab control: a borderless child dialog whose controls are
-// built from its template when it is constructed, hidden until the main dialog shows it.
+// One page of the main dialog's tab control: a borderless child dialog, sized from its
+// template when it is constructed and hidden until the main dialog shows it.
+//
+// Every page is created at start, but most are never shown in a run: a page builds its
+// controls from its template only when first shown or first needed (any use of Controls()),
+// and then runs OnControlsBuilt. What the user and the device see is the same as if the
+// controls had been built with the page; start-up only skips the widgets nobody looks at.
 class ConfigPage : public QWidget {
   Q_OBJECT
 
@@ -25,13 +30,21 @@ class ConfigPage : public QWidget {
   // What selecting the page's tab starts, as a rule the staged read.
   virtual void OnTabSelected() {}
 
-  const DialogControls& Controls() const { return controls_; }
+  // The page's controls, built on first use. Building them changes nothing a caller
+  // could observe of the page, so the page counts as unchanged.
+  const DialogControls& Controls() const;
+
+  void setVisible(bool visible) override;
 
  signals:
   // A command's result text, for the status line.
   void ResultText(const QString& text);
 
  protected:
+  // Sets the controls up once they exist, as the page's dialog initialisation does: fills
+  // choice lists, puts initial texts, wires buttons (OnClicked).
+  virtual void OnControlsBuilt() {}
+
   // Ends a command: reports its result text, then, on success, runs onSuccess (as a rule
   // the query of the command's group).
   void ReportCommand(bool succeeded, const QString& successText, const QString& failureText,
@@ -40,11 +53,15 @@ class ConfigPage : public QWidget {
   // Runs handler when the button is clicked.
   template <class Page>
   void OnClicked(ButtonId button, void (Page::*handler)()) {
-    connect(&controls_[button], &QPushButton::clicked, static_cast<Page*>(this), handler);
+    connect(&Controls()[button], &QPushButton::clicked, static_cast<Page*>(this), handler);
   }
 
  private:
+  void BuildControls();
+
+  const DialogTemplate& template_;
   DialogControls controls_;
+  bool controlsBuilt_ = false;
 };
 
 }  // namespace kmr4150

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include "DialogUnits.h"
@@ -117,6 +119,21 @@ QWidget* CreateControl(const DialogControl& control, QWidget& host, const Dialog
       widget = list;
       break;
     }
+    case ControlKind::kReportListView: {
+      // Rows in the order they are inserted, under left-aligned headers whose widths the
+      // page sets; the last column does not stretch over the rest.
+      auto* list = new QTreeWidget(&host);
+      list->setRootIsDecorated(false);
+      list->setItemsExpandable(false);
+      list->setSortingEnabled(false);
+      list->setUniformRowHeights(true);
+      list->setAllColumnsShowFocus(true);
+      list->header()->setSectionsMovable(false);
+      list->header()->setStretchLastSection(false);
+      list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      widget = list;
+      break;
+    }
   }
   widget->setGeometry(geometry);
   return widget;
@@ -131,6 +148,14 @@ QFont DialogControls::DialogFont() {
 }
 
 void DialogControls::Build(const DialogTemplate& dialogTemplate, QWidget& host) {
+  BuildControls(dialogTemplate, host);
+  host.resize(DialogUnits(host.font()).ToPixels(dialogTemplate.cx, dialogTemplate.cy));
+  if (dialogTemplate.caption != nullptr) {
+    host.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
+  }
+}
+
+void DialogControls::BuildControls(const DialogTemplate& dialogTemplate, QWidget& host) {
   const DialogUnits units(host.font());
   for (const DialogControl& control : dialogTemplate.controls) {
     QWidget* widget = CreateControl(control, host, units);
@@ -138,10 +163,6 @@ void DialogControls::Build(const DialogTemplate& dialogTemplate, QWidget& host) 
       widget->setObjectName(QString::number(control.id));
       items_[control.id] = widget;
     }
-  }
-  host.resize(units.ToPixels(dialogTemplate.cx, dialogTemplate.cy));
-  if (dialogTemplate.caption != nullptr) {
-    host.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
   }
 }
 

@@ -14,6 +14,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QListWidget;
 class QPushButton;
+class QTreeWidget;
 class QWidget;
 
 namespace kmr4150 {
@@ -72,6 +73,10 @@ template <>
 struct WidgetOf<ControlKind::kListBox> {
   using Type = QListWidget;
 };
+template <>
+struct WidgetOf<ControlKind::kReportListView> {
+  using Type = QTreeWidget;
+};
 
 // The controls of one dialog window, created from its template and reachable by id.
 class DialogControls {
@@ -82,6 +87,9 @@ class DialogControls {
   // Creates every control of the template as a child of host and sizes host to the
   // template's size. Controls are laid out in the units of host's font.
   void Build(const DialogTemplate& dialogTemplate, QWidget& host);
+  // Creates the controls only, for a window sized from its template before its controls
+  // were needed: its size and caption stay as they are.
+  void BuildControls(const DialogTemplate& dialogTemplate, QWidget& host);
 
   // A control by its typed id, as the widget class of its kind. The id must be the
   // template's: Build made the widget from the same kind.

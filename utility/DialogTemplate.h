@@ -24,6 +24,7 @@ enum class ControlKind {
   kReadOnlyMultiLineEdit,  // the same, that only the program writes
   kProgressBar,            // progress bar with border, 0 to 100
   kListBox,  // list box with border and vertical scroll bar; lines stay where the program puts them
+  kReportListView,  // list view in report style with border: rows of columns, never sorted
 };
 
 // A control id that carries its control's kind, so that a template entry and the code that
@@ -45,6 +46,7 @@ using MultiLineEditId = ControlId<ControlKind::kMultiLineEdit>;
 using MultiLineFieldId = ControlId<ControlKind::kReadOnlyMultiLineEdit>;
 using ProgressBarId = ControlId<ControlKind::kProgressBar>;
 using ListBoxId = ControlId<ControlKind::kListBox>;
+using ListViewId = ControlId<ControlKind::kReportListView>;
 
 // Control id of statics that nothing refers to.
 inline constexpr int kUnnamedControl = -1;

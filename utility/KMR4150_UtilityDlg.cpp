@@ -18,7 +18,7 @@
 #include "pages/DialogConfigTab6.h"
 #include "pages/DialogConfigTab7.h"
 #include "pages/DialogConfigTab8.h"
-#include "pages/PlaceholderPage.h"
+#include "pages/DialogConfigTab4.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/ProgramResources.h"
 
@@ -46,7 +46,7 @@ CKMR4150_UtilityDlg::CKMR4150_UtilityDlg(Platform& platform, const QFont& font)
   AddPage(*new CDialogConfigTab1(tabs, platform), "Config 1");
   AddPage(*new CDialogConfigTab2(tabs, platform), "Config 2");
   AddPage(*new CDialogConfigTab3(tabs, platform), "Config 3");
-  AddPage(*new PlaceholderPage(tabs, 132), "G-Sensor");
+  AddPage(*new CDialogConfigTab4(tabs, platform), "G-Sensor");
   AddPage(*new CDialogConfigTab5(tabs, platform), "Tracker");
   AddPage(*new CDialogConfigTab6(tabs, platform), "Battery");
   AddPage(*new CDialogConfigTab7(tabs, platform), "PoE");
@@ -151,9 +151,15 @@ void CKMR4150_UtilityDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CKMR4150_UtilityDlg::keyPressEvent(QKeyEvent* event) {
-  // Enter ends the dialog like Esc does, whichever control has the focus.
+  // As in any dialog: Enter on a focused push button presses it, Enter elsewhere is the
+  // default OK, which ends the dialog. Buttons are not auto-default (that would make the
+  // first of them the default), so their Enter comes here.
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    accept();
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+      button->click();
+    } else {
+      accept();
+    }
     return;
   }
   QDialog::keyPressEvent(event);

@@ -50,6 +50,8 @@ class StagedReadPage : public ConfigPage, private TimerTarget {
 
   std::int32_t StartedFlag() const { return started_; }
   std::uint32_t StepCounter() const { return stepCounter_; }
+  // Every step has run: the page is filled.
+  bool StagedReadFinished() const { return stepCounter_ >= plan_.steps.size(); }
 
  protected:
   StagedReadPage(const DialogTemplate& dialogTemplate, QWidget& parent, TimerService& timers,

@@ -1,6 +1,7 @@
-// What each page adds to start-up: the time to construct it (controls built, choice lists
-// filled, buttons wired; no device call), as the main dialog does for every page at start.
-// Prints the median over many constructions per page, and the same for an empty page frame.
+// What each page adds to start-up, where the main dialog constructs every page, and to its
+// first show, where the page builds its controls, fills its choice lists and wires its
+// buttons (no device call either time). Prints the medians over many runs per page, beside
+// an empty page frame.
 //   utility_page_construction_benchmark [RUNS]
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,30 +16,59 @@
 #include "pages/DialogConfigTab1.h"
 #include "pages/DialogConfigTab2.h"
 #include "pages/DialogConfigTab3.h"
-#include "pages/PlaceholderPage.h"
+#include "pages/DialogConfigTab4.h"
+#include "pages/DialogConfigTab5.h"
+#include "pages/DialogConfigTab6.h"
+#include "pages/DialogConfigTab7.h"
+#include "pages/DialogConfigTab8.h"
 #include "platform/PowerService.h"
 #include "platform/QtTimerService.h"
 #include "platform/Sleeper.h"
 #include "platform/SystemLocalClock.h"
+#include "resources/PageTemplates.h"
 
 namespace {
 
+// A page frame without controls.
+constexpr kmr4150::DialogTemplate kBlankPage{
+    0, nullptr, kmr4150::kPageWidth, kmr4150::kPageHeight, {}};
+
 struct PageFactory {
   const char* name;
-  std::function<std::unique_ptr<QWidget>(QWidget&, const kmr4150::Platform&)> make;
+  std::function<std::unique_ptr<kmr4150::ConfigPage>(QWidget&, const kmr4150::Platform&)> make;
 };
 
-double MedianMicroseconds(const PageFactory& factory, QWidget& host,
-                          const kmr4150::Platform& platform, int runs) {
-  std::vector<double> times;
+template <class Page>
+PageFactory Factory(const char* name) {
+  return {name, [](QWidget& parent, const kmr4150::Platform& platform) {
+            return std::unique_ptr<kmr4150::ConfigPage>(std::make_unique<Page>(parent, platform));
+          }};
+}
+
+struct Timings {
+  double constructUs;  // what the page adds to start-up
+  double buildUs;      // what its first show adds: its controls, lists and wiring
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+Timings MedianTimings(const PageFactory& factory, QWidget& host, const kmr4150::Platform& platform,
+                      int runs) {
+  std::vector<double> construct;
+  std::vector<double> build;
   for (int run = 0; run < runs; ++run) {
     QElapsedTimer timer;
     timer.start();
     auto page = factory.make(host, platform);
-    times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e3);
+    construct.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e3);
+    timer.restart();
+    page->Controls();
+    build.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e3);
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return {Median(construct), Median(build)};
 }
 
 }  // namespace
@@ -59,27 +89,24 @@ int main(int argc, char** argv) {
 
   const PageFactory factories[] = {
       {"empty page frame",
-       [](QWidget& parent, const kmr4150::Platform&) -> std::unique_ptr<QWidget> {
-         return std::make_unique<kmr4150::PlaceholderPage>(parent, 136);
+       [](QWidget& parent, const kmr4150::Platform&) {
+         return std::make_unique<kmr4150::ConfigPage>(kBlankPage, parent);
        }},
-      {"Config 1",
-       [](QWidget& parent, const kmr4150::Platform& p) -> std::unique_ptr<QWidget> {
-         return std::make_unique<kmr4150::CDialogConfigTab1>(parent, p);
-       }},
-      {"Config 2",
-       [](QWidget& parent, const kmr4150::Platform& p) -> std::unique_ptr<QWidget> {
-         return std::make_unique<kmr4150::CDialogConfigTab2>(parent, p);
-       }},
-      {"Config 3",
-       [](QWidget& parent, const kmr4150::Platform& p) -> std::unique_ptr<QWidget> {
-         return std::make_unique<kmr4150::CDialogConfigTab3>(parent, p);
-       }},
+      Factory<kmr4150::CDialogConfigTab1>("Config 1"),
+      Factory<kmr4150::CDialogConfigTab2>("Config 2"),
+      Factory<kmr4150::CDialogConfigTab3>("Config 3"),
+      Factory<kmr4150::CDialogConfigTab4>("G-Sensor"),
+      Factory<kmr4150::CDialogConfigTab5>("Tracker"),
+      Factory<kmr4150::CDialogConfigTab6>("Battery"),
+      Factory<kmr4150::CDialogConfigTab7>("PoE"),
+      Factory<kmr4150::CDialogConfigTab8>("Event"),
   };
-  std::printf("page construction, median of %d runs each (platform %s)\n", runs,
+  std::printf("median of %d runs each (platform %s)\n", runs,
               qgetenv("QT_QPA_PLATFORM").constData());
+  std::printf("  %-17s %14s %16s\n", "page", "construct (us)", "first build (us)");
   for (const PageFactory& factory : factories) {
-    std::printf("  %-17s %8.1f us\n", factory.name,
-                MedianMicroseconds(factory, host, platform, runs));
+    const Timings timings = MedianTimings(factory, host, platform, runs);
+    std::printf("  %-17s %14.1f %16.1f\n", factory.name, timings.constructUs, timings.buildUs);
   }
   return 0;
 }

@@ -1,6 +1,7 @@
-// Start-up cost of the utility beside a minimal Qt dialog, each measured in fresh processes:
-// time from process start to the first staged-read call, and resident memory once page 1
-// is filled. Prints medians and their ratios; the goal is at most 1.3 on both.
+// Start-up cost of the utility beside a minimal Qt dialog, each measured in fresh processes
+// run in turn: time from process start to the first staged-read call, resident memory once
+// page 1 is filled, and resident memory once every tab has been shown and every page filled.
+// Prints medians and their ratios; the goal is at most 1.3 on each.
 //   utility_startup_benchmark [RUNS]
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QTabBar>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -22,6 +24,8 @@
 #include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
 #include "platform/LogindPowerService.h"
+#include "StagedReadPage.h"
+#include "TabControl.h"
 #include "platform/QtTimerService.h"
 #include "platform/SystemLocalClock.h"
 
@@ -49,7 +53,16 @@ bool Called(const char* function) {
                      [function](const auto& entry) { return entry.function == function; });
 }
 
-// Child: the utility's main dialog on the real event loop, as the program starts it.
+bool EveryPageFilled(const kmr4150::CKMR4150_UtilityDlg& dialog) {
+  for (int index = 0; index < dialog.PageCount(); ++index) {
+    const auto* page = qobject_cast<const kmr4150::StagedReadPage*>(&dialog.Page(index));
+    if (page != nullptr && !page->StagedReadFinished()) return false;
+  }
+  return true;
+}
+
+// Child: the utility's main dialog on the real event loop, as the program starts it. Once
+// page 1 is filled, the user selects every other tab in turn, each painted before the next.
 int RunUtility(int argc, char** argv) {
   QApplication application(argc, argv);
   kmr4150::QtTimerService timers;
@@ -60,15 +73,28 @@ int RunUtility(int argc, char** argv) {
   kmr4150::Platform platform{timers, messageBoxes, clock, sleeper, power};
   kmr4150::CKMR4150_UtilityDlg dialog(platform);
   kmr4150::SetAppMainWindow(&dialog);
+  long long firstCall = 0;
+  long pageOneKiB = 0;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    // The last step of page 1: the page is filled.
-    if (!Called("GetWatchdogConfig")) return;
-    const auto journal = kmr4150::sim::Journal();
-    const auto first = std::find_if(journal.begin(), journal.end(), [](const auto& entry) {
-      return entry.function == "GetMCUVersion";
-    });
-    std::printf("%lld %ld\n", Nanoseconds(first->time), ResidentKiB());
+    if (firstCall == 0) {
+      // The last step of page 1: the page is filled.
+      if (!Called("GetWatchdogConfig")) return;
+      const auto journal = kmr4150::sim::Journal();
+      const auto first = std::find_if(journal.begin(), journal.end(), [](const auto& entry) {
+        return entry.function == "GetMCUVersion";
+      });
+      firstCall = Nanoseconds(first->time);
+      pageOneKiB = ResidentKiB();
+      return;
+    }
+    QTabBar& tabs = dialog.Tabs().Bar();
+    if (tabs.currentIndex() + 1 < tabs.count()) {
+      tabs.setCurrentIndex(tabs.currentIndex() + 1);
+      return;
+    }
+    if (!EveryPageFilled(dialog)) return;
+    std::printf("%lld %ld %ld\n", firstCall, pageOneKiB, ResidentKiB());
     dialog.done(0);
   });
   poll.start(20);
@@ -86,7 +112,7 @@ int RunMinimal(int argc, char** argv) {
   QTimer::singleShot(0, [&] { firstTick = Nanoseconds(Clock::now()); });
   // Page 1 fills in about a second; measure memory at the same point.
   QTimer::singleShot(1000, [&] {
-    std::printf("%lld %ld\n", firstTick, ResidentKiB());
+    std::printf("%lld %ld %ld\n", firstTick, ResidentKiB(), ResidentKiB());
     dialog.done(0);
   });
   dialog.exec();
@@ -95,7 +121,8 @@ int RunMinimal(int argc, char** argv) {
 
 struct Sample {
   double startMs;
-  long residentKiB;
+  long residentKiB;         // page 1 filled
+  long allTabsResidentKiB;  // every tab shown, every page filled
 };
 
 bool Measure(const char* self, const char* mode, Sample& sample) {
@@ -122,7 +149,8 @@ bool Measure(const char* self, const char* mode, Sample& sample) {
   int status = 0;
   waitpid(child, &status, 0);
   long long firstCall = 0;
-  if (length <= 0 || std::sscanf(buffer, "%lld %ld", &firstCall, &sample.residentKiB) != 2) {
+  if (length <= 0 || std::sscanf(buffer, "%lld %ld %ld", &firstCall, &sample.residentKiB,
+                                 &sample.allTabsResidentKiB) != 3) {
     return false;
   }
   sample.startMs = static_cast<double>(firstCall - started) / 1e6;
@@ -135,6 +163,15 @@ T Median(std::vector<T> values) {
   return values[values.size() / 2];
 }
 
+// Ratio of the medians of runs [from, to) of two series measured in turn.
+double MedianRatio(const std::vector<double>& numerator, const std::vector<double>& denominator,
+                   std::size_t from, std::size_t to) {
+  const auto begin = static_cast<std::ptrdiff_t>(from);
+  const auto end = static_cast<std::ptrdiff_t>(to);
+  return Median(std::vector<double>(numerator.begin() + begin, numerator.begin() + end)) /
+         Median(std::vector<double>(denominator.begin() + begin, denominator.begin() + end));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,9 +179,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::strcmp(argv[2], "utility") == 0 ? RunUtility(argc, argv) : RunMinimal(argc, argv);
   }
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  // Fewer runs leave the ratios unsteady by more than a few hundredths.
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 41;
   std::vector<double> utilityStart, minimalStart;
-  std::vector<long> utilityMemory, minimalMemory;
+  std::vector<long> utilityMemory, utilityAllTabsMemory, minimalMemory;
   for (int run = 0; run < runs; ++run) {
     Sample utility{}, minimal{};
     if (!Measure("/proc/self/exe", "utility", utility) ||
@@ -155,11 +193,13 @@ int main(int argc, char** argv) {
     utilityStart.push_back(utility.startMs);
     minimalStart.push_back(minimal.startMs);
     utilityMemory.push_back(utility.residentKiB);
+    utilityAllTabsMemory.push_back(utility.allTabsResidentKiB);
     minimalMemory.push_back(minimal.residentKiB);
   }
-  const double startRatio = Median(utilityStart) / Median(minimalStart);
-  const double memoryRatio =
-      static_cast<double>(Median(utilityMemory)) / static_cast<double>(Median(minimalMemory));
+  const double startRatio = MedianRatio(utilityStart, minimalStart, 0, utilityStart.size());
+  const auto minimalKiB = static_cast<double>(Median(minimalMemory));
+  const double memoryRatio = static_cast<double>(Median(utilityMemory)) / minimalKiB;
+  const double allTabsMemoryRatio = static_cast<double>(Median(utilityAllTabsMemory)) / minimalKiB;
   std::printf("median of %d runs each (platform %s)\n", runs,
               qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
                   ? "offscreen"
@@ -168,9 +208,21 @@ int main(int argc, char** argv) {
       "start to first staged read: utility %.1f ms, minimal dialog %.1f ms, ratio %.2f (goal <= "
       "1.30)\n",
       Median(utilityStart), Median(minimalStart), startRatio);
+  if (runs >= 2) {
+    // How steady the start ratio is here: the two halves of the runs apart by more than a
+    // few hundredths call for more runs or a quieter machine.
+    const std::size_t half = utilityStart.size() / 2;
+    std::printf("  start ratio in the first and the second half of the runs: %.2f, %.2f\n",
+                MedianRatio(utilityStart, minimalStart, 0, half),
+                MedianRatio(utilityStart, minimalStart, half, utilityStart.size()));
+  }
   std::printf(
       "resident memory, page 1 filled: utility %ld KiB, minimal dialog %ld KiB, ratio %.2f (goal "
       "<= 1.30)\n",
       Median(utilityMemory), Median(minimalMemory), memoryRatio);
+  std::printf(
+      "resident memory, all tabs shown and filled: utility %ld KiB, minimal dialog %ld KiB, "
+      "ratio %.2f (goal <= 1.30)\n",
+      Median(utilityAllTabsMemory), Median(minimalMemory), allTabsMemoryRatio);
   return 0;
 }

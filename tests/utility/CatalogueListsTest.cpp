@@ -47,6 +47,7 @@ TEST_F(CatalogueListsTest, EveryPageListHoldsItsCatalogueItemsAndInitialChoice) 
 TEST_F(CatalogueListsTest, EveryComboOfAPageIsListedFromTheCatalogue) {
   Start();
   for (const auto& [page, lists, slotLists] : kPages) {
+    Controls(page);  // a page builds its controls on first need
     int filled = 0;
     for (QComboBox* box : dialog->Page(page).findChildren<QComboBox*>()) {
       filled += box->count() > 0 ? 1 : 0;

@@ -12,6 +12,7 @@
 #include "resources/ConfigTab6Template.h"
 #include "resources/ConfigTab7Template.h"
 #include "resources/ConfigTab8Template.h"
+#include "resources/ConfigTab4Template.h"
 #include "resources/MainDialogTemplate.h"
 
 namespace kmr4150::test {
@@ -71,6 +72,7 @@ TEST_F(DialogLayoutTest, WindowsLayOutAsTheirTemplatesSayAtAnyFontSize) {
           std::pair{7, &kConfigTab8Template}}) {
       ExpectLaidOutAsTemplate(*pageTemplate, dialog->Page(page).Controls(), dialog->Page(page));
     }
+    ExpectLaidOutAsTemplate(kConfigTab4Template, dialog->Page(3).Controls(), dialog->Page(3));
   }
 }
 

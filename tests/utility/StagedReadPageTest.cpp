@@ -10,13 +10,16 @@
 namespace kmr4150::test {
 namespace {
 
+// A page frame without controls.
+constexpr DialogTemplate kBlankPage{0, nullptr, kPageWidth, kPageHeight, {}};
+
 // A page whose steps and live rule only record that they ran.
 class RecordingPage final : public StagedReadPage {
  public:
   RecordingPage(QWidget& host, TimerService& timers, std::vector<std::string>& log,
                 std::optional<int> firstLive, StartedWhen startedWhen = StartedWhen::kAtStart)
       : StagedReadPage(
-            EmptyPageTemplate(130), host, timers,
+            kBlankPage, host, timers,
             {.steps = {[&log] { log.push_back("step 0"); }, [&log] { log.push_back("step 1"); },
                        [&log] { log.push_back("step 2"); }},
              .stepIntervalMs = 50,
@@ -42,6 +45,7 @@ class StagedReadPageTest : public ::testing::Test {
 TEST_F(StagedReadPageTest, RunsOncePerProgramRunOneStepPerTick) {
   Build(std::nullopt);
   EXPECT_EQ(page->StartedFlag(), 0);
+  EXPECT_FALSE(page->StagedReadFinished());
   page->StartStagedRead();
   EXPECT_EQ(page->StartedFlag(), 1);
   timers.Advance(0);
@@ -50,8 +54,10 @@ TEST_F(StagedReadPageTest, RunsOncePerProgramRunOneStepPerTick) {
   EXPECT_EQ(log.size(), 1u);
   page->StartStagedRead();  // already started: changes nothing
   timers.Advance(1);
+  EXPECT_FALSE(page->StagedReadFinished());
   timers.Advance(50);
   EXPECT_EQ(log, (std::vector<std::string>{"step 0", "step 1", "step 2"}));
+  EXPECT_TRUE(page->StagedReadFinished());
   EXPECT_EQ(page->StepCounter(), 3u);
   // Without a live refresh nothing ticks once the steps are done.
   timers.Advance(10000);

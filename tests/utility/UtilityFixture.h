@@ -113,6 +113,7 @@ class UtilityFixture : public ::testing::Test {
 
   // From now on, appends to fieldWrites the id of each field of a page whose text changes.
   void RecordFieldWrites(int page) {
+    Controls(page);  // a page builds its controls on first need
     for (QLineEdit* field : dialog->Page(page).findChildren<QLineEdit*>()) {
       const int id = field->objectName().toInt();
       QObject::connect(field, &QLineEdit::textChanged, field,

@@ -27,7 +27,9 @@ CDialogConfigTab1::CDialogConfigTab1(QWidget& parent, const Platform& platform)
                                 [this] { ReadGPSStatus(); }, [this] { ReadWatchdogConfig(); }},
                       .stepIntervalMs = 100,
                       .firstLiveIntervalMs = 100,
-                      .liveQuery = [this] { OnLiveRefresh(); }}) {
+                      .liveQuery = [this] { OnLiveRefresh(); }}) {}
+
+void CDialogConfigTab1::OnControlsBuilt() {
   FillChoiceLists(Controls(), kConfigTab1Lists);
 
   OnClicked(kSetWwan, &CDialogConfigTab1::OnSetWWAN);

@@ -49,6 +49,8 @@ class CDialogConfigTab1 final : public StagedReadPage {
   void ReadWatchdogConfig();
 
  private:
+  void OnControlsBuilt() override;
+
   void ReadBIOSVersion();
   void OnLiveRefresh();
 

@@ -43,7 +43,9 @@ CDialogConfigTab2::CDialogConfigTab2(QWidget& parent, const Platform& platform)
                      [this] { ReadExternal5VStatus(); }},
            .stepIntervalMs = 100,
            .firstLiveIntervalMs = std::nullopt,  // no live refresh
-           .liveQuery = nullptr}) {
+           .liveQuery = nullptr}) {}
+
+void CDialogConfigTab2::OnControlsBuilt() {
   FillChoiceLists(Controls(), kConfigTab2Lists);
 
   OnClicked(kSelectSimCard, &CDialogConfigTab2::OnSelectSIMCard);

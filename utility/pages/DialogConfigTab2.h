@@ -41,6 +41,9 @@ class CDialogConfigTab2 final : public StagedReadPage {
   void ReadExternal12VStatus();
   void ReadExternal5VStatus();
 
+ protected:
+  void OnControlsBuilt() override;
+
  private:
   void OnSelectSIMCard();
   void OnSetGPO();

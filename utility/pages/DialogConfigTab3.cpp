@@ -46,7 +46,9 @@ CDialogConfigTab3::CDialogConfigTab3(QWidget& parent, const Platform& platform)
                       .stepIntervalMs = 50,
                       .firstLiveIntervalMs = std::nullopt,  // no live refresh
                       .liveQuery = nullptr}),
-      clock_(platform.clock) {
+      clock_(platform.clock) {}
+
+void CDialogConfigTab3::OnControlsBuilt() {
   FillChoiceLists(Controls(), kConfigTab3Lists);
 
   OnClicked(kSetVoltageLevel, &CDialogConfigTab3::OnSetStartupShutdown);

@@ -38,6 +38,9 @@ class CDialogConfigTab3 final : public StagedReadPage {
   void ReadAlarmTimer();
   void ReadRTCStatus();
 
+ protected:
+  void OnControlsBuilt() override;
+
  private:
   void OnSetStartupShutdown();
   void OnGetPowerType();

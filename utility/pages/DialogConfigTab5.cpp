@@ -143,7 +143,9 @@ StagedReadPlan CDialogConfigTab5::Plan(CDialogConfigTab5& page) {
 CDialogConfigTab5::CDialogConfigTab5(QWidget& parent, const Platform& platform)
     : StagedReadPage(kConfigTab5Template, parent, platform.timers, Plan(*this)),
       sleeper_(platform.sleeper),
-      messageBoxes_(platform.messageBoxes) {
+      messageBoxes_(platform.messageBoxes) {}
+
+void CDialogConfigTab5::OnControlsBuilt() {
   // The lists before and after the editable fields' defaults, in the page's order.
   const std::span<const ChoiceListSource> lists(kConfigTab5Lists);
   FillChoiceList(Controls()[kPhoneSlotChoice], PhoneSlotItems(), 0);

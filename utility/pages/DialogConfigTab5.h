@@ -61,6 +61,9 @@ class CDialogConfigTab5 final : public StagedReadPage {
   void ReadSMSContent();
   void ReadIMEI();
 
+ protected:
+  void OnControlsBuilt() override;
+
  private:
   // What "Set" sends for a list's selection: the index, or the value it stands for.
   std::int32_t Selection(ComboId combo) const;

@@ -67,7 +67,9 @@ CDialogConfigTab6::CDialogConfigTab6(QWidget& parent, const Platform& platform)
                      [this](const std::vector<notify::Notification>& alarms) {
                        // The latest alarm is the one to show.
                        OnBatteryAlarm(alarms.back().value);
-                     }) {
+                     }) {}
+
+void CDialogConfigTab6::OnControlsBuilt() {
   QLineEdit& alarm = Controls()[kAlarmText];
   QPalette palette = alarm.palette();
   palette.setColor(QPalette::Text, QColor(255, 0, 0));

@@ -16,6 +16,7 @@ class CDialogConfigTab6 final : public StagedReadPage {
 
  public:
   CDialogConfigTab6(QWidget& parent, const Platform& platform);
+
   // Withdraws the battery callback before anything of the page goes.
   ~CDialogConfigTab6() override;
 
@@ -33,6 +34,9 @@ class CDialogConfigTab6 final : public StagedReadPage {
   void ReadBatteryStatus();
   void ReadBatteryVoltage();
   void ReadBatteryTemperature();
+
+ protected:
+  void OnControlsBuilt() override;
 
  private:
   void OnLiveRefresh();

@@ -6,6 +6,8 @@ void QtTimerService::SetTimer(TimerTarget& target, int timerId, int intervalMs) 
   auto& timer = timers_[{&target, timerId}];
   if (!timer) {
     timer = std::make_unique<QTimer>();
+    // Coarse timers may fire up to 5 % early; a step must never come before its interval.
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer.get(), &QTimer::timeout,
                      [&target, timerId] { target.OnTimer(timerId); });
   }

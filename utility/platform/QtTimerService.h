@@ -9,7 +9,8 @@
 
 namespace kmr4150 {
 
-// Window timers on the Qt event loop of the user-interface thread.
+// Window timers on the Qt event loop of the user-interface thread. A tick never comes
+// before its interval has passed; a busy loop may make it late.
 class QtTimerService final : public TimerService {
  public:
   void SetTimer(TimerTarget& target, int timerId, int intervalMs) override;

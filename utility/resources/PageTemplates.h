@@ -9,7 +9,4 @@ namespace kmr4150 {
 inline constexpr int kPageWidth = 466;
 inline constexpr int kPageHeight = 235;
 
-// A page frame without controls, for the pages still to be built (templates 130 to 136).
-const DialogTemplate& EmptyPageTemplate(int templateId);
-
 }  // namespace kmr4150

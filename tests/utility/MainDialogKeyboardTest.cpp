@@ -1,0 +1,80 @@
+// Keys as a keyboard user presses them, delivered by Qt to the focused control.
+#include <QApplication>
+#include <QTest>
+
+#include "UtilityFixture.h"
+#include "resources/MainDialogTemplate.h"
+
+namespace kmr4150::test {
+namespace {
+
+class MainDialogKeyboardTest : public UtilityFixture {
+ protected:
+  void StartActive() {
+    Start();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  }
+};
+
+constexpr int kMainDialog = -1;
+
+TEST_F(MainDialogKeyboardTest, EnterOnAFocusedButtonPressesThatButtonAndTheDialogStaysOpen) {
+  StartActive();
+  struct Case {
+    const char* name;
+    int page;  // kMainDialog for the dialog's own buttons
+    int button;
+    const char* call;
+  };
+  const Case cases[] = {
+      {"Save", kMainDialog, 1002, "SetFlashUpdate"},
+      {"Load Default", kMainDialog, 1008, "SetLoadDefault"},
+      {"Config 1 Update", 0, 1034, "GetMCUVersion"},
+      {"G-Sensor Read", 3, 1002, "GetGsensorData"},
+      {"G-Sensor Write", 3, 1008, "SetGsensorData"},
+  };
+  for (const Case& c : cases) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      SCOPED_TRACE(std::string(c.name) + (key == Qt::Key_Return ? " Return" : " Enter"));
+      if (c.page != kMainDialog) SelectTab(c.page);
+      QWidget* item = c.page == kMainDialog ? dialog->Controls().Item(c.button)
+                                            : Controls(c.page).Item(c.button);
+      auto* button = qobject_cast<QPushButton*>(item);
+      ASSERT_NE(button, nullptr);
+      button->setFocus();
+      ASSERT_EQ(QApplication::focusWidget(), button);
+      sim::ClearJournal();
+      QTest::keyClick(button, key);
+      EXPECT_EQ(CountCalls(c.call), 1) << "the button ran once";
+      EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+      EXPECT_EQ(dialog->result(), 0);
+    }
+  }
+}
+
+TEST_F(MainDialogKeyboardTest, EnterElsewhereIsTheDefaultOkAndEndsTheDialog) {
+  struct Case {
+    const char* name;
+    int page;
+    int control;
+  };
+  const Case cases[] = {{"Config 1 choice list", 0, 1007}, {"G-Sensor value field", 3, 1003}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Reset();
+    StartActive();
+    SelectTab(c.page);
+    QWidget* control = Controls(c.page).Item(c.control);
+    control->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), control->focusProxy() ? control->focusProxy() : control);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    SetAppMainWindow(nullptr);
+    dialog.reset();
+  }
+}
+
+}  // namespace
+}  // namespace kmr4150::test

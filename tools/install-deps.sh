@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-wayland libgl-dev fonts-dejavu-core
-          libgtest-dev)
+          libgtest-dev qt6-svg-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,9 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-wayland libgl-dev fonts-dejavu-core
-          libgtest-dev qt6-svg-dev)
+          libgtest-dev qt6-svg-dev
+          desktop-file-utils   # checks the installed desktop entries
+          dpkg-dev file)       # cpack -G DEB computes the packages' dependencies with them
 
 missing=()
 for p in "${packages[@]}"; do

@@ -14,6 +14,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+# A shlibs file, so that packages built against libKMR4150_MCU_Update.so.1 get their dependency
+# on libkmr4150-mcu-update1 computed too. CPack sets this for every package; the simulated
+# board's unversioned libKMR4150.so is left out of it (with a note from CPack).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 # The utility needs a libKMR4150.so, which no Debian package provides: dpkg-shlibdeps finds
 # the simulated board's here, learns that no package owns it and leaves it out of the
 # dependencies (the vendor's library, or kmr4150-simulators, provides it on the machine).
@@ -45,8 +50,6 @@ set(CPACK_COMPONENT_TOOLS_DESCRIPTION "command-line tools for the KMR4150 vehicl
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libkmr4150-mcu-update1)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "KMR4150 MCU firmware update library
  libKMR4150_MCU_Update replaces the firmware of the KMR4150's MCU over its serial line,
  one step per call so that a client can show progress.")

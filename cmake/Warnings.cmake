@@ -24,8 +24,9 @@ function(kmr_target_warnings target)
 endfunction()
 
 # kmr_warnings_for_directory(dir): kmr_target_warnings on every target that compiles code in
-# `dir` and the directories below it. The top-level CMakeLists.txt calls it once, last, so a
-# target added anywhere in the tree gets the warnings without a call of its own.
+# `dir` and the directories below it that hold our sources. The top-level CMakeLists.txt calls
+# it once, last, so a target added anywhere in the tree gets the warnings without a call of its
+# own.
 function(kmr_warnings_for_directory dir)
   get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(_target IN LISTS _targets)
@@ -36,6 +37,10 @@ function(kmr_warnings_for_directory dir)
   endforeach()
   get_property(_subdirectories DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(_subdirectory IN LISTS _subdirectories)
-    kmr_warnings_for_directory(${_subdirectory})
+    # Only our own sources: code fetched from elsewhere keeps its own warning set.
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${_subdirectory}" NORMALIZE _ours)
+    if(_ours)
+      kmr_warnings_for_directory(${_subdirectory})
+    endif()
   endforeach()
 endfunction()

@@ -110,24 +110,28 @@ void SimulatedMcu::serve() {
 }
 
 bool SimulatedMcu::handleFrame(std::span<const std::uint8_t> raw) {
-  const std::optional<McuCommand> command = mcu::DecodeFrame(raw, *decoded_) == mcu::kFrameDecoded
-                                                ? commandOf(decoded_->Header())
-                                                : std::nullopt;
+  const std::optional<McuCommand> decodedCommand =
+      mcu::DecodeFrame(raw, *decoded_) == mcu::kFrameDecoded ? commandOf(decoded_->Header())
+                                                             : std::nullopt;
+  // Taken out of the optional once checked: GCC's -Os optimiser otherwise reports the optional
+  // as maybe uninitialised where it is read after the lock.
+  McuCommand command{};
   McuStateMachine::Answer reply;
   std::optional<Fault> fault;
   {
     const std::lock_guard lock(mutex_);
-    if (!command) {
+    if (!decodedCommand) {
       ++framesRejected_;
       return true;
     }
-    const unsigned request = ++requestsSeen_[static_cast<std::size_t>(*command)];
-    reply = machine_.handle(*command, decoded_->Payload());
-    fault = faults_.faultFor(*command, request);
+    command = *decodedCommand;
+    const unsigned request = ++requestsSeen_[static_cast<std::size_t>(command)];
+    reply = machine_.handle(command, decoded_->Payload());
+    fault = faults_.faultFor(command, request);
   }
   if (reply.busyFor.count() > 0 && !stopSignal_.sleepUntil(Clock::now() + reply.busyFor))
     return false;
-  return answer(*command, std::move(reply.payload), fault);
+  return answer(command, std::move(reply.payload), fault);
 }
 
 bool SimulatedMcu::answer(McuCommand command, std::vector<std::uint8_t> payload,

@@ -4,8 +4,10 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-wayland libgl-dev fonts-dejavu-core
-          libgtest-dev
-          clang libclang-rt-14-dev)
+          libgtest-dev qt6-svg-dev
+          clang libclang-rt-14-dev  # the fuzz targets
+          desktop-file-utils   # checks the installed desktop entries
+          dpkg-dev file)       # cpack -G DEB computes the packages' dependencies with them
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,46 @@
-# Warnings are errors in everything we compile.
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-                    "$<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor;-Wold-style-cast;-Woverloaded-virtual>" -Wcast-align
-                    -Werror)
+# The warnings we hold our own code to, set per target.
+#
+# -Werror only behind KMR_WARNINGS_AS_ERRORS: tools/test.sh turns it on, so our own compiler
+# holds the tree to zero warnings, while a user's build with another compiler, whose newer
+# warnings we have not seen yet, still succeeds.
+option(KMR_WARNINGS_AS_ERRORS "Treat compiler warnings as errors (tools/test.sh turns this on)" OFF)
+
+set(KMR_WARNING_OPTIONS
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wcast-align
+    "$<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor;-Wold-style-cast;-Woverloaded-virtual>")
+
+# kmr_target_warnings(target): our warning set (and -Werror when asked for) on one target.
+# Calling it again on the same target adds nothing.
+function(kmr_target_warnings target)
+  get_target_property(_done ${target} KMR_WARNINGS_SET)
+  if(_done)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE ${KMR_WARNING_OPTIONS})
+  if(KMR_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  set_target_properties(${target} PROPERTIES KMR_WARNINGS_SET TRUE)
+endfunction()
+
+# kmr_warnings_for_directory(dir): kmr_target_warnings on every target that compiles code in
+# `dir` and the directories below it that hold our sources. The top-level CMakeLists.txt calls
+# it once, last, so a target added anywhere in the tree gets the warnings without a call of its
+# own.
+function(kmr_warnings_for_directory dir)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    if(_type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      kmr_target_warnings(${_target})
+    endif()
+  endforeach()
+  get_property(_subdirectories DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_subdirectory IN LISTS _subdirectories)
+    # Only our own sources: code fetched from elsewhere keeps its own warning set.
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${_subdirectory}" NORMALIZE _ours)
+    if(_ours)
+      kmr_warnings_for_directory(${_subdirectory})
+    endif()
+  endforeach()
+endfunction()

@@ -4,8 +4,11 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-wayland libgl-dev fonts-dejavu-core
-          libgtest-dev nlohmann-json3-dev
-          clang libclang-rt-14-dev)
+          libgtest-dev qt6-svg-dev
+          nlohmann-json3-dev   # settings profiles and the simulated board's state file
+          clang libclang-rt-14-dev  # the fuzz targets
+          desktop-file-utils   # checks the installed desktop entries
+          dpkg-dev file)       # cpack -G DEB computes the packages' dependencies with them
 
 missing=()
 for p in "${packages[@]}"; do

@@ -75,9 +75,9 @@ TEST_F(ReceivePassTest, AnEmptyFrameIsHandedOn) {
 }
 
 TEST_F(ReceivePassTest, FrameOf4096BytesIsTakenAndOneByteMoreIsDropped) {
-  Bytes wire{0xF1};
-  wire.insert(wire.end(), 4096, 0x11);
-  wire.push_back(0xF2);
+  Bytes wire(4096 + 2, 0x11);  // the longest frame: 4096 bytes between its markers
+  wire.front() = 0xF1;
+  wire.back() = 0xF2;
   EXPECT_EQ(PassOver(wire), kHandled);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].size(), 4096u);

@@ -2,7 +2,9 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 
 namespace kmr4150::mcu::test {
 
@@ -102,9 +104,12 @@ void ScriptedMcu::Run() {
 void ScriptedMcu::Handle(const Bytes& raw) {
   DecodedFrame decoded;
   Request request;
-  request.wire.push_back(kFrameStart);
-  request.wire.insert(request.wire.end(), raw.begin(), raw.end());
-  request.wire.push_back(kFrameEnd);
+  // Sized once and filled: growing the vector element by element here trips a false
+  // -Warray-bounds in GCC 12's optimiser.
+  request.wire.resize(raw.size() + 2);
+  request.wire.front() = kFrameStart;
+  std::copy(raw.begin(), raw.end(), request.wire.begin() + 1);
+  request.wire.back() = kFrameEnd;
   if (DecodeFrame(raw, decoded) == kFrameDecoded) {
     request.header = decoded.Header();
     request.payload.assign(decoded.Payload().begin(), decoded.Payload().end());

@@ -114,24 +114,28 @@ void SimulatedMcu::Serve() {
 }
 
 bool SimulatedMcu::HandleFrame(std::span<const std::uint8_t> raw) {
-  const std::optional<McuCommand> command = mcu::DecodeFrame(raw, *decoded_) == mcu::kFrameDecoded
-                                                ? CommandOf(decoded_->Header())
-                                                : std::nullopt;
+  const std::optional<McuCommand> decodedCommand =
+      mcu::DecodeFrame(raw, *decoded_) == mcu::kFrameDecoded ? CommandOf(decoded_->Header())
+                                                             : std::nullopt;
+  // Taken out of the optional once checked: GCC's -Os optimiser otherwise reports the optional
+  // as maybe uninitialised where it is read after the lock.
+  McuCommand command{};
   McuStateMachine::Answer reply;
   std::optional<Fault> fault;
   {
     const std::lock_guard lock(mutex_);
-    if (!command) {
+    if (!decodedCommand) {
       ++framesRejected_;
       return true;
     }
-    const unsigned request = ++requestsSeen_[static_cast<std::size_t>(*command)];
-    reply = machine_.Handle(*command, decoded_->Payload());
-    fault = faults_.FaultFor(*command, request);
+    command = *decodedCommand;
+    const unsigned request = ++requestsSeen_[static_cast<std::size_t>(command)];
+    reply = machine_.Handle(command, decoded_->Payload());
+    fault = faults_.FaultFor(command, request);
   }
   if (reply.busyFor.count() > 0 && !stopSignal_.SleepUntil(Clock::now() + reply.busyFor))
     return false;
-  return Answer(*command, std::move(reply.payload), fault);
+  return Answer(command, std::move(reply.payload), fault);
 }
 
 bool SimulatedMcu::Answer(McuCommand command, std::vector<std::uint8_t> payload,

@@ -1,0 +1,77 @@
+# Debian packages, one per install component: `cpack -G DEB` in a build configured with
+# -DCMAKE_INSTALL_PREFIX=/usr (see README). dpkg-shlibdeps computes each package's dependencies
+# on system libraries; dependencies between our own packages follow the components'.
+set(KMR_PACKAGE_MAINTAINER "KMR4150 Linux software <kmr4150@localhost>" CACHE STRING
+    "Maintainer field of the Debian packages")
+
+set(CPACK_PACKAGE_NAME kmr4150)
+set(CPACK_PACKAGE_VENDOR "KMR4150")
+set(CPACK_PACKAGE_CONTACT "${KMR_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+# A shlibs file, so that packages built against libKMR4150_MCU_Update.so.1 get their dependency
+# on libkmr4150-mcu-update1 computed too. CPack sets this for every package; the simulated
+# board's unversioned libKMR4150.so is left out of it (with a note from CPack).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# The utility needs a libKMR4150.so, which no Debian package provides: dpkg-shlibdeps finds
+# the simulated board's here, learns that no package owns it and leaves it out of the
+# dependencies (the vendor's library, or kmr4150-simulators, provides it on the machine).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${PROJECT_BINARY_DIR}/device")
+
+set(CPACK_COMPONENTS_ALL Utility Simulators Tools Library Development DeviceDevelopment)
+
+set(CPACK_DEBIAN_UTILITY_PACKAGE_NAME kmr4150-utility)
+set(CPACK_DEBIAN_UTILITY_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_UTILITY_PACKAGE_SUGGESTS kmr4150-simulators)
+set(CPACK_COMPONENT_UTILITY_DESCRIPTION "setup program for the KMR4150 vehicle computer
+KMR4150_Utility shows the state of the KMR4150 board and changes the settings
+of its MCU (power, ignition, radios, inputs and outputs, watchdog,
+accelerometer, tracker, backup battery, PoE). It needs the board's device
+library libKMR4150.so; kmr4150-simulators provides a simulated board to try
+it without the vehicle computer.")
+
+set(CPACK_DEBIAN_SIMULATORS_PACKAGE_NAME kmr4150-simulators)
+set(CPACK_DEBIAN_SIMULATORS_PACKAGE_SECTION utils)
+set(CPACK_COMPONENT_SIMULATORS_DEPENDS Utility)
+set(CPACK_COMPONENT_SIMULATORS_DESCRIPTION "simulated KMR4150 board and MCU
+A simulated board (a libKMR4150.so of its own, kept off the library path)
+with the launcher kmr4150-utility-simulated and its desktop entry, and
+kmr4150-mcu-sim, a simulated MCU on a pseudo-terminal for trying the
+firmware updater.")
+
+set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME kmr4150-tools)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
+set(CPACK_COMPONENT_TOOLS_DESCRIPTION "command-line tools for the KMR4150 vehicle computer
+kmr4150-mcu-update replaces the firmware of the KMR4150's MCU over its
+serial line.")
+
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libkmr4150-mcu-update1)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+# The loader cache is refreshed through dpkg's ldconfig trigger, as Debian does it.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/cmake/debian/triggers")
+set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "KMR4150 MCU firmware update library
+libKMR4150_MCU_Update replaces the firmware of the KMR4150's MCU over its
+serial line, one step per call so that a client can show progress.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkmr4150-mcu-update-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Library)
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "KMR4150 MCU firmware update library - development files
+The header KMR4150_MCU_Update.h, the link library, the pkg-config file
+kmr4150-mcu-update and the CMake package KMR4150_MCU_Update.")
+
+set(CPACK_DEBIAN_DEVICEDEVELOPMENT_PACKAGE_NAME kmr4150-device-dev)
+set(CPACK_DEBIAN_DEVICEDEVELOPMENT_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_DEVICEDEVELOPMENT_PACKAGE_ARCHITECTURE all)
+set(CPACK_COMPONENT_DEVICEDEVELOPMENT_DESCRIPTION "KMR4150 device library - header
+KMR4150.h declares the functions of the KMR4150 device library libKMR4150.so,
+for programs written against it.")
+
+include(CPack)

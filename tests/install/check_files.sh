@@ -1,0 +1,46 @@
+#!/bin/bash
+# Every file a user, a package or a client expects in the installed tree, and nothing of the
+# simulated board on the library search path.
+set -u
+cd "$ROOT" || exit 1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+expected=(
+  "$BINDIR/KMR4150_Utility" "$BINDIR/kmr4150-utility-simulated"
+  "$BINDIR/kmr4150-mcu-update" "$BINDIR/kmr4150-mcu-sim"
+  "$LIBDIR/libKMR4150_MCU_Update.so.1" "$LIBDIR/libKMR4150_MCU_Update.so"
+  "$INCLUDEDIR/KMR4150_MCU_Update.h" "$INCLUDEDIR/KMR4150.h"
+  "$LIBDIR/pkgconfig/kmr4150-mcu-update.pc"
+  "$LIBDIR/cmake/KMR4150_MCU_Update/KMR4150_MCU_UpdateConfig.cmake"
+  "$LIBDIR/cmake/KMR4150_MCU_Update/KMR4150_MCU_UpdateConfigVersion.cmake"
+  "$LIBDIR/cmake/KMR4150_MCU_Update/KMR4150_MCU_UpdateTargets.cmake"
+  "$SIMULATED_BOARD_LIBDIR/libKMR4150.so"
+  "$DATADIR/applications/KMR4150_Utility.desktop"
+  "$DATADIR/applications/kmr4150-utility-simulated.desktop"
+  "$DATADIR/icons/hicolor/scalable/apps/kmr4150-utility.svg"
+)
+for file in "${expected[@]}"; do
+  [ -e "$file" ] || fail "missing $file"
+done
+
+for program in "$BINDIR"/*; do
+  [ -x "$program" ] || fail "$program is not executable"
+  [ -f "$MANDIR/man1/$(basename "$program").1.gz" ] || fail "no manual page for $(basename "$program")"
+done
+
+# The versioned library: the soname file and the link name both lead to one file, whose soname
+# is libKMR4150_MCU_Update.so.1.
+soname=$(readelf -d "$LIBDIR/libKMR4150_MCU_Update.so" 2>/dev/null | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
+[ "$soname" = "libKMR4150_MCU_Update.so.1" ] || fail "soname is '$soname'"
+[ -L "$LIBDIR/libKMR4150_MCU_Update.so" ] || fail "the link name is not a symbolic link"
+[ "$(readlink -f "$LIBDIR/libKMR4150_MCU_Update.so")" = "$(readlink -f "$LIBDIR/libKMR4150_MCU_Update.so.1")" ] ||
+  fail "the link name and the soname lead to different files"
+
+# A libKMR4150.so anywhere the loader searches would shadow the vendor's.
+for shadow in $(printf '%s\n' "$LIBDIR/libKMR4150.so" lib/libKMR4150.so | sort -u); do
+  [ ! -e "$shadow" ] || fail "the simulated board is on the library path: $shadow"
+done
+
+[ "$failures" -eq 0 ] && echo "installed tree complete"
+exit $((failures > 0))

@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include "resources/ProgramResources.h"
+
+namespace kmr4150::test {
+namespace {
+
+// The window icon is drawn from the SVG compiled into the program (the one the desktop entry
+// names): a resource that failed to link in leaves an empty icon.
+TEST(ProgramIconTest, IsDrawnFromTheProgramSvgAtEachSize) {
+  const QIcon icon = ProgramIcon();
+  ASSERT_FALSE(icon.isNull());
+  for (const int side : {16, 32, 64, 256}) {
+    SCOPED_TRACE(side);
+    const QImage image = icon.pixmap(side, side).toImage();
+    ASSERT_EQ(image.size(), QSize(side, side));
+    EXPECT_EQ(image.pixelColor(side / 2, side / 2), QColor(0x1e, 0x1e, 0x1e));  // the MCU
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);  // outside the board's rounded corner
+  }
+}
+
+}  // namespace
+}  // namespace kmr4150::test

@@ -44,7 +44,8 @@ set(CPACK_COMPONENT_SIMULATORS_DESCRIPTION "simulated KMR4150 board and MCU
 A simulated board (a libKMR4150.so of its own, kept off the library path)
 with the launcher kmr4150-utility-simulated and its desktop entry, and
 kmr4150-mcu-sim, a simulated MCU on a pseudo-terminal for trying the
-firmware updater.")
+firmware updater, and kmr4150-board, which raises the simulated board's
+alarms and sleep key in a running program.")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME kmr4150-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)

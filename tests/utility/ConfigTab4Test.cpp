@@ -5,21 +5,14 @@
 
 #include "UtilityFixture.h"
 #include "pages/DialogConfigTab4.h"
+#include "resources/ConfigTab4Template.h"
 
 namespace kmr4150::test {
 namespace {
 
+using namespace config_tab4;
+
 constexpr int kPage = 3;
-constexpr int kRegisterValue = 1001;
-constexpr int kReadButton = 1002;
-constexpr int kValueToWrite = 1003;
-constexpr int kAxisX = 1004;
-constexpr int kAxisY = 1005;
-constexpr int kAxisZ = 1006;
-constexpr int kRegisterChoice = 1007;
-constexpr int kWriteButton = 1008;
-constexpr int kRefreshButton = 1014;
-constexpr int kRegisterTable = 1032;
 
 class ConfigTab4Test : public UtilityFixture {
  protected:
@@ -27,12 +20,15 @@ class ConfigTab4Test : public UtilityFixture {
     return *qobject_cast<CDialogConfigTab4*>(&dialog->Page(kPage));
   }
   QTreeWidget& Table() const { return Control<QTreeWidget>(kRegisterTable, kPage); }
-  QString Field(int id) const { return Text(id, kPage); }
+  template <ControlKind Kind>
+  QString Field(ControlId<Kind> id) const {
+    return Text(id, kPage);
+  }
   void Choose(int index) const { Combo(kRegisterChoice, kPage).setCurrentIndex(index); }
   void TypeValue(const QString& text) const {
     Control<QLineEdit>(kValueToWrite, kPage).setText(text);
   }
-  void Press(int button) const { Click(button, kPage); }
+  void Press(ButtonId button) const { Click(button, kPage); }
 
   // The accelerometer calls since the journal was last cleared, as "Function(arg, arg)".
   static std::vector<std::string> AccelerometerCalls() {
@@ -137,8 +133,8 @@ TEST_F(ConfigTab4Test, ChoiceNamesItsRegisterForReadAndWrite) {
     SCOPED_TRACE(index);
     Choose(index);
     sim::ClearJournal();
-    Press(kReadButton);
-    Press(kWriteButton);
+    Press(kReadRegister);
+    Press(kWriteRegister);
     EXPECT_EQ(AccelerometerCalls(),
               (std::vector<std::string>{"GetGsensorData(" + std::to_string(address) + ", 1)",
                                         "SetGsensorData(" + std::to_string(address) + ", 1)"}));
@@ -162,10 +158,10 @@ TEST_F(ConfigTab4Test, WithoutAChosenRegisterNothingIsAskedOfTheDevice) {
     c.unchoose(Combo(kRegisterChoice, kPage));
     dialog->StatusLine().setText("before");
     sim::ClearJournal();
-    Press(kReadButton);
+    Press(kReadRegister);
     EXPECT_EQ(Field(kRegisterValue), "?");
     EXPECT_EQ(Status(), "before") << "a read reports nothing";
-    Press(kWriteButton);
+    Press(kWriteRegister);
     EXPECT_EQ(Status(), "Set Gsensor Data Failed!!!");
     EXPECT_TRUE(AccelerometerCalls().empty());
   }
@@ -191,7 +187,7 @@ TEST_F(ConfigTab4Test, WriteTakesOneOrTwoHexDigitsWithOrWithoutPrefixAndRefusesA
     ASSERT_TRUE(sim::SetRegister(29, kUntouched));
     TypeValue(QString::fromUtf8(c.text));
     sim::ClearJournal();
-    Press(kWriteButton);
+    Press(kWriteRegister);
     if (c.written) {
       EXPECT_EQ(AccelerometerCalls(), std::vector<std::string>{"SetGsensorData(29, 1)"});
       EXPECT_EQ(sim::RegisterValue(29), *c.written);
@@ -209,7 +205,7 @@ TEST_F(ConfigTab4Test, RefusedWriteOnTheDeviceReportsFailure) {
   StartOnPage();
   Choose(15);  // ACT_TAP_STATUS is read-only
   TypeValue("01");
-  Press(kWriteButton);
+  Press(kWriteRegister);
   EXPECT_EQ(Status(), "Set Gsensor Data Failed!!!");
 }
 
@@ -219,12 +215,12 @@ TEST_F(ConfigTab4Test, ReadShowsTheByteAsTwoUpperCaseDigitsAndASpaceOrAQuestionM
   const std::pair<std::uint8_t, const char*> cases[] = {{0x05, "05 "}, {0xAB, "AB "}, {0, "00 "}};
   for (const auto& [value, text] : cases) {
     sim::SetRegister(29, value);
-    Press(kReadButton);
+    Press(kReadRegister);
     EXPECT_EQ(Field(kRegisterValue), text);
   }
   dialog->StatusLine().setText("before");
   sim::FailFunction("GetGsensorData");
-  Press(kReadButton);
+  Press(kReadRegister);
   EXPECT_EQ(Field(kRegisterValue), "?");
   EXPECT_EQ(Status(), "before");
 }
@@ -244,7 +240,7 @@ TEST_F(ConfigTab4Test, TableListsEveryRegisterUnsortedUnderItsFiveColumns) {
   sim::SetRegister(29, 0x05);
   sim::SetRegister(50, 0x34);  // an axis register set this way stops moving
   sim::SetRegister(57, 0x80);
-  Press(kRefreshButton);
+  Press(kRefresh);
   EXPECT_EQ(Status(), "Get all Gsensor Data Success.");
   ASSERT_EQ(table.topLevelItemCount(), 31) << "a refresh replaces the rows";
   const std::pair<int, QStringList> rows[] = {
@@ -274,7 +270,7 @@ TEST_F(ConfigTab4Test, FailedTableReadKeepsTheRowsInsertedBeforeIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sim::ClearFailures();
-    Press(kRefreshButton);
+    Press(kRefresh);
     ASSERT_EQ(Table().topLevelItemCount(), 31);
     if (c.rowsBeforeFailure == 0) sim::FailFunction("GetGsensorData");
     const auto failLater =
@@ -282,7 +278,7 @@ TEST_F(ConfigTab4Test, FailedTableReadKeepsTheRowsInsertedBeforeIt) {
           if (Table().topLevelItemCount() == c.rowsBeforeFailure)
             sim::FailFunction("GetGsensorData");
         });
-    Press(kRefreshButton);
+    Press(kRefresh);
     QObject::disconnect(failLater);
     EXPECT_EQ(Table().topLevelItemCount(), c.rowsLeft);
     EXPECT_EQ(Status(), "Get all Gsensor Data Failed!!!");
@@ -297,7 +293,7 @@ TEST_F(ConfigTab4Test, WriteNeverTouchesTheReadValueOrTheTable) {
   const QStringList lastRow = Row(30);
   for (const char* text : {"0A", "G5"}) {
     TypeValue(text);
-    Press(kWriteButton);
+    Press(kWriteRegister);
     EXPECT_EQ(Field(kRegisterValue), value);
     EXPECT_EQ(Table().topLevelItemCount(), 31);
     EXPECT_EQ(Row(30), lastRow);

@@ -4,12 +4,14 @@
 
 #include "IpAddressControl.h"
 #include "UtilityFixture.h"
+#include "resources/ConfigTab5Template.h"
 
 namespace kmr4150::test {
 namespace {
 
+using namespace config_tab5;
+
 constexpr int kTracker = 4;
-constexpr int kProgressBar = 1044;
 
 struct Query {
   const char* function;
@@ -56,7 +58,7 @@ class ConfigTab5Test : public UtilityFixture {
   void OpenTracker() { SelectTab(kTracker); }
   void RunStagedRead() { timers.Advance(1800); }
 
-  int Progress() const { return Control<QProgressBar>(kProgressBar, kTracker).value(); }
+  int Progress() const { return Control<QProgressBar>(kProgress, kTracker).value(); }
   QString PageText(int id) const { return Text(id, kTracker); }
   IpAddressControl& Address(int id) const { return Control<IpAddressControl>(id, kTracker); }
 };
@@ -376,7 +378,7 @@ TEST_F(ConfigTab5Test, GetMovesTheBarBeforeEachQueryPausesAfterEachButTheLastAnd
   }
   EXPECT_TRUE(seen[0].imeiEmptied) << "every field is emptied before the device is asked";
   EXPECT_EQ(sleeper.pauses, std::vector<int>(16, 100));
-  EXPECT_EQ(sleeper.keptWidgets.front(), &Control<QProgressBar>(kProgressBar, kTracker));
+  EXPECT_EQ(sleeper.keptWidgets.front(), &Control<QProgressBar>(kProgress, kTracker));
   EXPECT_EQ(Calls().back(), "GetIMEI") << "the IMEI last, without a pause after it";
   EXPECT_EQ(Calls().size(), 17u);
   EXPECT_EQ(Progress(), 100);

@@ -4,17 +4,14 @@
 
 #include "UtilityFixture.h"
 #include "pages/DialogConfigTab6.h"
+#include "resources/ConfigTab6Template.h"
 
 namespace kmr4150::test {
 namespace {
 
+using namespace config_tab6;
+
 constexpr int kBattery = 5;
-constexpr int kStatus = 1001;
-constexpr int kVoltage = 1003;
-constexpr int kTemperature = 1004;
-constexpr int kUpdate = 1002;
-constexpr int kAlarm = 1006;
-constexpr int kClear = 1008;
 
 const std::string kStatusCall = "GetBackupBatteryStatus";
 const std::string kVoltageCall = "GetBackupBatteryVoltage";
@@ -26,9 +23,12 @@ class ConfigTab6Test : public UtilityFixture {
     return *qobject_cast<CDialogConfigTab6*>(&dialog->Page(kBattery));
   }
   // Shown as far as the page is concerned, whether the page itself is shown or not.
-  bool Shown(int id) const { return !Controls(kBattery).Item(id)->isHidden(); }
-  bool AlarmShown() const { return Shown(kAlarm) && Shown(kClear) && !Shown(kStatus); }
-  bool StatusShown() const { return !Shown(kAlarm) && !Shown(kClear) && Shown(kStatus); }
+  template <ControlKind Kind>
+  bool Shown(ControlId<Kind> id) const {
+    return !Controls(kBattery).Item(id.value)->isHidden();
+  }
+  bool AlarmShown() const { return Shown(kAlarmText) && Shown(kClear) && !Shown(kBatteryStatus); }
+  bool StatusShown() const { return !Shown(kAlarmText) && !Shown(kClear) && Shown(kBatteryStatus); }
   // Runs the staged read to its end on the shown page.
   void ShowAndRead() {
     SelectTab(kBattery);
@@ -77,22 +77,22 @@ TEST_F(ConfigTab6Test, ValuesAreShownAsTheirTexts) {
   struct Case {
     const char* getter;
     std::int32_t value;
-    int field;
+    FieldId field;
     QString text;
   };
   const Case cases[] = {
-      {"GetBackupBatteryStatus", 0, kStatus, "N/A"},
-      {"GetBackupBatteryStatus", 1, kStatus, "Charge Finish."},
-      {"GetBackupBatteryStatus", 2, kStatus, "Charge Now."},
-      {"GetBackupBatteryStatus", 3, kStatus, "Discharge Now."},
-      {"GetBackupBatteryStatus", 4, kStatus, "Charge Stop."},
-      {"GetBackupBatteryStatus", 5, kStatus, "Undefined"},
-      {"GetBackupBatteryStatus", -1, kStatus, "Undefined"},
-      {"GetBackupBatteryVoltage", 3700, kVoltage, "3.7 V"},
-      {"GetBackupBatteryVoltage", 12345, kVoltage, "12.3 V"},
-      {"GetBackupBatteryVoltage", 0, kVoltage, "0.0 V"},
-      {"GetBackupBatteryTemperature", -5, kTemperature, "-5\u00b0C"},
-      {"GetBackupBatteryTemperature", 40, kTemperature, "40\u00b0C"},
+      {"GetBackupBatteryStatus", 0, kBatteryStatus, "N/A"},
+      {"GetBackupBatteryStatus", 1, kBatteryStatus, "Charge Finish."},
+      {"GetBackupBatteryStatus", 2, kBatteryStatus, "Charge Now."},
+      {"GetBackupBatteryStatus", 3, kBatteryStatus, "Discharge Now."},
+      {"GetBackupBatteryStatus", 4, kBatteryStatus, "Charge Stop."},
+      {"GetBackupBatteryStatus", 5, kBatteryStatus, "Undefined"},
+      {"GetBackupBatteryStatus", -1, kBatteryStatus, "Undefined"},
+      {"GetBackupBatteryVoltage", 3700, kBatteryVoltage, "3.7 V"},
+      {"GetBackupBatteryVoltage", 12345, kBatteryVoltage, "12.3 V"},
+      {"GetBackupBatteryVoltage", 0, kBatteryVoltage, "0.0 V"},
+      {"GetBackupBatteryTemperature", -5, kBatteryTemperature, "-5\u00b0C"},
+      {"GetBackupBatteryTemperature", 40, kBatteryTemperature, "40\u00b0C"},
   };
   Start();
   for (const Case& c : cases) {
@@ -104,33 +104,34 @@ TEST_F(ConfigTab6Test, ValuesAreShownAsTheirTexts) {
        {"GetBackupBatteryStatus", "GetBackupBatteryVoltage", "GetBackupBatteryTemperature"})
     sim::FailFunction(getter);
   Click(kUpdate, kBattery);
-  for (int id : {kStatus, kVoltage, kTemperature}) EXPECT_EQ(Text(id, kBattery), "?") << id;
+  for (FieldId id : {kBatteryStatus, kBatteryVoltage, kBatteryTemperature})
+    EXPECT_EQ(Text(id, kBattery), "?") << id.value;
 }
 
 TEST_F(ConfigTab6Test, AlarmBeforeThePageWasShownIsShownInRedUntilClearWhichRereadsTheStatus) {
   ASSERT_TRUE(sim::SetOutputs("GetBackupBatteryStatus", {2}));
   Start();
   EXPECT_TRUE(StatusShown());
-  EXPECT_EQ(Text(kAlarm, kBattery), "Low battery");
+  EXPECT_EQ(Text(kAlarmText, kBattery), "Low battery");
 
   sim::FireBatteryAlarm(2);
   DeliverNotifications();
   EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 1);
   EXPECT_TRUE(AlarmShown());
-  EXPECT_EQ(Text(kAlarm, kBattery), "Over Temperature");
-  EXPECT_EQ(Control<QLineEdit>(kAlarm, kBattery).palette().color(QPalette::Text),
+  EXPECT_EQ(Text(kAlarmText, kBattery), "Over Temperature");
+  EXPECT_EQ(Control<QLineEdit>(kAlarmText, kBattery).palette().color(QPalette::Text),
             QColor(255, 0, 0));
 
   // In the alarm state the status is read by nothing: staged read, live refresh, "Update".
   sim::ClearJournal();
   ShowAndRead();
-  EXPECT_TRUE(Control<QLineEdit>(kAlarm, kBattery).isVisible());
+  EXPECT_TRUE(Control<QLineEdit>(kAlarmText, kBattery).isVisible());
   timers.Advance(500 + 200 * 5);
   Click(kUpdate, kBattery);
   EXPECT_EQ(CountCalls(kStatusCall), 0);
   EXPECT_EQ(CountCalls(kVoltageCall), 1 + 2 + 1);
   EXPECT_EQ(CountCalls(kTemperatureCall), 1 + 2 + 1);
-  EXPECT_TRUE(Text(kStatus, kBattery).isEmpty());
+  EXPECT_TRUE(Text(kBatteryStatus, kBattery).isEmpty());
 
   // The user clicks "Clear" (through the real mouse-event path).
   sim::ClearJournal();
@@ -138,7 +139,7 @@ TEST_F(ConfigTab6Test, AlarmBeforeThePageWasShownIsShownInRedUntilClearWhichRere
   EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 0);
   EXPECT_TRUE(StatusShown());
   EXPECT_EQ(Calls(), std::vector<std::string>{kStatusCall});
-  EXPECT_EQ(Text(kStatus, kBattery), "Charge Now.");
+  EXPECT_EQ(Text(kBatteryStatus, kBattery), "Charge Now.");
 }
 
 TEST_F(ConfigTab6Test, AlarmCodesShowTheirTextsAndARepeatedAlarmNeedsOneClear) {
@@ -160,7 +161,7 @@ TEST_F(ConfigTab6Test, AlarmCodesShowTheirTextsAndARepeatedAlarmNeedsOneClear) {
     sim::FireBatteryAlarm(c.code);
     DeliverNotifications();
     EXPECT_TRUE(AlarmShown()) << c.code;
-    EXPECT_EQ(Text(kAlarm, kBattery), c.text) << c.code;
+    EXPECT_EQ(Text(kAlarmText, kBattery), c.text) << c.code;
   }
   Click(kClear, kBattery);
   EXPECT_TRUE(StatusShown());
@@ -194,7 +195,7 @@ TEST_F(ConfigTab6Test, ClearBeforeAQueuedAlarmArrivesLeavesTheAlarmShownWithItsF
 
   QCoreApplication::sendPostedEvents();
   EXPECT_TRUE(AlarmShown());
-  EXPECT_EQ(Text(kAlarm, kBattery), "Low battery & Over Temperature");
+  EXPECT_EQ(Text(kAlarmText, kBattery), "Low battery & Over Temperature");
   EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 1) << "an alarm shown has its flag up";
   sim::ClearJournal();
   Click(kUpdate, kBattery);

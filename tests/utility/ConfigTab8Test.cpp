@@ -6,16 +6,18 @@
 #include "UtilityFixture.h"
 #include "pages/DialogConfigTab6.h"
 #include "pages/DialogConfigTab8.h"
+#include "resources/ConfigTab8Template.h"
 
 namespace kmr4150::test {
 namespace {
 
+using namespace config_tab8;
+
 constexpr int kEvent = 7;
-constexpr int kLog = 1032;
 
 class ConfigTab8Test : public UtilityFixture {
  protected:
-  QListWidget& Log() const { return Control<QListWidget>(kLog, kEvent); }
+  QListWidget& Log() const { return Control<QListWidget>(kEventLog, kEvent); }
   QStringList Lines() const {
     QStringList lines;
     for (int row = 0; row < Log().count(); ++row) lines << Log().item(row)->text();

@@ -99,6 +99,20 @@ class UtilityFixture : public ::testing::Test {
     if (widget == nullptr) throw std::logic_error("no such control " + std::to_string(id));
     return *widget;
   }
+  // The same by a page template's typed id.
+  template <ControlKind Kind>
+  QString Text(ControlId<Kind> id, int page) const {
+    return Text(id.value, page);
+  }
+  template <ControlKind Kind>
+  void Click(ControlId<Kind> id, int page) const {
+    Click(id.value, page);
+  }
+  QComboBox& Combo(ComboId id, int page) const { return Combo(id.value, page); }
+  template <class Widget, ControlKind Kind>
+  Widget& Control(ControlId<Kind> id, int page) const {
+    return Control<Widget>(id.value, page);
+  }
   // A page by its tab index, as its own class.
   template <class Page>
   Page& PageAt(int index) const {

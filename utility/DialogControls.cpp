@@ -7,15 +7,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QWidget>
 
 #include "DialogUnits.h"
+#include "DropDownComboBox.h"
 #include "IpAddressControl.h"
 #include "TabControl.h"
 
@@ -66,9 +67,7 @@ QWidget* CreateControl(const DialogControl& control, QWidget& host, const Dialog
       break;
     }
     case ControlKind::kComboBox: {
-      auto* combo = new QComboBox(&host);
-      combo->setEditable(true);
-      combo->setInsertPolicy(QComboBox::NoInsert);
+      auto* combo = new DropDownComboBox(&host);
       // The template's height is that of the dropped list; the field itself is one line.
       const int fieldHeight = units.ToPixelsY(kComboFieldHeight);
       const int listHeight = geometry.height() - fieldHeight;

@@ -3,11 +3,12 @@
 #include <QEvent>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
-#include <QTabBar>
+
+#include "TallTabBar.h"
 
 namespace kmr4150 {
 
-TabControl::TabControl(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this)) {
+TabControl::TabControl(QWidget* parent) : QWidget(parent), bar_(new TallTabBar(this)) {
   bar_->setDrawBase(false);
   bar_->setExpanding(false);
   bar_->move(2, 0);
@@ -34,11 +35,9 @@ void TabControl::SetCurSel(int index) {
 
 int TabControl::GetCurSel() const { return bar_->currentIndex(); }
 
-void TabControl::SetItemHeightExtra(int extraPixels) {
-  const int height = bar_->tabRect(0).height() + extraPixels;
-  bar_->setStyleSheet(QStringLiteral("QTabBar::tab { min-height: %1px; }").arg(height));
-  bar_->adjustSize();
-}
+QTabBar& TabControl::Bar() const { return *bar_; }
+
+void TabControl::SetItemHeightExtra(int extraPixels) { bar_->SetExtraHeight(extraPixels); }
 
 QRect TabControl::PageRect() const {
   // One pixel of frame on every side, and the frame's top line just below the tabs.

@@ -7,6 +7,8 @@ class QTabBar;
 
 namespace kmr4150 {
 
+class TallTabBar;
+
 // A tab strip over a frame whose children are the pages. Unlike QTabWidget it leaves
 // showing and hiding the pages to its owner, which decides per tab what selecting it does;
 // it only keeps every page in the area below the tabs.
@@ -20,7 +22,7 @@ class TabControl : public QWidget {
   void AddPage(QWidget& page, const QString& title);
   void SetCurSel(int index);
   int GetCurSel() const;
-  QTabBar& Bar() const { return *bar_; }
+  QTabBar& Bar() const;
 
   // Makes the tab items taller by extraPixels than their text needs.
   void SetItemHeightExtra(int extraPixels);
@@ -41,7 +43,7 @@ class TabControl : public QWidget {
  private:
   void PlacePages();
 
-  QTabBar* bar_;
+  TallTabBar* bar_;
   std::vector<QWidget*> pages_;
 };
 

@@ -13,6 +13,10 @@ namespace {
 TEST(ProgramIconTest, IsDrawnFromTheProgramSvgAtEachSize) {
   const QIcon icon = ProgramIcon();
   ASSERT_FALSE(icon.isNull());
+  // A window system takes the icon at the sizes it offers.
+  EXPECT_EQ(
+      icon.availableSizes(),
+      (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
   for (const int side : {16, 32, 64, 256}) {
     SCOPED_TRACE(side);
     const QImage image = icon.pixmap(side, side).toImage();

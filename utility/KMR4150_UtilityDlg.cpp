@@ -14,11 +14,11 @@
 #include "pages/DialogConfigTab1.h"
 #include "pages/DialogConfigTab2.h"
 #include "pages/DialogConfigTab3.h"
+#include "pages/DialogConfigTab4.h"
 #include "pages/DialogConfigTab5.h"
 #include "pages/DialogConfigTab6.h"
 #include "pages/DialogConfigTab7.h"
 #include "pages/DialogConfigTab8.h"
-#include "pages/DialogConfigTab4.h"
 #include "resources/MainDialogTemplate.h"
 #include "resources/ProgramResources.h"
 

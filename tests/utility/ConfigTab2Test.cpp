@@ -8,13 +8,6 @@ constexpr int kTab = 1;
 
 class ConfigTab2Test : public UtilityFixture {
  protected:
-  // Starts the program with the page opened and its staged read over.
-  void StartOnPage() {
-    Start();
-    SelectTab(kTab);
-    timers.Advance(1000);
-    sim::ClearJournal();
-  }
   CDialogConfigTab2& Page() const { return PageAt<CDialogConfigTab2>(kTab); }
 };
 
@@ -72,7 +65,7 @@ TEST_F(ConfigTab2Test, ValuesAreShownAsTheirTexts) {
       {"GetExternal5VStatus", {1}, {{1028, "Enable"}}},
       {"GetExternal5VStatus", {3}, {{1028, "Undefined"}}},
   };
-  StartOnPage();
+  StartOnPage(kTab);
   CDialogConfigTab2& page = Page();
   for (const Case& c : cases) {
     ASSERT_TRUE(sim::SetOutputs(c.getter, c.outputs)) << c.getter;
@@ -155,7 +148,7 @@ TEST_F(ConfigTab2Test, SetCommandsPassTheSelectionsReportAndRereadTheirGroupOnly
   for (const SetCase& c : kSetCases) {
     SCOPED_TRACE(c.function);
     sim::Reset();
-    StartOnPage();
+    StartOnPage(kTab);
     std::vector<std::int64_t> expected;
     for (const auto& [id, item] : c.choices) {
       Combo(id, kTab).setCurrentIndex(item);
@@ -185,7 +178,7 @@ TEST_F(ConfigTab2Test, SetCommandsPassTheSelectionsReportAndRereadTheirGroupOnly
 }
 
 TEST_F(ConfigTab2Test, SetWithoutSelectionPassesMinusOneUnchanged) {
-  StartOnPage();
+  StartOnPage(kTab);
   Combo(1007, kTab).setCurrentIndex(-1);
   Combo(1009, kTab).setEditText("SIM Card 9");  // typed over: names no item
   Click(1002, kTab);
@@ -196,7 +189,7 @@ TEST_F(ConfigTab2Test, SetWithoutSelectionPassesMinusOneUnchanged) {
 
 TEST_F(ConfigTab2Test, GetRereadsOnlyTheInputsAndNeverWritesTheStatusLine) {
   sim::FailFunction("GetGPIStatus");
-  StartOnPage();
+  StartOnPage(kTab);
   for (int id : {1015, 1018, 1020, 1022}) ASSERT_EQ(Text(id, kTab), "?") << id;
   const QString gpo1 = Text(1004, kTab);
   dialog->StatusLine().setText("unchanged");

@@ -11,13 +11,6 @@ constexpr int kTab = 2;
 
 class ConfigTab3Test : public UtilityFixture {
  protected:
-  // Starts the program with the page opened and its staged read over.
-  void StartOnPage() {
-    Start();
-    SelectTab(kTab);
-    timers.Advance(1000);
-    sim::ClearJournal();
-  }
   CDialogConfigTab3& Page() const { return PageAt<CDialogConfigTab3>(kTab); }
 };
 
@@ -98,7 +91,7 @@ TEST_F(ConfigTab3Test, ValuesAreShownAsTheirTextsWhichDifferFromTheListsInPlaces
       {"GetRTCStatus", {1}, {{1015, "Enable"}}},
       {"GetRTCStatus", {2}, {{1015, "Undefined"}}},
   };
-  StartOnPage();
+  StartOnPage(kTab);
   CDialogConfigTab3& page = Page();
   for (const Case& c : cases) {
     ASSERT_TRUE(sim::SetOutputs(c.getter, c.outputs)) << c.getter;
@@ -165,7 +158,7 @@ TEST_F(ConfigTab3Test, SetCommandsPassTheSelectionsReportAndRereadTheirGroupOnly
   for (const SetCase& c : kSetCases) {
     SCOPED_TRACE(c.function);
     sim::Reset();
-    StartOnPage();
+    StartOnPage(kTab);
     for (const auto& [id, item] : c.choices) Combo(id, kTab).setCurrentIndex(item);
 
     std::vector<QString> before;
@@ -190,7 +183,7 @@ TEST_F(ConfigTab3Test, SetCommandsPassTheSelectionsReportAndRereadTheirGroupOnly
 }
 
 TEST_F(ConfigTab3Test, SetWithoutSelectionPassesMinusOneUnchanged) {
-  StartOnPage();
+  StartOnPage(kTab);
   Combo(1011, kTab).setCurrentIndex(-1);
   Combo(1010, kTab).setEditText("Sometimes");  // typed over: names no item
   Click(1014, kTab);
@@ -202,7 +195,7 @@ TEST_F(ConfigTab3Test, SetWithoutSelectionPassesMinusOneUnchanged) {
 // the chosen wake-up time, then its re-read.
 TEST_F(ConfigTab3Test, SetAlarmTimerSetsTheClockToTheLocalTimeThenTheWakeUpTime) {
   clock.Set(QDateTime(QDate(2026, 12, 14), QTime(14, 5, 9)));
-  StartOnPage();
+  StartOnPage(kTab);
   QComboBox& hour = Combo(1019, kTab);
   hour.setFocus();
   for (int i = 0; i < 6; ++i) QTest::keyClick(&hour, Qt::Key_Down);
@@ -231,7 +224,7 @@ TEST_F(ConfigTab3Test, FailedClockStopsBeforeTheWakeUpTimeAndAFailedWakeUpTimeRe
       {"SetAlarmTimer", {"SetRTCTimer", "SetAlarmTimer"}, "Set Alarm Timer Failed!!!"},
   };
   ASSERT_TRUE(sim::SetOutputs("GetAlarmTimer", {1, 2, 3}));
-  StartOnPage();
+  StartOnPage(kTab);
   Combo(1019, kTab).setCurrentIndex(23);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.failing);
@@ -246,7 +239,7 @@ TEST_F(ConfigTab3Test, FailedClockStopsBeforeTheWakeUpTimeAndAFailedWakeUpTimeRe
 }
 
 TEST_F(ConfigTab3Test, GetRereadsOnlyThePowerTypeAndNeverWritesTheStatusLine) {
-  StartOnPage();
+  StartOnPage(kTab);
   ASSERT_TRUE(sim::SetOutputs("GetPowerType", {3}));
   ASSERT_TRUE(sim::SetOutputs("GetStartupShutdownOption", {2}));
   const QString level = Text(1001, kTab);

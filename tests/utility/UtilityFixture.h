@@ -62,6 +62,14 @@ class UtilityFixture : public ::testing::Test {
     QCoreApplication::sendPostedEvents();
   }
 
+  // Starts the program with a page opened and its staged read over, the journal cleared.
+  void StartOnPage(int tab) {
+    Start();
+    SelectTab(tab);
+    timers.Advance(1000);
+    sim::ClearJournal();
+  }
+
   // Names of the device calls since the journal was last cleared.
   static std::vector<std::string> Calls() {
     std::vector<std::string> names;

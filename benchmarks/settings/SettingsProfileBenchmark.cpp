@@ -2,6 +2,8 @@
 // board, beside the floor: the same device calls made back to back with nothing around them.
 // Goal: at most 1.1 times the floor, that is no pauses and little work beside the calls. The
 // dump writes to standard output (captured); "beside" is the time spent outside device calls.
+// A last line times nlohmann-json alone writing and reading the profile, which no dump or apply
+// can do without; beside a fast board it shows how close to the floor the goal can be met.
 //
 //   settings_profile_benchmark            the board in the process
 //   settings_profile_benchmark --shared   the board in a state file (KMR4150_SIM_STATE), as
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "KMR4150.h"
 #include "KMR4150SimControl.h"
 #include "OtherValues.h"
+#include "settings_cli/Profile.h"
 #include "settings_cli/SettingsApp.h"
 
 namespace {
@@ -107,7 +111,14 @@ int main(int argc, char** argv) {
   Disconnect();
   if (RunCommand({"dump", "-o", profiles[1]}) != 0) return 1;
 
-  std::vector<double> dump, dumpFloor, apply, applyFloor;
+  std::string profileText;
+  {
+    std::ifstream file(profiles[0]);
+    profileText.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  Json profileJson = Json::parse(profileText);
+
+  std::vector<double> dump, dumpFloor, apply, applyFloor, jsonWrite, jsonRead;
   std::size_t dumpCalls = 0;
   std::size_t applyCalls = 0;
   for (int round = 0; round < kRounds; ++round) {
@@ -119,6 +130,8 @@ int main(int argc, char** argv) {
     apply.push_back(Time([&] { RunCommand({"apply", profiles[0]}); }));
     applyCalls = kmr4150::sim::Journal().size();
     applyFloor.push_back(Time([&] { ApplyCalls(targets[1]); }));
+    jsonWrite.push_back(Time([&] { profileText = profileJson.dump(2); }));
+    jsonRead.push_back(Time([&] { profileJson = Json::parse(profileText); }));
   }
   std::filesystem::remove_all(dir);
 
@@ -133,5 +146,7 @@ int main(int argc, char** argv) {
   };
   line("dump", dumpCalls, Median(dump), Median(dumpFloor));
   line("apply changing every setting", applyCalls, Median(apply), Median(applyFloor));
+  std::printf("nlohmann-json alone: writing the profile %.1f us, reading it %.1f us\n",
+              Median(jsonWrite), Median(jsonRead));
   return 0;
 }

@@ -119,16 +119,18 @@ Json ToJson(const Setting& setting, const Value& value) {
 }
 
 Json MakeProfile(const std::vector<ProfileEntry>& settings, const BoardFacts& facts) {
-  Json board = Json::object();
+  Json profile = {{"format", kProfileFormat}, {"board", Json::object()}};
+  Json& board = profile["board"];
   if (facts.biosVersion) board["bios_version"] = *facts.biosVersion;
   if (facts.mcuVersion) board["mcu_version"] = *facts.mcuVersion;
   if (facts.hardwareRevision) board["hardware_revision"] = *facts.hardwareRevision;
   if (facts.imei) board["imei"] = *facts.imei;
-  Json values = Json::object();
+  // Filled in place: a profile is written on every dump, and copying it doubled the work.
+  Json& values = profile["settings"] = Json::object();
   for (const auto& entry : settings) {
     values[std::string(entry.setting->key)] = ToJson(*entry.setting, entry.value);
   }
-  return Json{{"format", kProfileFormat}, {"board", board}, {"settings", values}};
+  return profile;
 }
 
 }  // namespace kmr4150::settings

@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +16,9 @@
 
 #include "DialogUnits.h"
 #include "DropDownComboBox.h"
+#include "GroupFrame.h"
 #include "IpAddressControl.h"
+#include "ReportListHeader.h"
 #include "TabControl.h"
 
 namespace kmr4150 {
@@ -40,7 +41,7 @@ QWidget* CreateControl(const DialogControl& control, QWidget& host, const Dialog
       break;
     }
     case ControlKind::kGroupBox:
-      widget = new QGroupBox(text, &host);
+      widget = new GroupFrame(text, &host);
       break;
     case ControlKind::kLabel:
     case ControlKind::kLabelRight: {
@@ -122,6 +123,7 @@ QWidget* CreateControl(const DialogControl& control, QWidget& host, const Dialog
       // Rows in the order they are inserted, under left-aligned headers whose widths the
       // page sets; the last column does not stretch over the rest.
       auto* list = new QTreeWidget(&host);
+      list->setHeader(new ReportListHeader(list));
       list->setRootIsDecorated(false);
       list->setItemsExpandable(false);
       list->setSortingEnabled(false);
@@ -179,8 +181,8 @@ void DialogControls::SetText(int id, const QString& text) const {
     label->setText(text);
   } else if (auto* button = qobject_cast<QAbstractButton*>(item)) {
     button->setText(text);
-  } else if (auto* group = qobject_cast<QGroupBox*>(item)) {
-    group->setTitle(text);
+  } else if (auto* group = qobject_cast<GroupFrame*>(item)) {
+    group->SetTitle(text);
   } else if (auto* multiLine = qobject_cast<QPlainTextEdit*>(item)) {
     multiLine->setPlainText(text);
   }
@@ -194,6 +196,7 @@ QString DialogControls::Text(int id) const {
   if (auto* combo = qobject_cast<QComboBox*>(item)) return combo->currentText();
   if (auto* multiLine = qobject_cast<QPlainTextEdit*>(item)) return multiLine->toPlainText();
   if (auto* address = qobject_cast<IpAddressControl*>(item)) return address->Text();
+  if (auto* group = qobject_cast<GroupFrame*>(item)) return group->Title();
   return {};
 }
 

@@ -7,7 +7,6 @@
 #include "DialogTemplate.h"
 
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;

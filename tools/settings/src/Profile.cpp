@@ -125,7 +125,8 @@ Json MakeProfile(const std::vector<ProfileEntry>& settings, const BoardFacts& fa
   if (facts.mcuVersion) board["mcu_version"] = *facts.mcuVersion;
   if (facts.hardwareRevision) board["hardware_revision"] = *facts.hardwareRevision;
   if (facts.imei) board["imei"] = *facts.imei;
-  // Filled in place: a profile is written on every dump, and copying it doubled the work.
+  // Filled in place rather than built apart and copied in: the copy cost more than writing the
+  // profile out.
   Json& values = profile["settings"] = Json::object();
   for (const auto& entry : settings) {
     values[std::string(entry.setting->key)] = ToJson(*entry.setting, entry.value);

@@ -1,8 +1,6 @@
 // The simulated board's state file: what a session refuses, what it keeps, and what it never
 // touches. Each StateFile stands for one program on the shared board.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "FileSizeLimit.h"
 #include "ScratchFolder.h"
 #include "StateCodec.h"
 #include "StateFile.h"
@@ -19,6 +18,7 @@
 namespace kmr4150::board {
 namespace {
 
+using files::FileSizeLimit;
 using files::ScratchFolder;
 using namespace std::chrono_literals;
 
@@ -39,27 +39,6 @@ struct Program {
     action(settings);
     return session.Keep();
   }
-};
-
-// What makes a save fail while it lives. A file-size limit stands in for a full disk, which a
-// test cannot make, and binds root too.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
-    const rlimit limit{bytes, saved_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, SIG_DFL);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
 };
 
 // The folder moved aside and a file put in its place, which no permission lets anyone write
@@ -114,8 +93,8 @@ TEST_F(StateFileTest, AChangeThatCannotBeSavedFailsTheCallAndTheOldValuesStay) {
       {"the folder is gone, a file in its place",
        [&] { return std::make_shared<FolderReplacedByFile>(Folder()); }, "after",
        "Not a directory"},
-      {"the file would be too large", [] { return nullptr; },
-       std::string(kMaxStateFileBytes, 'a'), "it would be larger than 1048576 bytes"},
+      {"the file would be too large", [] { return nullptr; }, std::string(kMaxStateFileBytes, 'a'),
+       "it would be larger than 1048576 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,7 +207,8 @@ TEST_F(StateFileTest, FilesOfAnOlderBoardAndTextsThatAreNotUtf8Load) {
       {"Latin-1 SMS text", [](Settings& s) { s.smsMessage = "caf\xe9 \xff"; }},
       {"a phone number cut inside a character",
        [](Settings& s) { s.phoneNumbers[3] = "+49\xe2\x82"; }},
-      {"a machine name of control bytes", [](Settings& s) { s.machineName = std::string("\0\x1b", 2); }},
+      {"a machine name of control bytes",
+       [](Settings& s) { s.machineName = std::string("\0\x1b", 2); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,8 +252,7 @@ TEST_F(StateFileTest, ALockNotGrantedInTimeFailsTheCallNamingTheLock) {
     std::string reason;
   };
   const Case cases[] = {
-      {"held by another program",
-       [&] { return files::FileLock::Acquire(lockPath, 0ms); },
+      {"held by another program", [&] { return files::FileLock::Acquire(lockPath, 0ms); },
        "the lock " + lockPath + " is held by another program (waited 0.1 s)"},
       {"a link planted in its place",
        [&] {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "FileSizeLimit.h"
+
 extern char** environ;
 
 namespace kmr4150::settings {
@@ -33,6 +35,7 @@ class SharedBoardTest : public ::testing::Test {
   struct Run {
     int status;
     std::string out;
+    std::string err;
   };
 
   // Runs kmr4150-settings with args; with shared, on the state file. Output goes through a file
@@ -60,6 +63,8 @@ class SharedBoardTest : public ::testing::Test {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (outPath + ".err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -71,7 +76,9 @@ class SharedBoardTest : public ::testing::Test {
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
     std::stringstream out;
     out << std::ifstream(outPath).rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.str()};
+    std::stringstream err;
+    err << std::ifstream(outPath + ".err").rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.str(), err.str()};
   }
 
   std::string Profile(const Json& settings) const {
@@ -134,11 +141,39 @@ TEST_F(SharedBoardTest, ConcurrentWritersLoseNoChange) {
   }
 }
 
-TEST_F(SharedBoardTest, UnreadableFileLeavesTheBoardAtItsDefaults) {
-  std::ofstream(state_) << "{ not json";
-  EXPECT_EQ(Dumped().at("apn"), "internet");
-  ASSERT_EQ(Settings({"apply", Profile({{"apn", "mended"}})}).status, 0);
-  EXPECT_EQ(Dumped().at("apn"), "mended");
+TEST_F(SharedBoardTest, DamagedFileFailsEveryRunNamingItAndStaysAsItIs) {
+  const std::string profile = Profile({{"apn", "mended"}});
+  for (const std::string damaged :
+       {"{ not json", R"({"settings": {"gps": "on"}, "flash": {}})", ""}) {
+    std::ofstream(state_) << damaged;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"dump"}, {"diff", profile}, {"apply", profile}}) {
+      const Run run = Settings(args);
+      EXPECT_NE(run.status, 0) << args[0] << " on " << damaged;
+      EXPECT_NE(run.err.find("state file " + state_ + ": refused"), std::string::npos) << run.err;
+      std::stringstream kept;
+      kept << std::ifstream(state_).rdbuf();
+      EXPECT_EQ(kept.str(), damaged) << "never replaced by defaults";
+    }
+  }
+}
+
+TEST_F(SharedBoardTest, AChangeThatCannotBeSavedIsReportedAsAFailedCall) {
+  ASSERT_EQ(Settings({"apply", Profile({{"gps", "disable"}, {"apn", "before"}})}).status, 0);
+  const std::string profile = Profile({{"gps", "enable"}, {"apn", "after"}});
+  const std::string out = (dir_ / "full-disk").string();
+  pid_t pid = 0;
+  {
+    const files::FileSizeLimit fullDisk(512);  // the state file is larger
+    pid = Start({"apply", profile, "--save"}, true, out);
+  }
+  const Run run = Finish(pid, out);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(run.out.find("Saved"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("state file " + state_ + ": cannot save"), std::string::npos) << run.err;
+  const Json settings = Dumped();
+  EXPECT_EQ(settings.at("gps"), "disable");
+  EXPECT_EQ(settings.at("apn"), "before");
 }
 
 }  // namespace

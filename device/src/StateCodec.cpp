@@ -23,7 +23,7 @@ using Error = std::optional<std::string>;
 constexpr const char* kSettings = "settings";
 constexpr const char* kFlash = "flash";
 // How much of a parser's message or of an unknown member's name a reason quotes.
-constexpr std::size_t kQuotedBytes = 120;
+constexpr std::size_t kQuotedBytes = 200;
 
 // Cut to kQuotedBytes, with control characters shown as '?', so that a reason is safe to print.
 std::string Printable(std::string_view text) {
@@ -124,7 +124,12 @@ DecodedState DecodeState(std::string_view content) {
   try {
     decoded = Json::parse(content);
   } catch (const Json::exception& error) {
-    return {std::nullopt, "not JSON: " + Printable(error.what())};
+    // Without the library's "[json.exception.parse_error.101] " before the reason.
+    std::string_view reason = error.what();
+    if (const auto label = reason.find("] "); label != std::string_view::npos) {
+      reason.remove_prefix(label + 2);
+    }
+    return {std::nullopt, "not JSON: " + Printable(reason)};
   }
   const Json defaults = Json(Settings{});
   if (Error error = Conform(decoded, Json{{kSettings, defaults}, {kFlash, defaults}}, "")) {

@@ -137,7 +137,8 @@ StagedReadPlan CDialogConfigTab5::Plan(CDialogConfigTab5& page) {
 CDialogConfigTab5::CDialogConfigTab5(QWidget& parent, const Platform& platform)
     : StagedReadPage(kConfigTab5Template, parent, platform.timers, Plan(*this)),
       sleeper_(platform.sleeper),
-      messageBoxes_(platform.messageBoxes) {}
+      messageBoxes_(platform.messageBoxes),
+      boardWrites_(platform.boardWrites) {}
 
 void CDialogConfigTab5::OnControlsBuilt() {
   // The lists before and after the editable fields' defaults, in the page's order.
@@ -365,11 +366,16 @@ void CDialogConfigTab5::OnGetAll() {
 
 void CDialogConfigTab5::OnSetAll() {
   QStringList failed;
-  for (std::size_t index = 0; index < std::size(kSetRows); ++index) {
-    if (index > 0) Pause();
-    SetProgress(ProgressAt(index));
-    const SetRow& row = kSetRows[index];
-    if (!(this->*row.write)()) failed << QString::fromUtf8(row.setting);
+  const bool ran = boardWrites_.Run([&] {
+    for (std::size_t index = 0; index < std::size(kSetRows); ++index) {
+      if (index > 0) Pause();
+      SetProgress(ProgressAt(index));
+      const SetRow& row = kSetRows[index];
+      if (!(this->*row.write)()) failed << QString::fromUtf8(row.setting);
+    }
+  });
+  if (!ran) {
+    for (const SetRow& row : kSetRows) failed << QString::fromUtf8(row.setting);
   }
   Finish(failed.isEmpty() ? QStringLiteral("Set all data finished.")
                           : QStringLiteral("Set all data finished, but these failed: %1.")

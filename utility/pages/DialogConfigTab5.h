@@ -135,6 +135,7 @@ class CDialogConfigTab5 final : public StagedReadPage {
 
   Sleeper& sleeper_;
   MessageBoxPresenter& messageBoxes_;
+  const BoardWrites& boardWrites_;
   std::int32_t smsCodingType_ = -1;
   // What the device sent for the editable text fields, by their ids.
   std::map<int, HeldDeviceText> deviceTexts_;

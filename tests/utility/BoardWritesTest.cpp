@@ -98,7 +98,7 @@ TEST_F(BoardWritesTest, WhileAnotherProgramHoldsTheBoardLockNoCommandWritesAndEa
       ASSERT_TRUE(other.Held()) << other.Reason();
       const std::string said = Press(command);
       EXPECT_TRUE(sim::Journal().empty()) << "the device was called";
-      EXPECT_EQ(Status(), command.failure);
+      EXPECT_EQ(Status().toStdString(), command.failure);
       EXPECT_NE(said.find("waiting for the board lock " + lockPath), std::string::npos) << said;
       EXPECT_NE(said.find("the lock " + lockPath + " is held by another program"),
                 std::string::npos)
@@ -107,7 +107,7 @@ TEST_F(BoardWritesTest, WhileAnotherProgramHoldsTheBoardLockNoCommandWritesAndEa
     // Free again, the same command writes.
     const std::string said = Press(command);
     EXPECT_EQ(CountCalls(command.call), 1);
-    EXPECT_EQ(Status(), command.success);
+    EXPECT_EQ(Status().toStdString(), command.success);
     EXPECT_EQ(said, "") << "nothing to say without a wait";
   }
 }
@@ -122,7 +122,7 @@ TEST_F(BoardWritesTest, TrackerSetWithoutTheLockShowsItsFailureInItsMessageBoxWi
   sleeper.pauses.clear();
   Press(set);
   ASSERT_EQ(messageBoxes.shown.size(), 1u);
-  EXPECT_EQ(messageBoxes.shown[0].text, set.failure);
+  EXPECT_EQ(messageBoxes.shown[0].text.toStdString(), set.failure);
   EXPECT_TRUE(sleeper.pauses.empty());
 }
 

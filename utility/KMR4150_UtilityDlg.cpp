@@ -121,13 +121,15 @@ void CKMR4150_UtilityDlg::OnSelChangeTab() {
 }
 
 void CKMR4150_UtilityDlg::OnSave() {
-  StatusLine().setText(SetFlashUpdate() == 1 ? QStringLiteral("Update Flash Success.")
-                                             : QStringLiteral("Update Flash Failed!!!"));
+  const bool saved = platform_.boardWrites.Succeeded([] { return SetFlashUpdate() == 1; });
+  StatusLine().setText(saved ? QStringLiteral("Update Flash Success.")
+                             : QStringLiteral("Update Flash Failed!!!"));
 }
 
 void CKMR4150_UtilityDlg::OnLoadDefault() {
-  StatusLine().setText(SetLoadDefault() == 1 ? QStringLiteral("Load Default Success.")
-                                             : QStringLiteral("Load Default Failed!!!"));
+  const bool loaded = platform_.boardWrites.Succeeded([] { return SetLoadDefault() == 1; });
+  StatusLine().setText(loaded ? QStringLiteral("Load Default Success.")
+                              : QStringLiteral("Load Default Failed!!!"));
 }
 
 void CKMR4150_UtilityDlg::OnDestroy() { Disconnect(); }

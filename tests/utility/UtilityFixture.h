@@ -149,7 +149,9 @@ class UtilityFixture : public ::testing::Test {
   ManualLocalClock clock;
   RecordingSleeper sleeper;
   FakePowerService power;
-  Platform platform{timers, messageBoxes, clock, sleeper, power};
+  // The board lock is a test's own (see TestMain); a test that holds it waits this long.
+  Platform platform{timers,  messageBoxes, clock,
+                    sleeper, power,        BoardWrites(std::chrono::milliseconds(50))};
   std::unique_ptr<CKMR4150_UtilityDlg> dialog;
 };
 

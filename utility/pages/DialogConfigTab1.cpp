@@ -27,7 +27,8 @@ CDialogConfigTab1::CDialogConfigTab1(QWidget& parent, const Platform& platform)
                                 [this] { ReadGPSStatus(); }, [this] { ReadWatchdogConfig(); }},
                       .stepIntervalMs = 100,
                       .firstLiveIntervalMs = 100,
-                      .liveQuery = [this] { OnLiveRefresh(); }}) {}
+                      .liveQuery = [this] { OnLiveRefresh(); }}),
+      boardWrites_(platform.boardWrites) {}
 
 void CDialogConfigTab1::OnControlsBuilt() {
   FillChoiceLists(Controls(), kConfigTab1Lists);
@@ -158,15 +159,16 @@ void CDialogConfigTab1::OnSetWWAN() {
   const std::int32_t wwan1 = Selection(kWwan1Choice);
   const std::int32_t wwan1Wakeup = Selection(kWwan1WakeupChoice);
   const std::int32_t wwan2 = Selection(kWwan2Choice);
-  ReportCommand(SetWWANControl(wwan1, wwan1Wakeup, wwan2) == 1,
-                QStringLiteral("Set WWAN Control success."),
-                QStringLiteral("Set WWAN Control failed!!!"), [this] { ReadWWANStatus(); });
+  ReportCommand(
+      boardWrites_.Succeeded([&] { return SetWWANControl(wwan1, wwan1Wakeup, wwan2) == 1; }),
+      QStringLiteral("Set WWAN Control success."), QStringLiteral("Set WWAN Control failed!!!"),
+      [this] { ReadWWANStatus(); });
 }
 
 void CDialogConfigTab1::OnSetWiFi() {
   const std::int32_t wifi1 = Selection(kWifi1Choice);
   const std::int32_t wifi2 = Selection(kWifi2Choice);
-  ReportCommand(SetWiFiControl(wifi1, wifi2, 1, 1) == 1,
+  ReportCommand(boardWrites_.Succeeded([&] { return SetWiFiControl(wifi1, wifi2, 1, 1) == 1; }),
                 QStringLiteral("Set WiFi Control success."),
                 QStringLiteral("Set WiFi Control failed!!!"), [this] { ReadWiFiStatus(); });
 }
@@ -174,26 +176,30 @@ void CDialogConfigTab1::OnSetWiFi() {
 void CDialogConfigTab1::OnSetBT() {
   const std::int32_t bt1 = Selection(kBt1Choice);
   const std::int32_t bt2 = Selection(kBt2Choice);
-  ReportCommand(SetBTControl(bt1, bt2) == 1, QStringLiteral("Set BT Control success."),
+  ReportCommand(boardWrites_.Succeeded([&] { return SetBTControl(bt1, bt2) == 1; }),
+                QStringLiteral("Set BT Control success."),
                 QStringLiteral("Set BT Control failed!!!"), [this] { ReadBTStatus(); });
 }
 
 void CDialogConfigTab1::OnSetGPS() {
-  ReportCommand(SetGPSControl(Selection(kGpsChoice)) == 1,
-                QStringLiteral("Set GPS Control success."),
-                QStringLiteral("Set GPS Control failed!!!"), [this] { ReadGPSStatus(); });
+  ReportCommand(
+      boardWrites_.Succeeded([this] { return SetGPSControl(Selection(kGpsChoice)) == 1; }),
+      QStringLiteral("Set GPS Control success."), QStringLiteral("Set GPS Control failed!!!"),
+      [this] { ReadGPSStatus(); });
 }
 
 void CDialogConfigTab1::OnSetWDT() {
-  ReportCommand(SetWatchdogControl(Selection(kWatchdogChoice)) == 1,
+  ReportCommand(boardWrites_.Succeeded(
+                    [this] { return SetWatchdogControl(Selection(kWatchdogChoice)) == 1; }),
                 QStringLiteral("Set Watchdog Control success."),
                 QStringLiteral("Set Watchdog Control failed!!!"), [this] { ReadWatchdogConfig(); });
 }
 
 void CDialogConfigTab1::OnSetWDTTimeout() {
-  ReportCommand(SetWatchdogTimer(Selection(kTimeoutChoice)) == 1,
-                QStringLiteral("Set Watchdog Timer success."),
-                QStringLiteral("Set Watchdog Timer failed!!!"), [this] { ReadWatchdogConfig(); });
+  ReportCommand(
+      boardWrites_.Succeeded([this] { return SetWatchdogTimer(Selection(kTimeoutChoice)) == 1; }),
+      QStringLiteral("Set Watchdog Timer success."), QStringLiteral("Set Watchdog Timer failed!!!"),
+      [this] { ReadWatchdogConfig(); });
 }
 
 void CDialogConfigTab1::OnUpdateSystemInfo() {

@@ -87,11 +87,11 @@ std::int32_t UpdateSession::LoadImage(const char* path) {
   if (const std::int32_t opened = OpenRegularFile(path, file); opened != kMcuLoaded) {
     return opened;
   }
-  const std::uint64_t count = CountBytes(file.get(), kMaxImageSize);
+  const std::uint64_t count = CountBytes(file.get(), largestImage_);
   if (count == 0) {
     return kMcuLoadEmptyFile;
   }
-  if (count > kMaxImageSize) {
+  if (count > largestImage_) {
     return kMcuLoadTooLarge;
   }
   if (std::fseek(file.get(), 0, SEEK_SET) != 0) {

@@ -154,7 +154,7 @@ SerialPort::ReadResult SerialPort::ReadByte(std::uint8_t& byte, const WakeSignal
     return ReadResult::kTimedOut;
   }
   // A terminal that polls readable and then reads nothing (0, or EIO) has been hung up.
-  hangUpError_ = result < 0 && !nothingYet ? errno : 0;
+  hangUpError_ = result < 0 && !nothingYet ? errno : HangUpReason();
   return ReadResult::kHungUp;
 }
 
@@ -171,15 +171,17 @@ SerialPort::InputWait SerialPort::WaitForInput(const WakeSignal& interrupt) {
   }
   // A hung-up terminal also polls readable; what it still holds is read before the end.
   if ((entries[0].revents & kGone) != 0 && QueuedInputBytes() <= 0) {
-    hangUpError_ = ReadError();
+    hangUpError_ = HangUpReason();
     return InputWait::kHungUp;
   }
   return InputWait::kReady;
 }
 
-int SerialPort::ReadError() const {
-  std::uint8_t byte = 0;
-  return read(fd_, &byte, 1) < 0 && errno != EAGAIN && errno != EINTR ? errno : 0;
+int SerialPort::HangUpReason() const {
+  // A hung-up terminal reads end of file but refuses every write, even of nothing; a live one
+  // takes the empty write without sending a byte.
+  const std::uint8_t nothing = 0;
+  return write(fd_, &nothing, 0) < 0 ? errno : 0;
 }
 
 int SerialPort::QueuedInputBytes() const {

@@ -49,8 +49,8 @@ class SerialPort {
   // Bytes waiting in the receive queue, or -1 when the device cannot tell (it is gone).
   int QueuedInputBytes() const;
 
-  // The system's error number behind the last kHungUp (for a terminal usually EIO), 0 when the
-  // system gave none. Read it on the thread that was told of the hang-up.
+  // The system's error number behind the last kHungUp (for a terminal EIO), 0 when the system
+  // gave none. Read it on the thread that was told of the hang-up.
   int HangUpError() const { return hangUpError_; }
 
   // Drops whatever waits in the transmit and receive queues.
@@ -59,9 +59,8 @@ class SerialPort {
  private:
   SerialPort(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
 
-  // Learns the reason of a hang-up found without a read: a read on a hung-up terminal fails
-  // with it.
-  int ReadError() const;
+  // The system's reason for a hang-up that a read showed as end of file or a poll as POLLHUP.
+  int HangUpReason() const;
 
   int fd_;
   termios saved_;  // as the device was before we configured it

@@ -45,8 +45,7 @@ constexpr std::array kMcuFailures{
                  "the MCU did not accept the finish command"},
     KnownFailure{UpdateStep::kFinish, kMcuFinishStateQueryFailed,
                  "the MCU did not report its finish state"},
-    KnownFailure{UpdateStep::kReboot, kMcuRebootRefused,
-                 "the MCU did not accept the restart (the new firmware is written)"},
+    KnownFailure{UpdateStep::kReboot, kMcuRebootRefused, "the MCU did not accept the restart"},
 };
 
 std::string BlockText(std::uint32_t block) {

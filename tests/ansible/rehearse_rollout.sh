@@ -9,8 +9,11 @@
 #   rehearse_rollout.sh SIMULATOR UPDATER PLAYBOOK WORKDIR [SIMULATOR_OPTION...]
 #
 # SIMULATOR_OPTIONs go to every simulated MCU (the test passes --update-mode, which spares the
-# 5 s pause of the switch to update mode).
+# 5 s pause of the switch to update mode). ROLLOUT_BATCHES (a JSON list, default [2, 1]) sets
+# the batches: by default the failing vehicle shares its batch with one that succeeds, so that
+# only max_fail_percentage, not a batch failed whole, can stop the rollout.
 set -euo pipefail
+batches=${ROLLOUT_BATCHES:-[2, 1]}
 simulator=$1 updater=$2 playbook=$3 work=$4
 shift 4
 sim_options=("$@")
@@ -76,7 +79,8 @@ INVENTORY
 run_playbook() {
   ANSIBLE_NOCOLOR=1 ANSIBLE_RETRY_FILES_ENABLED=0 ansible-playbook -i "$work/vehicles.ini" "$playbook" \
     -e "firmware_src=$work/firmware.bin" -e "firmware_dest=$work/vehicle-copy/mcu-firmware.bin" \
-    -e "update_command=$work/updater" -e "report_dir=$work/reports" -e "update_retries=2"
+    -e "update_command=$work/updater" -e "report_dir=$work/reports" -e "update_retries=2" \
+    -e "{\"rollout_batches\": $batches}"
 }
 
 start_sim vehicle1; device1=$device

@@ -117,11 +117,11 @@ std::string UsageText() {
       "Replaces the KMR4150 MCU's firmware with IMAGE, a raw copy of its flash from 0x08000000.\n";
   for (const OptionSpec& spec : kOptionSpecs) {
     std::string left = "  ";
-    if (!spec.alias.empty()) left += std::string(spec.alias) + ", ";
+    if (!spec.alias.empty()) left.append(spec.alias).append(", ");
     left += spec.name;
-    if (!spec.valueName.empty()) left += " " + std::string(spec.valueName);
+    if (!spec.valueName.empty()) left.append(" ").append(spec.valueName);
     if (left.size() + 1 >= kHelpColumn) {
-      left += '\n' + std::string(kHelpColumn, ' ');
+      left.append("\n").append(kHelpColumn, ' ');
     } else {
       left.resize(kHelpColumn, ' ');
     }

@@ -132,8 +132,8 @@ std::string FailureMessage(const UpdateOutcome& outcome, const UpdateSubject& su
     message = StepMessage(outcome);
   }
   const McuStanding standing = StandingAfter(outcome);
-  message += ": " + standing.description + ".";
-  if (!standing.advice.empty()) message += " " + std::string(standing.advice);
+  message.append(": ").append(standing.description).append(".");
+  if (!standing.advice.empty()) message.append(" ").append(standing.advice);
   return message;
 }
 

@@ -191,17 +191,13 @@ McuInformation UpdateLibrary::QueryMcuInformation() noexcept {
     if (information.modeResult != 1) {
       return information;
     }
-    std::array<std::uint8_t, 9> field1{};
-    std::array<std::uint8_t, 9> field2{};
-    std::array<std::uint8_t, 17> field3{};
-    std::array<std::uint8_t, 17> field4{};
-    std::array<std::uint8_t, 17> field5{};
-    information.deviceInfoResult = commands.CmdQueryDeviceInfo(
-        field1.data(), field2.data(), field3.data(), field4.data(), field5.data());
+    DeviceInfoFields fields;
+    information.deviceInfoResult = commands.CmdQueryDeviceInfo(fields);
     if (information.deviceInfoResult == 1) {
-      information.deviceInfo = {FieldText(field1.data(), 8), FieldText(field2.data(), 8),
-                                FieldText(field3.data(), 16), FieldText(field4.data(), 16),
-                                FieldText(field5.data(), 16)};
+      information.deviceInfo = {
+          FieldText(fields.field1.data(), 8), FieldText(fields.field2.data(), 8),
+          FieldText(fields.field3.data(), 16), FieldText(fields.field4.data(), 16),
+          FieldText(fields.field5.data(), 16)};
     }
     std::array<std::uint8_t, 17> text{};
     information.deviceTextResult = commands.CmdQueryDeviceText(text.data());

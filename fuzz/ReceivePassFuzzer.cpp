@@ -33,7 +33,7 @@ struct Line {
         handedOn += raw.size();
         return 1;
       },
-      [] { std::abort(); });
+      [](int) { std::abort(); });
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Arbitrary command lines (arguments separated by zero bytes) through the updater's parser,
 // and arbitrary outcomes through its failure report: every result is either options or an
-// error text, and every report names something.
+// error text, and every report names something and where the MCU stands.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "mcu_update_cli/CommandLine.h"
 #include "mcu_update_cli/FailureReport.h"
+#include "mcu_update_cli/McuStanding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kmr4150::updater;
@@ -26,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   const ParsedCommandLine parsed = ParseCommandLine(argv);
   if (parsed.options.has_value() == !parsed.error.empty()) std::abort();
-  if (parsed.options && !parsed.options->showHelp &&
-      parsed.options->imagePath.empty() != parsed.options->showInfo) {
+  // An update needs its image; --info may have one.
+  if (parsed.options && !parsed.options->showHelp && !parsed.options->showInfo &&
+      parsed.options->imagePath.empty()) {
     std::abort();
   }
 
@@ -40,9 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     outcome.code = code;
     outcome.systemError = data[1] >> 1;
     if ((data[0] & 0x80) != 0) outcome.failedBlock = data[1];
+    if ((data[0] & 0x40) != 0) outcome.hangUpError = data[1] >> 2;
+    outcome.blocksTotal = data[1];
+    outcome.blocksWritten = data[1] / 2;
     if (FailureMessage(outcome, {"image.bin", "/dev/ttyS4", 524288}).empty()) std::abort();
     const int exit = ExitCodeFor(outcome);
-    if (exit < 3 || (exit > 9 && exit != 130)) std::abort();
+    if (exit < 3 || (exit > 10 && exit != 130)) std::abort();
+    if (StandingAfter(outcome).description.empty()) std::abort();
   }
   return 0;
 }

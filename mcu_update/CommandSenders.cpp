@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
 #include "Clock.h"
 #include "GuardValues.h"
@@ -56,6 +57,7 @@ std::int32_t CommandSenders::Exchange(AnswerSlot<Data>& slot, std::uint8_t comma
       return kCmdLinkClosed;
     }
     if (current.port->Write(std::span<const std::uint8_t>(frame.data(), frameLength)) < 0) {
+      link_.WriteFailed(current.port.get(), errno);
       return kCmdWriteFailed;
     }
     connection = current.number;

@@ -3,6 +3,7 @@
 // The eleven commands of the update protocol. Each sender puts one request frame on the
 // link and waits for the answer frame with the same header; one command is in flight at a time.
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -30,6 +31,16 @@ inline constexpr std::uint32_t kEraseTimeoutMs = 20000;
 inline constexpr std::uint32_t kMaxWriteFlashLength = 2035;
 inline constexpr std::uint32_t kReadFlashLength = kBlockLength;
 
+// The answer of the device information query: its five fields of 8, 8, 16, 16 and 16 bytes,
+// each with room for a terminating zero.
+struct DeviceInfoFields {
+  std::array<std::uint8_t, 9> field1{};
+  std::array<std::uint8_t, 9> field2{};
+  std::array<std::uint8_t, 17> field3{};
+  std::array<std::uint8_t, 17> field4{};
+  std::array<std::uint8_t, 17> field5{};
+};
+
 class CommandSenders {
  public:
   CommandSenders(SerialLink& link, AnswerSlots& slots, Clock& clock)
@@ -41,6 +52,10 @@ class CommandSenders {
   // Buffers of at least 9, 9, 17, 17 and 17 bytes: each gets its field and a terminating zero.
   std::int32_t CmdQueryDeviceInfo(std::uint8_t* field1, std::uint8_t* field2, std::uint8_t* field3,
                                   std::uint8_t* field4, std::uint8_t* field5);
+  std::int32_t CmdQueryDeviceInfo(DeviceInfoFields& fields) {
+    return CmdQueryDeviceInfo(fields.field1.data(), fields.field2.data(), fields.field3.data(),
+                              fields.field4.data(), fields.field5.data());
+  }
   // A buffer of at least 17 bytes: the first 16 bytes of the text and a terminating zero.
   std::int32_t CmdQueryDeviceText(std::uint8_t* text);
   // Asks for kReadFlashLength bytes at `address`. `data` (at least 2048 bytes) gets the

@@ -1,10 +1,12 @@
 #pragma once
 
-// The update protocol's command ids and the firmware image's layout, shared by the library,
-// the simulated MCU and the updater.
+// The update protocol's command ids, shared by the library and the simulated MCU; with them the
+// firmware image's layout.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "FirmwareImage.h"
 
 namespace kmr4150::mcu {
 
@@ -27,15 +29,5 @@ inline constexpr std::size_t kActionCount = 6;
 // Modes the mode query reports.
 inline constexpr std::uint8_t kModeApplication = 0;
 inline constexpr std::uint8_t kModeUpdate = 1;
-
-// The image is a raw copy of the flash: file offset X is flash address kFlashBase + X.
-inline constexpr std::uint32_t kFlashBase = 0x08000000;
-// The information block, whose first bytes are the version text, written last.
-inline constexpr std::uint32_t kInfoBlockOffset = 0xFFE0;
-inline constexpr std::uint32_t kInfoBlockLength = 16;
-inline constexpr std::uint32_t kVersionLength = 8;
-// The application area, written and verified block by block; below it lies the boot loader.
-inline constexpr std::uint32_t kApplicationOffset = 0x10000;
-inline constexpr std::uint32_t kBlockLength = 1024;
 
 }  // namespace kmr4150::mcu

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <cerrno>
 #include <exception>
 #include <utility>
 
@@ -65,10 +66,10 @@ void ReceiveThread::Pause() {
   poll(&entry, 1, kPauseMs);
 }
 
-int ReceiveThread::HangUp() {
+int ReceiveThread::HangUp(int error) {
   if (!hungUp_) {
     hungUp_ = true;
-    onHangUp_();
+    onHangUp_(error);
   }
   return kHungUp;
 }
@@ -82,13 +83,13 @@ int ReceiveThread::ReceiveOneFrame() {
     case SerialPort::InputWait::kInterrupted:
       return 0;
     case SerialPort::InputWait::kHungUp:
-      return HangUp();
+      return HangUp(port_->HangUpError());
     case SerialPort::InputWait::kReady:
       break;
   }
   const int queued = port_->QueuedInputBytes();
   if (queued < 0) {
-    return HangUp();
+    return HangUp(errno);
   }
   if (queued == 0) {
     Pause();
@@ -102,7 +103,7 @@ int ReceiveThread::ReceiveOneFrame() {
     }
     const SerialPort::ReadResult result = port_->ReadByte(byte, stopSignal_);
     if (result == SerialPort::ReadResult::kHungUp) {
-      return HangUp();
+      return HangUp(port_->HangUpError());
     }
     if (result == SerialPort::ReadResult::kByte && byte == kFrameStart) {
       break;
@@ -116,7 +117,7 @@ int ReceiveThread::ReceiveOneFrame() {
     }
     const SerialPort::ReadResult result = port_->ReadByte(byte, stopSignal_);
     if (result == SerialPort::ReadResult::kHungUp) {
-      return HangUp();
+      return HangUp(port_->HangUpError());
     }
     if (result != SerialPort::ReadResult::kByte) {
       continue;

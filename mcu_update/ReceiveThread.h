@@ -24,8 +24,9 @@ class ReceiveThread {
  public:
   // Gets the bytes between the markers; its result is the pass's result.
   using FrameHandler = std::function<int(std::span<const std::uint8_t> raw)>;
-  // Told once, on the receive thread, that the device hung up.
-  using HangUpHandler = std::function<void()>;
+  // Told once, on the receive thread, that the device hung up, with the system's error number
+  // (0 when it gave none).
+  using HangUpHandler = std::function<void(int error)>;
 
   // Result of a pass that found the device gone.
   static constexpr int kHungUp = -10;
@@ -53,7 +54,7 @@ class ReceiveThread {
   bool StopRequested() const { return stopRequested_.load(); }
   // A short pause that a stop request cuts short; it keeps a misbehaving device from spinning.
   void Pause();
-  int HangUp();
+  int HangUp(int error);
 
   std::shared_ptr<SerialPort> port_;
   FrameHandler onFrame_;

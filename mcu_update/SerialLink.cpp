@@ -22,6 +22,10 @@ std::int32_t SerialLink::Connect() {
   StopReceiveThread();
   ClosePort();
 
+  {
+    const std::lock_guard lock(portMutex_);
+    hangUpError_.reset();
+  }
   int error = 0;
   std::shared_ptr<SerialPort> port;
   try {
@@ -38,8 +42,8 @@ std::int32_t SerialLink::Connect() {
   std::unique_ptr<ReceiveThread> thread;
   try {
     const SerialPort* const raw = port.get();
-    thread =
-        std::make_unique<ReceiveThread>(port, settings_.onFrame, [this, raw] { LoseLink(raw); });
+    thread = std::make_unique<ReceiveThread>(port, settings_.onFrame,
+                                             [this, raw](int hangUp) { LoseLink(raw, hangUp); });
   } catch (const std::exception&) {
     return kMcuConnectNoThread;
   }
@@ -70,6 +74,13 @@ void SerialLink::Disconnect() {
   ClosePort();
 }
 
+std::optional<int> SerialLink::HangUpError() const {
+  const std::lock_guard lock(portMutex_);
+  return hangUpError_;
+}
+
+void SerialLink::WriteFailed(const SerialPort* port, int error) { LoseLink(port, error); }
+
 SerialLink::Connection SerialLink::Current() const {
   const std::lock_guard lock(portMutex_);
   return {port_, connectionNumber_.load()};
@@ -96,13 +107,14 @@ void SerialLink::ClosePort() {
   }
 }
 
-void SerialLink::LoseLink(const SerialPort* port) {
+void SerialLink::LoseLink(const SerialPort* port, std::optional<int> hangUpError) {
   {
     const std::lock_guard lock(portMutex_);
     if (!port_ || (port != nullptr && port_.get() != port)) {
       return;
     }
     port_.reset();
+    hangUpError_ = hangUpError;
     // Before the waiting senders are woken, so that each of them sees the loss.
     connectionNumber_.fetch_add(1);
   }

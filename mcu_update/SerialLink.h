@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "ReceiveThread.h"
@@ -46,6 +47,12 @@ class SerialLink {
   void Disconnect();
   // The system's error number of the last Connect that could not open the port, else 0.
   int LastOpenError() const { return lastOpenError_.load(); }
+  // Set when the line of the last Connect hung up (the device vanished or its far end closed):
+  // the system's error number, 0 when it gave none. A Disconnect is no hang-up.
+  std::optional<int> HangUpError() const;
+  // A write to `port` failed with `error`: the device is gone, so the link is lost as when the
+  // receive thread finds the line hung up. Nothing happens when `port` is no longer the link's.
+  void WriteFailed(const SerialPort* port, int error);
 
   // The open port and the number of the connection it belongs to; a null port when the link
   // is closed. Hold the port only while writing, so that a Disconnect or Connect on another
@@ -64,8 +71,8 @@ class SerialLink {
   // Loses the link and waits until nobody holds the port any more, so that it is closed.
   void ClosePort();
   // Forgets the port (it closes once nobody holds it) and reports the loss, when `port` is
-  // still the link's port (any port, when null).
-  void LoseLink(const SerialPort* port);
+  // still the link's port (any port, when null). `hangUpError` is the reason of a hang-up.
+  void LoseLink(const SerialPort* port, std::optional<int> hangUpError = std::nullopt);
 
   Settings settings_;
   // Connect and Disconnect run one at a time.
@@ -74,6 +81,7 @@ class SerialLink {
   std::shared_ptr<SerialPort> port_;
   std::atomic<std::uint64_t> connectionNumber_{0};
   std::atomic<int> lastOpenError_{0};
+  std::optional<int> hangUpError_;  // guarded by portMutex_
   std::unique_ptr<ReceiveThread> receiveThread_;
 };
 

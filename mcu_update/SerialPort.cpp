@@ -131,7 +131,11 @@ SerialPort::ReadResult SerialPort::ReadByte(std::uint8_t& byte, const WakeSignal
   pollfd entries[2] = {{fd_, POLLIN, 0}, {interrupt.Fd(), POLLIN, 0}};
   const int ready = poll(entries, 2, kReadTimeoutMs);
   if (ready < 0) {
-    return errno == EINTR ? ReadResult::kTimedOut : ReadResult::kHungUp;
+    if (errno == EINTR) {
+      return ReadResult::kTimedOut;
+    }
+    hangUpError_ = errno;
+    return ReadResult::kHungUp;
   }
   if (entries[1].revents != 0) {
     return ReadResult::kInterrupted;
@@ -139,18 +143,18 @@ SerialPort::ReadResult SerialPort::ReadByte(std::uint8_t& byte, const WakeSignal
   if (ready == 0) {
     return ReadResult::kTimedOut;
   }
-  // What arrived before a hang-up is still read; the hang-up shows once the queue is empty.
-  if ((entries[0].revents & POLLIN) == 0) {
-    return ReadResult::kHungUp;
-  }
+  // What arrived before a hang-up is still read; the hang-up shows once the queue is empty,
+  // and the read then fails with the system's reason.
   const ssize_t result = read(fd_, &byte, 1);
   if (result == 1) {
     return ReadResult::kByte;
   }
-  if (result < 0 && (errno == EAGAIN || errno == EINTR)) {
+  const bool nothingYet = result < 0 && (errno == EAGAIN || errno == EINTR);
+  if (nothingYet && (entries[0].revents & kGone) == 0) {
     return ReadResult::kTimedOut;
   }
   // A terminal that polls readable and then reads nothing (0, or EIO) has been hung up.
+  hangUpError_ = result < 0 && !nothingYet ? errno : HangUpReason();
   return ReadResult::kHungUp;
 }
 
@@ -158,6 +162,7 @@ SerialPort::InputWait SerialPort::WaitForInput(const WakeSignal& interrupt) {
   pollfd entries[2] = {{fd_, POLLIN, 0}, {interrupt.Fd(), POLLIN, 0}};
   while (poll(entries, 2, -1) < 0) {
     if (errno != EINTR) {
+      hangUpError_ = errno;
       return InputWait::kHungUp;
     }
   }
@@ -166,9 +171,17 @@ SerialPort::InputWait SerialPort::WaitForInput(const WakeSignal& interrupt) {
   }
   // A hung-up terminal also polls readable; what it still holds is read before the end.
   if ((entries[0].revents & kGone) != 0 && QueuedInputBytes() <= 0) {
+    hangUpError_ = HangUpReason();
     return InputWait::kHungUp;
   }
   return InputWait::kReady;
+}
+
+int SerialPort::HangUpReason() const {
+  // A hung-up terminal reads end of file but refuses every write, even of nothing; a live one
+  // takes the empty write without sending a byte.
+  const std::uint8_t nothing = 0;
+  return write(fd_, &nothing, 0) < 0 ? errno : 0;
 }
 
 int SerialPort::QueuedInputBytes() const {

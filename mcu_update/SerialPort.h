@@ -33,11 +33,11 @@ class SerialPort {
   SerialPort& operator=(const SerialPort&) = delete;
 
   // Writes `bytes`, giving up on the rest after the write time-out. Returns the number of
-  // bytes written, or -1 when the device reports an error.
+  // bytes written, or -1 when the device reports an error (errno tells which).
   long Write(std::span<const std::uint8_t> bytes);
 
   // kHungUp: the device is gone (the far end closed the line, the adapter was unplugged);
-  // nothing more will come from it.
+  // nothing more will come from it. HangUpError() then tells the system's reason.
   enum class ReadResult { kByte, kTimedOut, kInterrupted, kHungUp };
   // Reads one byte, waiting up to the read time-out; `interrupt` ends the wait early.
   ReadResult ReadByte(std::uint8_t& byte, const WakeSignal& interrupt);
@@ -49,14 +49,22 @@ class SerialPort {
   // Bytes waiting in the receive queue, or -1 when the device cannot tell (it is gone).
   int QueuedInputBytes() const;
 
+  // The system's error number behind the last kHungUp (for a terminal EIO), 0 when the system
+  // gave none. Read it on the thread that was told of the hang-up.
+  int HangUpError() const { return hangUpError_; }
+
   // Drops whatever waits in the transmit and receive queues.
   void DiscardQueues();
 
  private:
   SerialPort(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
 
+  // The system's reason for a hang-up that a read showed as end of file or a poll as POLLHUP.
+  int HangUpReason() const;
+
   int fd_;
   termios saved_;  // as the device was before we configured it
+  int hangUpError_ = 0;
 };
 
 }  // namespace kmr4150::mcu

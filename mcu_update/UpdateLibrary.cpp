@@ -1,26 +1,212 @@
 #include "UpdateLibrary.h"
 
-#include "LibraryOverrides.h"
+#include <algorithm>
+#include <string>
+
+#include "AnswerSlots.h"
+#include "Clock.h"
+#include "CommandSenders.h"
+#include "SerialLink.h"
+#include "UpdateSession.h"
+#include "Utf16.h"
 
 namespace kmr4150::mcu {
 
-UpdateLibrary::UpdateLibrary()
-    : link_({.clock = &OverridableClock(),
-             .devicePath = [] { return SerialDevicePath(); },
-             .onFrame =
-                 [this](std::span<const std::uint8_t> raw) { return slots_.ReceiveFrame(raw); },
-             .onLinkLost = [this] { slots_.WakeAll(); }}),
-      commands_(link_, slots_, OverridableClock()),
-      session_(commands_, OverridableClock()) {}
+namespace {
 
-void UpdateLibrary::Disconnect() {
-  link_.Disconnect();
-  session_.FreeImage();
+// Runs `body`, or returns `failure` when it throws (in practice: memory or a thread could not
+// be had).
+template <typename Result, typename Body>
+Result Guarded(Result failure, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
 }
 
-UpdateLibrary& TheUpdateLibrary() {
-  static UpdateLibrary library;
-  return library;
+// Copies the loaded image's version text, if it has one, into a caller's buffer of `size`
+// characters: at most size - 1 of them, then a terminating zero.
+template <typename Char>
+void CopyVersionText(const UpdateSession& session, Char* out, std::int32_t size) {
+  if (out == nullptr || size < 1) {
+    return;
+  }
+  const auto version = session.VersionText();
+  if (!version) {
+    return;
+  }
+  const std::size_t count =
+      std::min<std::size_t>(static_cast<std::size_t>(size) - 1, version->size());
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = static_cast<Char>((*version)[i]);  // each byte as it is, widened for char16_t
+  }
+  out[count] = 0;
+}
+
+// Loads the image and hands its version text to the caller (McuLoadResult).
+template <typename Char>
+std::int32_t LoadImage(UpdateSession& session, const char* path, Char* version,
+                       std::int32_t versionSize) {
+  const std::int32_t result = session.LoadImage(path);
+  if (result == kMcuLoaded) {
+    CopyVersionText(session, version, versionSize);
+  }
+  return result;
+}
+
+// The bytes of a zero-terminated answer field of at most `length` bytes.
+std::string FieldText(const std::uint8_t* field, std::size_t length) {
+  const std::uint8_t* const end = std::find(field, field + length, std::uint8_t{0});
+  return {field, end};
+}
+
+}  // namespace
+
+struct UpdateLibrary::Parts {
+  explicit Parts(const Options& options)
+      : clock(options.clock != nullptr ? *options.clock : SteadyClock()),
+        link({.clock = &clock,
+              .devicePath =
+                  [path = options.devicePath.value_or(BuiltInSerialDevice())] { return path; },
+              .onFrame =
+                  [this](std::span<const std::uint8_t> raw) { return slots.ReceiveFrame(raw); },
+              .onLinkLost = [this] { slots.WakeAll(); }}),
+        commands(link, slots, clock),
+        session(commands, clock, options.flashSize) {}
+
+  Clock& clock;
+  AnswerSlots slots;
+  SerialLink link;
+  CommandSenders commands;
+  UpdateSession session;
+};
+
+const char* UpdateLibrary::BuiltInSerialDevice() noexcept { return KMR_MCU_SERIAL_DEVICE; }
+
+UpdateLibrary::UpdateLibrary() noexcept = default;
+
+UpdateLibrary::UpdateLibrary(Options options) noexcept : options_(std::move(options)) {}
+
+UpdateLibrary::~UpdateLibrary() { Disconnect(); }
+
+UpdateLibrary::Parts& UpdateLibrary::Made() const {
+  std::call_once(madeFlag_, [this] { parts_ = std::make_unique<Parts>(options_); });
+  return *parts_;
+}
+
+std::string UpdateLibrary::DevicePath() const {
+  return options_.devicePath.value_or(BuiltInSerialDevice());
+}
+
+std::int32_t UpdateLibrary::Connect() noexcept {
+  return Guarded(std::int32_t{kMcuConnectNoThread}, [this] { return Made().link.Connect(); });
+}
+
+void UpdateLibrary::Disconnect() noexcept {
+  Guarded(0, [this] {
+    Parts& parts = Made();
+    parts.link.Disconnect();
+    parts.session.FreeImage();
+    return 0;
+  });
+}
+
+std::int32_t UpdateLibrary::LoadBinFile(const char* path, char* version,
+                                        std::int32_t versionSize) noexcept {
+  return Guarded(std::int32_t{kMcuLoadOutOfMemory},
+                 [&] { return LoadImage(Made().session, path, version, versionSize); });
+}
+
+std::int32_t UpdateLibrary::LoadBinFileW(const char16_t* path, char16_t* version,
+                                         std::int32_t versionSize) noexcept {
+  return Guarded(std::int32_t{kMcuLoadOutOfMemory}, [&]() -> std::int32_t {
+    if (path == nullptr) {
+      return kMcuLoadCannotOpen;
+    }
+    const std::optional<std::string> utf8Path = Utf16ToUtf8(path);
+    if (!utf8Path) {
+      return kMcuLoadCannotOpen;
+    }
+    return LoadImage(Made().session, utf8Path->c_str(), version, versionSize);
+  });
+}
+
+std::int32_t UpdateLibrary::EnterUpdateModeAndEraseFlash() noexcept {
+  return Guarded(std::int32_t{kMcuEnterModeQueryFailed},
+                 [this] { return Made().session.EnterUpdateModeAndEraseFlash(); });
+}
+
+std::int32_t UpdateLibrary::Start() noexcept {
+  return Guarded(std::int32_t{kMcuPassNoApplicationArea},
+                 [this] { return Made().session.StartWritePass(); });
+}
+
+std::int32_t UpdateLibrary::DoUpdate() noexcept {
+  return Guarded(std::int32_t{kMcuBlockRefused},
+                 [this] { return Made().session.WriteNextBlock(); });
+}
+
+std::int32_t UpdateLibrary::IsUpdateFinish(int* percent) noexcept {
+  return Guarded(std::int32_t{kMcuPassInProgress},
+                 [&] { return Made().session.WritePassFinished(percent); });
+}
+
+std::int32_t UpdateLibrary::CheckStart() noexcept {
+  return Guarded(std::int32_t{kMcuPassNoApplicationArea},
+                 [this] { return Made().session.StartVerifyPass(); });
+}
+
+std::int32_t UpdateLibrary::DoCheck() noexcept {
+  return Guarded(std::int32_t{kMcuBlockReadBackFailed},
+                 [this] { return Made().session.VerifyNextBlock(); });
+}
+
+std::int32_t UpdateLibrary::IsCheckFinish(int* percent) noexcept {
+  return Guarded(std::int32_t{kMcuPassInProgress},
+                 [&] { return Made().session.VerifyPassFinished(percent); });
+}
+
+std::int32_t UpdateLibrary::Finish() noexcept {
+  return Guarded(std::int32_t{kMcuFinishCommandFailed}, [this] { return Made().session.Finish(); });
+}
+
+std::int32_t UpdateLibrary::Reboot() noexcept {
+  return Guarded(std::int32_t{kMcuRebootRefused}, [this] { return Made().session.Reboot(); });
+}
+
+int UpdateLibrary::LastOpenError() const noexcept {
+  return Guarded(0, [this] { return Made().link.LastOpenError(); });
+}
+
+std::optional<int> UpdateLibrary::HangUpError() const noexcept {
+  return Guarded(std::optional<int>(), [this] { return Made().link.HangUpError(); });
+}
+
+McuInformation UpdateLibrary::QueryMcuInformation() noexcept {
+  return Guarded(McuInformation{}, [this] {
+    CommandSenders& commands = Made().commands;
+    McuInformation information;
+    information.modeResult = commands.CmdQueryMode(&information.mode);
+    if (information.modeResult != 1) {
+      return information;
+    }
+    DeviceInfoFields fields;
+    information.deviceInfoResult = commands.CmdQueryDeviceInfo(fields);
+    if (information.deviceInfoResult == 1) {
+      information.deviceInfo = {
+          FieldText(fields.field1.data(), 8), FieldText(fields.field2.data(), 8),
+          FieldText(fields.field3.data(), 16), FieldText(fields.field4.data(), 16),
+          FieldText(fields.field5.data(), 16)};
+    }
+    std::array<std::uint8_t, 17> text{};
+    information.deviceTextResult = commands.CmdQueryDeviceText(text.data());
+    if (information.deviceTextResult == 1) {
+      information.deviceText = FieldText(text.data(), 16);
+    }
+    information.finishStateResult = commands.CmdQueryFinishState(&information.finishState);
+    return information;
+  });
 }
 
 }  // namespace kmr4150::mcu

@@ -87,11 +87,11 @@ std::int32_t UpdateSession::LoadImage(const char* path) {
   if (const std::int32_t opened = OpenRegularFile(path, file); opened != kMcuLoaded) {
     return opened;
   }
-  const std::uint64_t count = CountBytes(file.get(), kMaxImageSize);
+  const std::uint64_t count = CountBytes(file.get(), largestImage_);
   if (count == 0) {
     return kMcuLoadEmptyFile;
   }
-  if (count > kMaxImageSize) {
+  if (count > largestImage_) {
     return kMcuLoadTooLarge;
   }
   if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
@@ -162,14 +162,9 @@ std::int32_t UpdateSession::EnterUpdateModeAndEraseFlash() {
     return kMcuEnterWrongMode;
   }
   // Read before authorising, as the MCU's update loader expects; what comes back is not used.
-  std::array<std::uint8_t, 9> field1{};
-  std::array<std::uint8_t, 9> field2{};
-  std::array<std::uint8_t, 17> field3{};
-  std::array<std::uint8_t, 17> field4{};
-  std::array<std::uint8_t, 17> field5{};
+  DeviceInfoFields fields;
   std::array<std::uint8_t, 17> text{};
-  commands_.CmdQueryDeviceInfo(field1.data(), field2.data(), field3.data(), field4.data(),
-                               field5.data());
+  commands_.CmdQueryDeviceInfo(fields);
   commands_.CmdQueryDeviceText(text.data());
   if (commands_.CmdAuthoriseUpdate() != 1) {
     return kMcuEnterAuthorisationRefused;

@@ -27,16 +27,18 @@ std::unique_ptr<std::uint8_t[]> AllocateImageBuffer(std::size_t size);
 
 class UpdateSession {
  public:
-  // Larger than any flash of the MCU family by far; counting stops here.
+  // Larger than any flash of the MCU family by far: the largest image when no flash size is given.
   static constexpr std::uint32_t kMaxImageSize = 16 * 1024 * 1024;
 
   // Fixed pauses of the update sequence.
   static constexpr std::uint32_t kModeSwitchPauseMs = 5000;
   static constexpr std::uint32_t kAfterErasePauseMs = 200;
 
-  UpdateSession(CommandSenders& commands, Clock& clock,
+  // An image larger than `largestImage` bytes (the MCU's flash) is refused with
+  // kMcuLoadTooLarge; counting stops there.
+  UpdateSession(CommandSenders& commands, Clock& clock, std::uint32_t largestImage = kMaxImageSize,
                 AllocateImage allocate = AllocateImageBuffer)
-      : commands_(commands), clock_(clock), allocate_(allocate) {}
+      : commands_(commands), clock_(clock), largestImage_(largestImage), allocate_(allocate) {}
 
   // Loads the image file at `path` (McuLoadResult); a failed load keeps the image loaded
   // before it.
@@ -69,6 +71,7 @@ class UpdateSession {
 
   CommandSenders& commands_;
   Clock& clock_;
+  std::uint32_t largestImage_;
   AllocateImage allocate_;
 
   mutable std::mutex imageMutex_;

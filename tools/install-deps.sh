@@ -8,7 +8,8 @@ packages=(build-essential cmake pkg-config
           nlohmann-json3-dev   # settings profiles and the simulated board's state file
           clang libclang-rt-14-dev  # the fuzz targets
           desktop-file-utils   # checks the installed desktop entries
-          dpkg-dev file)       # cpack -G DEB computes the packages' dependencies with them
+          dpkg-dev file        # cpack -G DEB computes the packages' dependencies with them
+          ansible-core)        # checks the playbooks and rehearses the firmware rollout
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "LibraryOverrides.h"
 #include "UpdateLibrary.h"
 #include "mcu_sim/SimulatedMcu.h"
 
@@ -44,10 +43,9 @@ long ContextSwitches(const std::string& threadId) {
 int main() {
   kmr4150::mcusim::SimulatedMcu mcu;
   mcu.Start();
-  kmr4150::mcu::OverrideSerialDevicePath(mcu.DevicePath());
 
   const std::set<std::string> before = ThreadIds();
-  kmr4150::mcu::UpdateLibrary& library = kmr4150::mcu::TheUpdateLibrary();
+  kmr4150::mcu::UpdateLibrary library({.devicePath = mcu.DevicePath()});
   if (library.Connect() != 1) {
     std::fprintf(stderr, "cannot connect to %s\n", mcu.DevicePath().c_str());
     return 1;

@@ -1,4 +1,4 @@
-// 100 complete updates through the exported functions against the simulated MCU, each with
+// 100 complete updates through the exported functions (on a library of its own) against the simulated MCU, each with
 // answers spoiled at random by every kind of fault the simulator has. A failed block is tried
 // again, and a failed update is run again from the start. Counts the updates that ended with
 // the flash equal to the image, and the verify passes that succeeded although the flash
@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "Clock.h"
-#include "KMR4150_MCU_Update.h"
-#include "LibraryOverrides.h"
 #include "ManualResetEvent.h"
+#include "UpdateLibrary.h"
 #include "mcu_sim/FlashFile.h"
 #include "mcu_sim/SimulatedMcu.h"
 
@@ -52,7 +51,7 @@ bool Repeat(int tries, const auto& step) {
 
 // One attempt at a whole update; `falseVerify` is set when the verify pass succeeded although
 // the flash does not hold the image.
-bool UpdateOnce(mcusim::SimulatedMcu& mcu, const std::string& path,
+bool UpdateOnce(mcu::UpdateLibrary& library, mcusim::SimulatedMcu& mcu, const std::string& path,
                 const std::vector<std::uint8_t>& image, bool& falseVerify) {
   char version[9] = {};
   int percent = 0;
@@ -61,19 +60,19 @@ bool UpdateOnce(mcusim::SimulatedMcu& mcu, const std::string& path,
     return std::equal(image.begin() + mcu::kApplicationOffset, image.end(),
                       flash.begin() + mcu::kApplicationOffset);
   };
-  bool ok = MCU_Update_Connect() == 1 &&
-            MCU_Update_LoadBinFile(path.c_str(), version, sizeof version) == 1 &&
-            MCU_Update_EnterUpdateModeAndEraseFlash() == 1 && MCU_Update_Start() == 1;
-  while (ok && MCU_Update_IsUpdateFinish(&percent) == 0) {
-    ok = Repeat(kBlockRetries, MCU_Update_DoUpdate);
+  bool ok = library.Connect() == 1 &&
+            library.LoadBinFile(path.c_str(), version, sizeof version) == 1 &&
+            library.EnterUpdateModeAndEraseFlash() == 1 && library.Start() == 1;
+  while (ok && library.IsUpdateFinish(&percent) == 0) {
+    ok = Repeat(kBlockRetries, [&] { return library.DoUpdate(); });
   }
-  ok = ok && MCU_Update_Check_Start() == 1;
-  while (ok && MCU_Update_IsCheckFinish(&percent) == 0) {
-    ok = Repeat(kBlockRetries, MCU_Update_DoCheck);
+  ok = ok && library.CheckStart() == 1;
+  while (ok && library.IsCheckFinish(&percent) == 0) {
+    ok = Repeat(kBlockRetries, [&] { return library.DoCheck(); });
   }
   if (ok && !flashHolds()) falseVerify = true;
-  ok = ok && MCU_Update_Finish() == 1 && MCU_Update_Reboot() == 1;
-  MCU_Update_Disconnect();
+  ok = ok && library.Finish() == 1 && library.Reboot() == 1;
+  library.Disconnect();
   return ok;
 }
 
@@ -81,12 +80,11 @@ bool UpdateOnce(mcusim::SimulatedMcu& mcu, const std::string& path,
 
 int main() {
   SoakClock clock;
-  mcu::OverrideClock(&clock);
   mcusim::SimulatedMcuOptions options;
   options.mcu.eraseDuration = std::chrono::milliseconds(0);
   mcusim::SimulatedMcu mcu(options);
   mcu.Start();
-  mcu::OverrideSerialDevicePath(mcu.DevicePath());
+  mcu::UpdateLibrary library({.devicePath = mcu.DevicePath(), .clock = &clock});
   const std::string path =
       (std::filesystem::temp_directory_path() / "kmr_mcu_soak_bench.bin").string();
 
@@ -116,7 +114,7 @@ int main() {
     }
     bool falseVerify = false;
     int attempts = 0;
-    while (attempts < kAttempts && !UpdateOnce(mcu, path, image, falseVerify)) ++attempts;
+    while (attempts < kAttempts && !UpdateOnce(library, mcu, path, image, falseVerify)) ++attempts;
     attemptsTotal += attempts + 1;
     if (falseVerify) ++falseVerifies;
     const std::vector<std::uint8_t> flash = mcu.Flash();
@@ -131,7 +129,6 @@ int main() {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::filesystem::remove(path);
-  mcu::OverrideClock(nullptr);
 
   std::printf(
       "%d updates, %d faults each (drop, flip, noise, late, wrong length), %.1f s, "

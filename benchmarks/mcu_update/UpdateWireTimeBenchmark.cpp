@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "KMR4150_MCU_Update.h"
-#include "LibraryOverrides.h"
+#include "UpdateLibrary.h"
 #include "mcu_sim/FlashFile.h"
 #include "mcu_sim/LinePacer.h"
 #include "mcu_sim/SimulatedMcu.h"
@@ -36,7 +35,7 @@ int main() {
   options.mcu.eraseDuration = std::chrono::milliseconds(0);
   SimulatedMcu mcu(options);
   mcu.Start();
-  kmr4150::mcu::OverrideSerialDevicePath(mcu.DevicePath());
+  kmr4150::mcu::UpdateLibrary library({.devicePath = mcu.DevicePath()});
 
   std::vector<std::uint8_t> image(kImageSize);
   std::uint32_t state = 12345;
@@ -49,8 +48,8 @@ int main() {
   WriteFlashFile(imagePath, image);
 
   char version[9] = {};
-  if (!Run("connect", MCU_Update_Connect()) ||
-      !Run("load", MCU_Update_LoadBinFile(imagePath.c_str(), version, sizeof version))) {
+  if (!Run("connect", library.Connect()) ||
+      !Run("load", library.LoadBinFile(imagePath.c_str(), version, sizeof version))) {
     return 1;
   }
   std::printf("image %zu bytes (%zu application blocks), line paced at 115200 baud\n", kImageSize,
@@ -58,15 +57,15 @@ int main() {
   const SimulatedMcu::WireCounters before = mcu.WireTraffic();
   const auto start = std::chrono::steady_clock::now();
   int percent = 0;
-  bool ok = Run("enter update mode and erase", MCU_Update_EnterUpdateModeAndEraseFlash()) &&
-            Run("start", MCU_Update_Start());
-  while (ok && MCU_Update_IsUpdateFinish(&percent) == 0) ok = Run("write", MCU_Update_DoUpdate());
-  ok = ok && Run("check start", MCU_Update_Check_Start());
-  while (ok && MCU_Update_IsCheckFinish(&percent) == 0) ok = Run("verify", MCU_Update_DoCheck());
-  ok = ok && Run("finish", MCU_Update_Finish()) && Run("reboot", MCU_Update_Reboot());
+  bool ok = Run("enter update mode and erase", library.EnterUpdateModeAndEraseFlash()) &&
+            Run("start", library.Start());
+  while (ok && library.IsUpdateFinish(&percent) == 0) ok = Run("write", library.DoUpdate());
+  ok = ok && Run("check start", library.CheckStart());
+  while (ok && library.IsCheckFinish(&percent) == 0) ok = Run("verify", library.DoCheck());
+  ok = ok && Run("finish", library.Finish()) && Run("reboot", library.Reboot());
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  MCU_Update_Disconnect();
+  library.Disconnect();
   std::filesystem::remove(imagePath);
   if (!ok) return 1;
 

@@ -29,8 +29,9 @@
  * KMR_MCU_SERIAL_DEVICE (for example /dev/ttyUSB0 or a udev alias). The line runs at
  * 115200 baud, 8 data bits, no parity, one stop bit, no flow control, DTR and RTS off, and
  * the port is held exclusively while connected; its earlier settings are restored on close.
- * When the line hangs up (the device is unplugged or its other end closes) the link is
- * closed: every waiting and later command fails at once until the next MCU_Update_Connect.
+ * When the line hangs up (the device is unplugged or its other end closes, or a write to it
+ * fails) the link is closed: every waiting and later command fails at once until the next
+ * MCU_Update_Connect.
  *
  * Firmware image: a raw copy of the MCU's flash, file offset X standing for flash address
  * 0x08000000 + X. The 8 bytes at offset 0xFFE0 are the version text; the 16 bytes there are

@@ -1,6 +1,7 @@
-// The exports when memory runs out: each allocation in turn fails inside a call, and the call
-// must return one of its documented results (never let an exception through the C interface)
-// and keep no descriptor open once the link is closed again. This binary replaces the global
+// The exports (the methods of a library of the test's own) when memory runs out: each
+// allocation in turn fails inside a call, and the call must return one of its documented
+// results (never let an exception through the C interface) and keep no descriptor open once
+// the link is closed again. This binary replaces the global
 // allocation functions so that a failure can be planned.
 
 #include <gtest/gtest.h>
@@ -15,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "KMR4150_MCU_Update.h"
-#include "LibraryOverrides.h"
+#include "UpdateLibrary.h"
 #include "mcu_sim/PseudoTerminal.h"
 
 namespace {
@@ -78,15 +78,16 @@ void WithEachAllocationFailing(Call call, Check check) {
 
 TEST(ExportsOutOfMemoryTest, ConnectReturnsItsFailureCodesAndLeaksNoDescriptor) {
   mcusim::PseudoTerminal terminal;
-  OverrideSerialDevicePath(terminal.DevicePath());
+  UpdateLibrary library{{.devicePath = terminal.DevicePath()}};
   const std::size_t descriptors = OpenDescriptors();
   std::set<std::int32_t> seen;
-  WithEachAllocationFailing(MCU_Update_Connect, [&](std::int32_t result) {
-    seen.insert(result);
-    EXPECT_TRUE(result == 1 || result == -1 || result == -5) << result;
-    MCU_Update_Disconnect();
-    EXPECT_EQ(OpenDescriptors(), descriptors);
-  });
+  WithEachAllocationFailing([&] { return library.Connect(); },
+                            [&](std::int32_t result) {
+                              seen.insert(result);
+                              EXPECT_TRUE(result == 1 || result == -1 || result == -5) << result;
+                              library.Disconnect();
+                              EXPECT_EQ(OpenDescriptors(), descriptors);
+                            });
   EXPECT_TRUE(seen.contains(1));
   EXPECT_TRUE(seen.contains(-1) || seen.contains(-5));
 }
@@ -95,17 +96,18 @@ TEST(ExportsOutOfMemoryTest, LoadsReturnTheirFailureCodeAndKeepTheImageBefore) {
   const std::filesystem::path image =
       std::filesystem::path(testing::TempDir()) / "kmr_out_of_memory_image.bin";
   std::ofstream(image, std::ios::binary) << std::string(0x10000 + 1024, 'i');
+  UpdateLibrary library{{.devicePath = "/nonexistent/kmr4150-serial"}};
   char version[9] = {};
-  ASSERT_EQ(MCU_Update_LoadBinFile(image.c_str(), version, sizeof version), 1);
+  ASSERT_EQ(library.LoadBinFile(image.c_str(), version, sizeof version), 1);
   const std::u16string widePath = image.u16string();
   char16_t wideVersion[9] = {};
   const std::vector<std::function<std::int32_t()>> loads{
-      [&] { return MCU_Update_LoadBinFile(image.c_str(), version, sizeof version); },
-      [&] { return MCU_Update_LoadBinFile_W(widePath.c_str(), wideVersion, 9); }};
+      [&] { return library.LoadBinFile(image.c_str(), version, sizeof version); },
+      [&] { return library.LoadBinFileW(widePath.c_str(), wideVersion, 9); }};
   for (const auto& load : loads) {
-    WithEachAllocationFailing(load, [](std::int32_t result) {
+    WithEachAllocationFailing(load, [&](std::int32_t result) {
       EXPECT_TRUE(result == 1 || result == -3) << result;
-      EXPECT_EQ(MCU_Update_Start(), 1);  // an image with an application area is loaded
+      EXPECT_EQ(library.Start(), 1);  // an image with an application area is loaded
     });
   }
   std::filesystem::remove(image);

@@ -16,9 +16,9 @@
 #include "AnswerSlots.h"
 #include "CommandSenders.h"
 #include "KMR4150_MCU_Update.h"
-#include "LibraryOverrides.h"
 #include "SerialLink.h"
 #include "TestClock.h"
+#include "UpdateLibrary.h"
 #include "UpdateSession.h"
 
 namespace kmr4150::mcu::test {
@@ -45,13 +45,11 @@ Bytes ImageOf(std::size_t size) {
 class ImageLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Nothing here connects; should it, it must not reach the board's real port.
-    OverrideSerialDevicePath("/nonexistent/kmr4150-serial");
     directory = fs::temp_directory_path() / ("kmr_image_load_" + std::to_string(getpid()));
     fs::create_directories(directory);
   }
   void TearDown() override {
-    MCU_Update_Disconnect();
+    library.Disconnect();
     fs::remove_all(directory);
   }
 
@@ -64,35 +62,34 @@ class ImageLoadTest : public ::testing::Test {
   }
 
   // Whether the image in the library is one of at least one application block.
-  static bool ImageHasApplicationBlock() { return MCU_Update_Start() == 1; }
+  bool ImageHasApplicationBlock() { return library.Start() == 1; }
 
   fs::path directory;
+  // Nothing here connects; should it, it must not reach the board's real port.
+  UpdateLibrary library{{.devicePath = "/nonexistent/kmr4150-serial"}};
 };
 
 TEST_F(ImageLoadTest, LoadResults) {
   char version[16] = "untouched";
-  EXPECT_EQ(MCU_Update_LoadBinFile((directory / "missing.bin").c_str(), version, sizeof version),
-            0);
-  EXPECT_EQ(MCU_Update_LoadBinFile(nullptr, version, sizeof version), 0);
-  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("empty.bin", {}).c_str(), version, sizeof version),
-            -1);
+  EXPECT_EQ(library.LoadBinFile((directory / "missing.bin").c_str(), version, sizeof version), 0);
+  EXPECT_EQ(library.LoadBinFile(nullptr, version, sizeof version), 0);
+  EXPECT_EQ(library.LoadBinFile(WriteFile("empty.bin", {}).c_str(), version, sizeof version), -1);
   EXPECT_STREQ(version, "untouched");
-  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str(), version,
-                                   sizeof version),
+  EXPECT_EQ(library.LoadBinFile(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str(), version,
+                                sizeof version),
             1);
   EXPECT_STREQ(version, "V1.23-RC");
 }
 
 TEST_F(ImageLoadTest, AFailedLoadKeepsTheImageLoadedBeforeIt) {
   char version[16] = {};
-  ASSERT_EQ(MCU_Update_LoadBinFile(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str(), version,
-                                   sizeof version),
+  ASSERT_EQ(library.LoadBinFile(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str(), version,
+                                sizeof version),
             1);
-  EXPECT_EQ(MCU_Update_LoadBinFile(WriteFile("empty.bin", {}).c_str(), version, sizeof version),
-            -1);
+  EXPECT_EQ(library.LoadBinFile(WriteFile("empty.bin", {}).c_str(), version, sizeof version), -1);
   EXPECT_TRUE(ImageHasApplicationBlock());
   EXPECT_EQ(
-      MCU_Update_LoadBinFile(WriteFile("short.bin", ImageOf(100)).c_str(), version, sizeof version),
+      library.LoadBinFile(WriteFile("short.bin", ImageOf(100)).c_str(), version, sizeof version),
       1);
   EXPECT_FALSE(ImageHasApplicationBlock());
 }
@@ -101,7 +98,7 @@ TEST_F(ImageLoadTest, AReadErrorIsReportedOnStandardErrorAndEndsTheCount) {
   // A regular file whose first read fails: nothing is mapped at address 0.
   testing::internal::CaptureStderr();
   char version[4] = {};
-  const std::int32_t result = MCU_Update_LoadBinFile("/proc/self/mem", version, sizeof version);
+  const std::int32_t result = library.LoadBinFile("/proc/self/mem", version, sizeof version);
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(result, -1);
   EXPECT_EQ(errors, "Read error: Input/output error\n");
@@ -113,14 +110,14 @@ TEST_F(ImageLoadTest, WhatIsNotARegularFileIsRefused) {
   const fs::path fifo = directory / "image.fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   char version[16] = "untouched";
-  ASSERT_EQ(MCU_Update_LoadBinFile(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str(), version,
-                                   sizeof version),
+  ASSERT_EQ(library.LoadBinFile(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str(), version,
+                                sizeof version),
             1);
   for (const std::string& path : {fifo.string(), directory.string(), std::string("/dev/zero")}) {
     SCOPED_TRACE(path);
     auto load = std::async(std::launch::async, [&] {
       char out[16] = "untouched";
-      return std::pair(MCU_Update_LoadBinFile(path.c_str(), out, sizeof out), std::string(out));
+      return std::pair(library.LoadBinFile(path.c_str(), out, sizeof out), std::string(out));
     });
     if (load.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
       ADD_FAILURE() << "the load does not return";
@@ -136,9 +133,26 @@ TEST_F(ImageLoadTest, CountingStopsAtTheSizeLimit) {
   std::ofstream(large, std::ios::binary).put('x');
   char version[4] = {};
   fs::resize_file(large, 16 * 1024 * 1024);
-  EXPECT_EQ(MCU_Update_LoadBinFile(large.c_str(), version, sizeof version), 1);
+  EXPECT_EQ(library.LoadBinFile(large.c_str(), version, sizeof version), 1);
   fs::resize_file(large, 16 * 1024 * 1024 + 1);
-  EXPECT_EQ(MCU_Update_LoadBinFile(large.c_str(), version, sizeof version), -5);
+  EXPECT_EQ(library.LoadBinFile(large.c_str(), version, sizeof version), -5);
+}
+
+// A library built for a flash refuses an image larger than it and keeps the image before.
+TEST_F(ImageLoadTest, AnImageLargerThanTheFlashIsRefused) {
+  constexpr std::uint32_t kFlash = 0x10000 + 2048;
+  UpdateLibrary small{{.devicePath = "/nonexistent/kmr4150-serial", .flashSize = kFlash}};
+  char version[9] = {};
+  ASSERT_EQ(
+      small.LoadBinFile(WriteFile("fits.bin", ImageOf(kFlash)).c_str(), version, sizeof version),
+      1);
+  EXPECT_EQ(small.LoadBinFile(WriteFile("larger.bin", ImageOf(kFlash + 1)).c_str(), version,
+                              sizeof version),
+            -5);
+  ASSERT_EQ(small.Start(), 1);
+  int percent = 0;
+  EXPECT_EQ(small.IsUpdateFinish(&percent), 0);
+  EXPECT_EQ(small.DoUpdate(), -23) << "the image that fits is still loaded; there is no link";
 }
 
 TEST_F(ImageLoadTest, VersionTextFitsTheCallersBuffer) {
@@ -151,7 +165,7 @@ TEST_F(ImageLoadTest, VersionTextFitsTheCallersBuffer) {
     SCOPED_TRACE(c.size);
     std::array<char, 20> version;
     version.fill('#');
-    ASSERT_EQ(MCU_Update_LoadBinFile(image.c_str(), version.data(), c.size), 1);
+    ASSERT_EQ(library.LoadBinFile(image.c_str(), version.data(), c.size), 1);
     EXPECT_EQ(std::string(version.data()), c.expected);
     const std::size_t written = std::min<std::size_t>(static_cast<std::size_t>(c.size) - 1, 8) + 1;
     EXPECT_EQ(version[written], '#');  // nothing beyond the text and its terminator
@@ -163,15 +177,14 @@ TEST_F(ImageLoadTest, VersionBufferIsNotTouchedWhenItCannotBeWritten) {
   version.fill('#');
   // Too short to hold the whole version text: 0xFFE8 bytes and less.
   EXPECT_EQ(
-      MCU_Update_LoadBinFile(WriteFile("short.bin", ImageOf(0xFFE8)).c_str(), version.data(), 16),
-      1);
+      library.LoadBinFile(WriteFile("short.bin", ImageOf(0xFFE8)).c_str(), version.data(), 16), 1);
   EXPECT_EQ(version[0], '#');
   const std::string image = WriteFile("full.bin", ImageOf(0xFFE9));
-  EXPECT_EQ(MCU_Update_LoadBinFile(image.c_str(), version.data(), 0), 1);
-  EXPECT_EQ(MCU_Update_LoadBinFile(image.c_str(), version.data(), -5), 1);
+  EXPECT_EQ(library.LoadBinFile(image.c_str(), version.data(), 0), 1);
+  EXPECT_EQ(library.LoadBinFile(image.c_str(), version.data(), -5), 1);
   EXPECT_EQ(version[0], '#');
-  EXPECT_EQ(MCU_Update_LoadBinFile(image.c_str(), nullptr, 16), 1);
-  EXPECT_EQ(MCU_Update_LoadBinFile(image.c_str(), version.data(), 16), 1);
+  EXPECT_EQ(library.LoadBinFile(image.c_str(), nullptr, 16), 1);
+  EXPECT_EQ(library.LoadBinFile(image.c_str(), version.data(), 16), 1);
   EXPECT_EQ(std::string(version.data()), "V1.23-RC");
 }
 
@@ -182,8 +195,8 @@ TEST_F(ImageLoadTest, WidePathsAndVersionText) {
       (directory / fs::u8path("Firmware \xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80.bin")).u16string();
   std::array<char16_t, 12> version;
   version.fill(u'#');
-  ASSERT_EQ(MCU_Update_LoadBinFile_W(widePath.c_str(), version.data(),
-                                     static_cast<std::int32_t>(version.size())),
+  ASSERT_EQ(library.LoadBinFileW(widePath.c_str(), version.data(),
+                                 static_cast<std::int32_t>(version.size())),
             1);
   EXPECT_EQ(std::u16string(version.data()), u"V1.23-RC");
   EXPECT_EQ(version[9], u'#');
@@ -192,18 +205,17 @@ TEST_F(ImageLoadTest, WidePathsAndVersionText) {
   Bytes highBytes = ImageOf(0x10000);
   highBytes[kVersionOffset] = 0xE4;
   WriteFile("high.bin", highBytes);
-  ASSERT_EQ(
-      MCU_Update_LoadBinFile_W((directory / "high.bin").u16string().c_str(), version.data(), 3), 1);
+  ASSERT_EQ(library.LoadBinFileW((directory / "high.bin").u16string().c_str(), version.data(), 3),
+            1);
   EXPECT_EQ(version[0], char16_t{0x00E4});
   EXPECT_EQ(version[1], u'1');
   EXPECT_EQ(version[2], u'\0');
 
   const char16_t unpairedSurrogate[] = {u'/', 0xD800, u'x', 0};
-  EXPECT_EQ(MCU_Update_LoadBinFile_W(unpairedSurrogate, version.data(), 3), 0);
+  EXPECT_EQ(library.LoadBinFileW(unpairedSurrogate, version.data(), 3), 0);
   EXPECT_EQ(
-      MCU_Update_LoadBinFile_W((directory / "missing.bin").u16string().c_str(), version.data(), 3),
-      0);
-  EXPECT_EQ(MCU_Update_LoadBinFile_W(nullptr, version.data(), 3), 0);
+      library.LoadBinFileW((directory / "missing.bin").u16string().c_str(), version.data(), 3), 0);
+  EXPECT_EQ(library.LoadBinFileW(nullptr, version.data(), 3), 0);
 }
 
 TEST_F(ImageLoadTest, AnImageThatCannotBeAllocatedHasItsOwnResult) {
@@ -214,7 +226,7 @@ TEST_F(ImageLoadTest, AnImageThatCannotBeAllocatedHasItsOwnResult) {
        .devicePath = [] { return std::string("/nonexistent/kmr4150-serial"); },
        .onFrame = [&](std::span<const std::uint8_t> raw) { return slots.ReceiveFrame(raw); }}};
   CommandSenders commands{link, slots, clock};
-  UpdateSession session{commands, clock,
+  UpdateSession session{commands, clock, UpdateSession::kMaxImageSize,
                         [](std::size_t) { return std::unique_ptr<std::uint8_t[]>(); }};
   EXPECT_EQ(session.LoadImage(WriteFile("full.bin", ImageOf(0x10000 + 1024)).c_str()),
             kMcuLoadOutOfMemory);

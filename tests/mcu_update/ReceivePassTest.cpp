@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -30,7 +31,7 @@ class ReceivePassTest : public ::testing::Test {
           frames.emplace_back(raw.begin(), raw.end());
           return kHandled;
         },
-        [this] { ++hangUps; });
+        [this](int) { ++hangUps; });
   }
 
   int PassOver(const Bytes& wire) {
@@ -112,8 +113,8 @@ TEST_F(ReceivePassTest, AStopBeforeTheStartMarkerEndsThePass) {
   EXPECT_TRUE(frames.empty());
 }
 
-// A hang-up ends the pass wherever it finds it, is reported once, and every later pass
-// returns at once.
+// A hang-up ends the pass wherever it finds it, is reported once with the system's reason, and
+// every later pass returns at once.
 TEST_F(ReceivePassTest, AHangUpIsReportedOnceWhereverItComes) {
   const std::vector<std::pair<const char*, Bytes>> cases{
       {"idle", {}}, {"hunting for a start marker", {0x00, 0x13}}, {"inside a frame", {0xF1, 0x03}}};
@@ -123,13 +124,19 @@ TEST_F(ReceivePassTest, AHangUpIsReportedOnceWhereverItComes) {
     std::shared_ptr<SerialPort> linePort = SerialPort::Open(line.DevicePath());
     ASSERT_NE(linePort, nullptr);
     int reported = 0;
+    int error = 0;
     ReceiveThread pass(
-        linePort, [](std::span<const std::uint8_t>) { return kHandled; }, [&] { ++reported; });
+        linePort, [](std::span<const std::uint8_t>) { return kHandled; },
+        [&](int reason) {
+          ++reported;
+          error = reason;
+        });
     SendToLibrary(line, before);
     line.HangUp();
     EXPECT_EQ(pass.ReceiveOneFrame(), ReceiveThread::kHungUp);
     EXPECT_EQ(pass.ReceiveOneFrame(), ReceiveThread::kHungUp);
     EXPECT_EQ(reported, 1);
+    EXPECT_EQ(error, EIO) << "a hung-up terminal fails its reads with EIO";
   }
 }
 

@@ -4,18 +4,19 @@
 #include <time.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "LibraryOverrides.h"
 #include "LineIo.h"
 #include "SerialLink.h"
 #include "SerialPort.h"
@@ -114,15 +115,6 @@ TEST_F(SerialLinkTest, ConnectFailsWithoutItsDeviceAndTellsWhy) {
   EXPECT_EQ(link.LastOpenError(), ENOENT);
 }
 
-// A helper that failed to make a device leaves an empty path, which must never turn into the
-// built-in one: the tests would send erase, write and restart to the real port.
-TEST(SerialDevicePathTest, AnEmptyOverrideIsRefused) {
-  EXPECT_THROW(OverrideSerialDevicePath(""), std::invalid_argument);
-  OverrideSerialDevicePath("/nonexistent/kmr4150-serial");
-  EXPECT_THROW(OverrideSerialDevicePath(""), std::invalid_argument);
-  EXPECT_EQ(SerialDevicePath(), "/nonexistent/kmr4150-serial");
-}
-
 TEST_F(SerialLinkTest, ConnectFailsWhileAnotherOpenerHoldsTheDevice) {
   const auto other = SerialPort::Open(terminal.DevicePath());
   ASSERT_NE(other, nullptr);
@@ -207,6 +199,7 @@ TEST_F(SerialLinkTest, AHangUpClosesTheLinkWithoutSpinning) {
     line->HangUp();
     ASSERT_TRUE(WaitForLoss(++expectedLosses));
     EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(link.HangUpError(), std::optional<int>(EIO));
 
     const double cpuBefore = ProcessCpuSeconds();
     std::this_thread::sleep_for(1s);
@@ -215,8 +208,32 @@ TEST_F(SerialLinkTest, AHangUpClosesTheLinkWithoutSpinning) {
   }
   UseDevice(terminal.DevicePath());
   ASSERT_EQ(link.Connect(), 1);
+  EXPECT_EQ(link.HangUpError(), std::nullopt) << "a new connection has not hung up";
   SendToLibrary(terminal, {0xF1, 0x0E, 0xF2});
   EXPECT_EQ(WaitForFrames(1), (std::vector<Bytes>{{0x0E}}));
+}
+
+// A write that fails shows the device gone before the receive thread may have seen it: the
+// link is lost as by a hang-up, with the write's reason. A failure on a port the link no
+// longer has changes nothing, and closing the link is no hang-up.
+TEST_F(SerialLinkTest, AFailedWriteLosesTheLinkAsAHangUp) {
+  ASSERT_EQ(link.Connect(), 1);
+  // Kept, so that no later port can take its address; it holds its device meanwhile.
+  const std::shared_ptr<SerialPort> first = link.Current().port;
+  link.WriteFailed(first.get(), EIO);
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_EQ(losses.load(), 1);
+  EXPECT_EQ(link.HangUpError(), std::optional<int>(EIO));
+
+  const mcusim::PseudoTerminal other;
+  UseDevice(other.DevicePath());
+  ASSERT_EQ(link.Connect(), 1);
+  link.WriteFailed(first.get(), EPIPE);
+  EXPECT_TRUE(link.IsOpen());
+  EXPECT_EQ(link.HangUpError(), std::nullopt);
+  link.Disconnect();
+  EXPECT_EQ(link.HangUpError(), std::nullopt);
+  EXPECT_EQ(losses.load(), 2);
 }
 
 // Where the process may use a real-time policy (root, CAP_SYS_NICE, RLIMIT_RTPRIO) the

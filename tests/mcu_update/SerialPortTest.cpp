@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -104,8 +105,13 @@ TEST(SerialPortTest, AHungUpLineSaysSoInsteadOfTimingOut) {
   std::uint8_t byte = 0;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(port->WaitForInput(never), SerialPort::InputWait::kHungUp);
+  EXPECT_EQ(port->HangUpError(), EIO) << "the system's reason, though the read finds end of file";
   EXPECT_EQ(port->ReadByte(byte, never), SerialPort::ReadResult::kHungUp);
+  EXPECT_EQ(port->HangUpError(), EIO);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 300ms) << "the read waited for its time-out";
+  const std::uint8_t frame[] = {0xF1, 0xF2};
+  EXPECT_EQ(port->Write(frame), -1);
+  EXPECT_EQ(errno, EIO);
 }
 
 }  // namespace

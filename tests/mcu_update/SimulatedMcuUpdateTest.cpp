@@ -1,15 +1,16 @@
-// Whole updates through the exported functions against the simulated MCU on a
-// pseudo-terminal, with and without spoiled answers.
+// Whole updates through the exported functions (the methods of a library of the test's own)
+// against the simulated MCU on a pseudo-terminal, with and without spoiled answers.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
-#include "KMR4150_MCU_Update.h"
-#include "LibraryOverrides.h"
 #include "TestClock.h"
 #include "TestImage.h"
+#include "UpdateLibrary.h"
 #include "mcu_sim/SimulatedMcu.h"
 
 namespace kmr4150::mcu::test {
@@ -36,33 +37,28 @@ SimulatedMcuOptions QuickMcu() {
 
 class SimulatedMcuUpdateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    mcu::OverrideClock(&clock_);
-    mcu::OverrideSerialDevicePath(mcu_.DevicePath());
-    mcu_.Start();
-  }
+  void SetUp() override { mcu_.Start(); }
 
   void TearDown() override {
-    MCU_Update_Disconnect();
+    library_.Disconnect();
     mcu_.Stop();
     EXPECT_EQ(mcu_.Failure(), "");
-    mcu::OverrideClock(nullptr);
   }
 
   void ConnectAndLoad(const TestImage& image) {
-    ASSERT_EQ(MCU_Update_Connect(), 1);
+    ASSERT_EQ(library_.Connect(), 1);
     char version[9] = {};
-    ASSERT_EQ(MCU_Update_LoadBinFile(image.Path().c_str(), version, sizeof version), 1);
+    ASSERT_EQ(library_.LoadBinFile(image.Path().c_str(), version, sizeof version), 1);
   }
 
-  static void WriteRemainingBlocks() {
+  void WriteRemainingBlocks() {
     int percent = 0;
-    while (MCU_Update_IsUpdateFinish(&percent) == 0) ASSERT_EQ(MCU_Update_DoUpdate(), 1);
+    while (library_.IsUpdateFinish(&percent) == 0) ASSERT_EQ(library_.DoUpdate(), 1);
   }
 
-  static void VerifyRemainingBlocks() {
+  void VerifyRemainingBlocks() {
     int percent = 0;
-    while (MCU_Update_IsCheckFinish(&percent) == 0) ASSERT_EQ(MCU_Update_DoCheck(), 1);
+    while (library_.IsCheckFinish(&percent) == 0) ASSERT_EQ(library_.DoCheck(), 1);
   }
 
   // The flash holds the information block and the application area of `image`, the last
@@ -85,29 +81,30 @@ class SimulatedMcuUpdateTest : public ::testing::Test {
 
   TestClock clock_{std::chrono::milliseconds(kLongestWaitMs)};
   SimulatedMcu mcu_{QuickMcu()};
+  UpdateLibrary library_{{.devicePath = mcu_.DevicePath(), .clock = &clock_}};
 };
 
 TEST_F(SimulatedMcuUpdateTest, CompleteUpdateFromApplicationModeLeavesTheImageInFlash) {
   const TestImage image(kApplicationOffset + 1500);
   ConnectAndLoad(image);
 
-  ASSERT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), 1);
+  ASSERT_EQ(library_.EnterUpdateModeAndEraseFlash(), 1);
   EXPECT_EQ(clock_.LongSleeps(), (std::vector<std::uint32_t>{5000, 200}))
       << "the pauses after the mode switch and the erase";
-  ASSERT_EQ(MCU_Update_Start(), 1);
-  EXPECT_EQ(MCU_Update_DoUpdate(), 1);
-  EXPECT_EQ(MCU_Update_DoUpdate(), 1);
-  EXPECT_EQ(MCU_Update_DoUpdate(), -22);
-  ASSERT_EQ(MCU_Update_Check_Start(), 1);
-  EXPECT_EQ(MCU_Update_DoCheck(), 1);
-  EXPECT_EQ(MCU_Update_DoCheck(), 1);
-  EXPECT_EQ(MCU_Update_DoCheck(), -22);
+  ASSERT_EQ(library_.Start(), 1);
+  EXPECT_EQ(library_.DoUpdate(), 1);
+  EXPECT_EQ(library_.DoUpdate(), 1);
+  EXPECT_EQ(library_.DoUpdate(), -22);
+  ASSERT_EQ(library_.CheckStart(), 1);
+  EXPECT_EQ(library_.DoCheck(), 1);
+  EXPECT_EQ(library_.DoCheck(), 1);
+  EXPECT_EQ(library_.DoCheck(), -22);
   int percent = 0;
-  EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), 1);
+  EXPECT_EQ(library_.IsCheckFinish(&percent), 1);
   EXPECT_EQ(percent, 100);
-  ASSERT_EQ(MCU_Update_Finish(), 1);
+  ASSERT_EQ(library_.Finish(), 1);
   EXPECT_TRUE(mcu_.Finished());
-  ASSERT_EQ(MCU_Update_Reboot(), 1);
+  ASSERT_EQ(library_.Reboot(), 1);
 
   ExpectFlashHolds(image);
   EXPECT_EQ(mcu_.Mode(), McuMode::kApplication);
@@ -122,17 +119,59 @@ TEST_F(SimulatedMcuUpdateTest, VerifyReportsABlockTheMcuHoldsDifferently) {
   const TestImage written(kApplicationOffset + 2 * kBlock, 1);
   const TestImage other(kApplicationOffset + 2 * kBlock, 2);
   ConnectAndLoad(written);
-  ASSERT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), 1);
-  ASSERT_EQ(MCU_Update_Start(), 1);
+  ASSERT_EQ(library_.EnterUpdateModeAndEraseFlash(), 1);
+  ASSERT_EQ(library_.Start(), 1);
   WriteRemainingBlocks();
 
   char version[9] = {};
-  ASSERT_EQ(MCU_Update_LoadBinFile(other.Path().c_str(), version, sizeof version), 1);
-  ASSERT_EQ(MCU_Update_Check_Start(), 1);
-  EXPECT_EQ(MCU_Update_DoCheck(), -23);
+  ASSERT_EQ(library_.LoadBinFile(other.Path().c_str(), version, sizeof version), 1);
+  ASSERT_EQ(library_.CheckStart(), 1);
+  EXPECT_EQ(library_.DoCheck(), -23);
   int percent = -1;
-  EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), 0);
+  EXPECT_EQ(library_.IsCheckFinish(&percent), 0);
   EXPECT_EQ(percent, 0) << "a failed block must not advance the pass";
+}
+
+// The flash holds the written image; the image loaded for the verify differs from it in one
+// byte. The blocks before that byte verify, its block fails with the verify's code and the
+// pass stays on it.
+TEST_F(SimulatedMcuUpdateTest, VerifyCatchesASingleWrongByte) {
+  // Two full blocks and a short one of 500 bytes.
+  const TestImage written(kApplicationOffset + 2 * kBlock + 500, 3);
+  ConnectAndLoad(written);
+  ASSERT_EQ(library_.EnterUpdateModeAndEraseFlash(), 1);
+  ASSERT_EQ(library_.Start(), 1);
+  WriteRemainingBlocks();
+
+  struct Row {
+    const char* where;
+    std::size_t offset;  // in the application area
+    std::uint32_t block;
+  };
+  const Row rows[] = {{"first byte of a block", kBlock, 1},
+                      {"last byte of a full block", kBlock - 1, 0},
+                      {"last byte of the short final block", 2 * kBlock + 499, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.where);
+    std::vector<std::uint8_t> bytes = written.Bytes();
+    bytes[kApplicationOffset + row.offset] ^= 0x01;
+    const std::string path = ::testing::TempDir() + "kmr_verify_one_byte.bin";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    char version[9] = {};
+    ASSERT_EQ(library_.LoadBinFile(path.c_str(), version, sizeof version), 1);
+    std::filesystem::remove(path);
+
+    ASSERT_EQ(library_.CheckStart(), 1);
+    for (std::uint32_t block = 0; block < row.block; ++block) {
+      ASSERT_EQ(library_.DoCheck(), 1) << "block " << block;
+    }
+    EXPECT_EQ(library_.DoCheck(), kMcuBlockRefused);
+    int percent = -1;
+    EXPECT_EQ(library_.IsCheckFinish(&percent), 0);
+    EXPECT_EQ(percent, static_cast<int>(row.block * kBlock * 100 / (2 * kBlock + 500)));
+  }
 }
 
 // The export that meets the spoiled answer, and what it must return the first time and
@@ -203,19 +242,20 @@ TEST_P(SpoiledAnswerTest, StepFailsWithItsCodeAndSucceedsWhenCalledAgain) {
   mcu_.AddFault(param.fault);
   ConnectAndLoad(image);
 
-  const std::function<int()> stageExport[] = {MCU_Update_EnterUpdateModeAndEraseFlash,
-                                              MCU_Update_DoUpdate, MCU_Update_DoCheck,
-                                              MCU_Update_Finish};
+  const std::function<int()> stageExport[] = {
+      [this] { return library_.EnterUpdateModeAndEraseFlash(); },
+      [this] { return library_.DoUpdate(); }, [this] { return library_.DoCheck(); },
+      [this] { return library_.Finish(); }};
   const auto& atStage = stageExport[static_cast<int>(param.stage)];
   if (param.stage > Stage::kEnterAndErase) {
-    ASSERT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), 1);
+    ASSERT_EQ(library_.EnterUpdateModeAndEraseFlash(), 1);
   }
   if (param.stage >= Stage::kWriteBlock) {
-    ASSERT_EQ(MCU_Update_Start(), 1);
+    ASSERT_EQ(library_.Start(), 1);
   }
   if (param.stage > Stage::kWriteBlock) WriteRemainingBlocks();
   if (param.stage >= Stage::kVerifyBlock) {
-    ASSERT_EQ(MCU_Update_Check_Start(), 1);
+    ASSERT_EQ(library_.CheckStart(), 1);
   }
   if (param.stage > Stage::kVerifyBlock) VerifyRemainingBlocks();
 
@@ -230,17 +270,17 @@ TEST_P(SpoiledAnswerTest, StepFailsWithItsCodeAndSucceedsWhenCalledAgain) {
 
   // Whatever failed on the way, the update can be completed.
   if (param.stage < Stage::kWriteBlock) {
-    ASSERT_EQ(MCU_Update_Start(), 1);
+    ASSERT_EQ(library_.Start(), 1);
   }
   if (param.stage <= Stage::kWriteBlock) WriteRemainingBlocks();
   if (param.stage < Stage::kVerifyBlock) {
-    ASSERT_EQ(MCU_Update_Check_Start(), 1);
+    ASSERT_EQ(library_.CheckStart(), 1);
   }
   if (param.stage <= Stage::kVerifyBlock) VerifyRemainingBlocks();
   if (param.stage < Stage::kFinish) {
-    ASSERT_EQ(MCU_Update_Finish(), 1);
+    ASSERT_EQ(library_.Finish(), 1);
   }
-  ASSERT_EQ(MCU_Update_Reboot(), 1);
+  ASSERT_EQ(library_.Reboot(), 1);
   ExpectFlashHolds(image);
   EXPECT_EQ(mcu_.Mode(), McuMode::kApplication);
 }

@@ -13,9 +13,9 @@
 #include "AnswerSlots.h"
 #include "GuardValues.h"
 #include "KMR4150_MCU_Update.h"
-#include "LibraryOverrides.h"
 #include "ScriptedMcu.h"
 #include "TestClock.h"
+#include "UpdateLibrary.h"
 
 namespace kmr4150::mcu::test {
 namespace {
@@ -33,15 +33,14 @@ std::uint32_t LittleEndian32(const Bytes& bytes, std::size_t at) {
          (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
 
-// The exports against a scripted MCU whose flash keeps what is written and reads it back.
+// The exports (the methods of a library of the test's own) against a scripted MCU whose flash
+// keeps what is written and reads it back.
 class UpdateSequenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     imagePath =
         (fs::temp_directory_path() / ("kmr_update_sequence_" + std::to_string(getpid()) + ".bin"))
             .string();
-    OverrideSerialDevicePath(terminal.DevicePath());
-    OverrideClock(&clock);
     mcu.On(kA, 4, [this](const Request& request) {
       const std::lock_guard lock(flashMutex);
       const std::uint32_t address = LittleEndian32(request.payload, 0);
@@ -61,12 +60,11 @@ class UpdateSequenceTest : public ::testing::Test {
       }
       return WireFrame(request.header, answer);
     });
-    ASSERT_EQ(MCU_Update_Connect(), 1);
+    ASSERT_EQ(library.Connect(), 1);
   }
 
   void TearDown() override {
-    MCU_Update_Disconnect();
-    OverrideClock(nullptr);
+    library.Disconnect();
     fs::remove(imagePath);
   }
 
@@ -80,7 +78,7 @@ class UpdateSequenceTest : public ::testing::Test {
         .write(reinterpret_cast<const char*>(image.data()),
                static_cast<std::streamsize>(image.size()));
     char version[9] = {};
-    EXPECT_EQ(MCU_Update_LoadBinFile(imagePath.c_str(), version, sizeof version), 1);
+    EXPECT_EQ(library.LoadBinFile(imagePath.c_str(), version, sizeof version), 1);
     return image;
   }
 
@@ -100,6 +98,7 @@ class UpdateSequenceTest : public ::testing::Test {
 
   TestClock clock;
   mcusim::PseudoTerminal terminal;
+  UpdateLibrary library{{.devicePath = terminal.DevicePath(), .clock = &clock}};
   std::string imagePath;
   std::mutex flashMutex;
   std::map<std::uint32_t, std::uint8_t> flash;
@@ -132,7 +131,7 @@ TEST_F(UpdateSequenceTest, EnterUpdateModeFromTheApplication) {
   mcu.Answer(kQ, 3, {});
   mcu.Answer(kA, 2, {1});
   mcu.Answer(kA, 3, {1});
-  EXPECT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), 1);
+  EXPECT_EQ(library.EnterUpdateModeAndEraseFlash(), 1);
 
   std::vector<std::uint8_t> commands;
   for (const Request& request : mcu.Requests()) {
@@ -200,7 +199,7 @@ TEST_F(UpdateSequenceTest, EnterUpdateModeStopsAtTheFirstFailingStep) {
     const std::size_t before = mcu.Requests().size();
     {
       const auto shortWaits = ShortenUnansweredWaits();
-      EXPECT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), c.result);
+      EXPECT_EQ(library.EnterUpdateModeAndEraseFlash(), c.result);
     }
     std::vector<std::uint8_t> sent;
     const std::vector<Request> requests = mcu.Requests();
@@ -218,50 +217,50 @@ TEST_F(UpdateSequenceTest, EnterUpdateModeStopsAtTheFirstFailingStep) {
 
 TEST_F(UpdateSequenceTest, ExportsThatTalkFailWithTheLinkClosed) {
   LoadImage(0x10000 + 1024);
-  MCU_Update_Disconnect();
+  library.Disconnect();
   LoadImage(0x10000 + 1024);
-  ASSERT_EQ(MCU_Update_Start(), 1);
-  ASSERT_EQ(MCU_Update_Check_Start(), 1);
-  EXPECT_EQ(MCU_Update_EnterUpdateModeAndEraseFlash(), -1);
-  EXPECT_EQ(MCU_Update_DoUpdate(), -23);
-  EXPECT_EQ(MCU_Update_DoCheck(), -25);
-  EXPECT_EQ(MCU_Update_Finish(), -3);
-  EXPECT_EQ(MCU_Update_Reboot(), 0);
+  ASSERT_EQ(library.Start(), 1);
+  ASSERT_EQ(library.CheckStart(), 1);
+  EXPECT_EQ(library.EnterUpdateModeAndEraseFlash(), -1);
+  EXPECT_EQ(library.DoUpdate(), -23);
+  EXPECT_EQ(library.DoCheck(), -25);
+  EXPECT_EQ(library.Finish(), -3);
+  EXPECT_EQ(library.Reboot(), 0);
   EXPECT_TRUE(mcu.Requests().empty());
 }
 
 TEST_F(UpdateSequenceTest, ImageOfExactlyTheLoaderAreaHasNothingToWrite) {
   LoadImage(0x10000);
-  EXPECT_EQ(MCU_Update_Start(), -1);
-  EXPECT_EQ(MCU_Update_Check_Start(), -1);
+  EXPECT_EQ(library.Start(), -1);
+  EXPECT_EQ(library.CheckStart(), -1);
   int percent = -1;
-  EXPECT_EQ(MCU_Update_IsUpdateFinish(&percent), 1);
+  EXPECT_EQ(library.IsUpdateFinish(&percent), 1);
   EXPECT_EQ(percent, 100);
   percent = -1;
-  EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), 1);
+  EXPECT_EQ(library.IsCheckFinish(&percent), 1);
   EXPECT_EQ(percent, 100);
-  EXPECT_EQ(MCU_Update_DoUpdate(), -22);
-  EXPECT_EQ(MCU_Update_DoCheck(), -22);
+  EXPECT_EQ(library.DoUpdate(), -22);
+  EXPECT_EQ(library.DoCheck(), -22);
 }
 
 TEST_F(UpdateSequenceTest, ProgressBeforeAnyPassIsComplete) {
   int percent = -1;
-  EXPECT_EQ(MCU_Update_IsUpdateFinish(&percent), 1);
+  EXPECT_EQ(library.IsUpdateFinish(&percent), 1);
   EXPECT_EQ(percent, 100);
-  EXPECT_EQ(MCU_Update_IsCheckFinish(nullptr), 1);
+  EXPECT_EQ(library.IsCheckFinish(nullptr), 1);
 }
 
 TEST_F(UpdateSequenceTest, WholeBlocksTakeOneCallEach) {
   const Bytes image = LoadImage(0x10000 + 3 * 1024);
-  ASSERT_EQ(MCU_Update_Start(), 1);
+  ASSERT_EQ(library.Start(), 1);
   int percent = -1;
   const std::vector<int> expectedPercent{33, 66, 100};
   for (int block = 0; block < 3; ++block) {
-    ASSERT_EQ(MCU_Update_DoUpdate(), 1);
-    EXPECT_EQ(MCU_Update_IsUpdateFinish(&percent), block == 2 ? 1 : 0);
+    ASSERT_EQ(library.DoUpdate(), 1);
+    EXPECT_EQ(library.IsUpdateFinish(&percent), block == 2 ? 1 : 0);
     EXPECT_EQ(percent, expectedPercent[static_cast<std::size_t>(block)]);
   }
-  EXPECT_EQ(MCU_Update_DoUpdate(), -22);
+  EXPECT_EQ(library.DoUpdate(), -22);
   const std::vector<Bytes> writes = Writes();
   ASSERT_EQ(writes.size(), 3u);
   for (std::size_t block = 0; block < 3; ++block) {
@@ -269,26 +268,26 @@ TEST_F(UpdateSequenceTest, WholeBlocksTakeOneCallEach) {
     EXPECT_EQ(LittleEndian32(writes[block], 4), 1024u);
   }
 
-  ASSERT_EQ(MCU_Update_Check_Start(), 1);
+  ASSERT_EQ(library.CheckStart(), 1);
   for (int block = 0; block < 3; ++block) {
-    ASSERT_EQ(MCU_Update_DoCheck(), 1);
-    EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), block == 2 ? 1 : 0);
+    ASSERT_EQ(library.DoCheck(), 1);
+    EXPECT_EQ(library.IsCheckFinish(&percent), block == 2 ? 1 : 0);
     EXPECT_EQ(percent, expectedPercent[static_cast<std::size_t>(block)]);
   }
-  EXPECT_EQ(MCU_Update_DoCheck(), -22);
+  EXPECT_EQ(library.DoCheck(), -22);
   const std::vector<Request> requests = mcu.Requests();
   EXPECT_EQ(LittleEndian32(requests.back().payload, 0), kFlashBase + 0x10000 + 2 * 1024);
 }
 
 TEST_F(UpdateSequenceTest, APartialLastBlockIsPaddedAndVerifiedOnlyAsFarAsTheImageGoes) {
   const Bytes image = LoadImage(0x10000 + 1500);
-  ASSERT_EQ(MCU_Update_Start(), 1);
-  ASSERT_EQ(MCU_Update_DoUpdate(), 1);
+  ASSERT_EQ(library.Start(), 1);
+  ASSERT_EQ(library.DoUpdate(), 1);
   int percent = -1;
-  EXPECT_EQ(MCU_Update_IsUpdateFinish(&percent), 0);
+  EXPECT_EQ(library.IsUpdateFinish(&percent), 0);
   EXPECT_EQ(percent, 68);  // 1024 of 1500
-  ASSERT_EQ(MCU_Update_DoUpdate(), 1);
-  EXPECT_EQ(MCU_Update_IsUpdateFinish(&percent), 1);
+  ASSERT_EQ(library.DoUpdate(), 1);
+  EXPECT_EQ(library.IsUpdateFinish(&percent), 1);
   const std::vector<Bytes> writes = Writes();
   ASSERT_EQ(writes.size(), 2u);
   const Bytes& last = writes[1];
@@ -301,49 +300,49 @@ TEST_F(UpdateSequenceTest, APartialLastBlockIsPaddedAndVerifiedOnlyAsFarAsTheIma
     const std::lock_guard lock(flashMutex);
     flash[kFlashBase + 0x10000 + 1500] = 0x5A;
   }
-  ASSERT_EQ(MCU_Update_Check_Start(), 1);
-  EXPECT_EQ(MCU_Update_DoCheck(), 1);
-  EXPECT_EQ(MCU_Update_DoCheck(), 1);
-  EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), 1);
+  ASSERT_EQ(library.CheckStart(), 1);
+  EXPECT_EQ(library.DoCheck(), 1);
+  EXPECT_EQ(library.DoCheck(), 1);
+  EXPECT_EQ(library.IsCheckFinish(&percent), 1);
   EXPECT_EQ(percent, 100);
 }
 
 TEST_F(UpdateSequenceTest, FailedBlocksChangeNoCounterAndCanBeRetried) {
   LoadImage(0x10000 + 2048);
-  ASSERT_EQ(MCU_Update_Start(), 1);
+  ASSERT_EQ(library.Start(), 1);
   writeResult = 0;
-  EXPECT_EQ(MCU_Update_DoUpdate(), -23);
+  EXPECT_EQ(library.DoUpdate(), -23);
   int percent = -1;
-  EXPECT_EQ(MCU_Update_IsUpdateFinish(&percent), 0);
+  EXPECT_EQ(library.IsUpdateFinish(&percent), 0);
   EXPECT_EQ(percent, 0);
   writeResult = 1;
-  ASSERT_EQ(MCU_Update_DoUpdate(), 1);
-  ASSERT_EQ(MCU_Update_DoUpdate(), 1);
+  ASSERT_EQ(library.DoUpdate(), 1);
+  ASSERT_EQ(library.DoUpdate(), 1);
   EXPECT_EQ(LittleEndian32(Writes()[1], 0),
             kFlashBase + 0x10000);  // the retry wrote the same block
 
-  ASSERT_EQ(MCU_Update_Check_Start(), 1);
+  ASSERT_EQ(library.CheckStart(), 1);
   {
     const std::lock_guard lock(flashMutex);
     flash[kFlashBase + 0x10000 + 5] ^= 0xFF;
   }
-  EXPECT_EQ(MCU_Update_DoCheck(), -23);
-  EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), 0);
+  EXPECT_EQ(library.DoCheck(), -23);
+  EXPECT_EQ(library.IsCheckFinish(&percent), 0);
   EXPECT_EQ(percent, 0);
   {
     const std::lock_guard lock(flashMutex);
     flash[kFlashBase + 0x10000 + 5] ^= 0xFF;
   }
-  EXPECT_EQ(MCU_Update_DoCheck(), 1);
-  EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), 0);
+  EXPECT_EQ(library.DoCheck(), 1);
+  EXPECT_EQ(library.IsCheckFinish(&percent), 0);
   EXPECT_EQ(percent, 50);
 }
 
 TEST_F(UpdateSequenceTest, AShortReadBackDoesNotCountAsVerified) {
   const Bytes image = LoadImage(0x10000 + 1024);
-  ASSERT_EQ(MCU_Update_Start(), 1);
-  ASSERT_EQ(MCU_Update_DoUpdate(), 1);
-  ASSERT_EQ(MCU_Update_Check_Start(), 1);
+  ASSERT_EQ(library.Start(), 1);
+  ASSERT_EQ(library.DoUpdate(), 1);
+  ASSERT_EQ(library.CheckStart(), 1);
   {
     // Had the MCU's flash kept zeros where the answer ends, comparing missing bytes as zero would
     // pass.
@@ -353,29 +352,29 @@ TEST_F(UpdateSequenceTest, AShortReadBackDoesNotCountAsVerified) {
     }
     readLength = 100;
   }
-  EXPECT_EQ(MCU_Update_DoCheck(), -25);
+  EXPECT_EQ(library.DoCheck(), -25);
   int percent = -1;
-  EXPECT_EQ(MCU_Update_IsCheckFinish(&percent), 0);
+  EXPECT_EQ(library.IsCheckFinish(&percent), 0);
   EXPECT_EQ(percent, 0);
 }
 
 TEST_F(UpdateSequenceTest, PassesNeedALoadedImage) {
   LoadImage(0x10000 + 1024);
-  ASSERT_EQ(MCU_Update_Start(), 1);
-  ASSERT_EQ(MCU_Update_Check_Start(), 1);
-  MCU_Update_Disconnect();
-  EXPECT_EQ(MCU_Update_DoUpdate(), -21);
-  EXPECT_EQ(MCU_Update_DoCheck(), -21);
-  EXPECT_EQ(MCU_Update_Finish(), -3);
+  ASSERT_EQ(library.Start(), 1);
+  ASSERT_EQ(library.CheckStart(), 1);
+  library.Disconnect();
+  EXPECT_EQ(library.DoUpdate(), -21);
+  EXPECT_EQ(library.DoCheck(), -21);
+  EXPECT_EQ(library.Finish(), -3);
   // The recorded size outlives the image, so the passes can still be prepared.
-  EXPECT_EQ(MCU_Update_Start(), 1);
+  EXPECT_EQ(library.Start(), 1);
 }
 
 TEST_F(UpdateSequenceTest, FinishWritesTheInformationBlockThenClosesTheUpdate) {
   const Bytes image = LoadImage(0x10000 + 1024);
   mcu.Answer(kA, 5, {1});
   mcu.Answer(kQ, 5, {0});
-  EXPECT_EQ(MCU_Update_Finish(), 1);
+  EXPECT_EQ(library.Finish(), 1);
 
   const std::vector<Request> requests = mcu.Requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -391,20 +390,20 @@ TEST_F(UpdateSequenceTest, FinishResults) {
   LoadImage(0x10000 + 1024);
   mcu.Answer(kA, 5, {1});
   mcu.Answer(kQ, 5, {7});
-  EXPECT_EQ(MCU_Update_Finish(), 1);  // whatever the finish state
+  EXPECT_EQ(library.Finish(), 1);  // whatever the finish state
   mcu.Answer(kQ, 5, {7, 7});
-  EXPECT_EQ(MCU_Update_Finish(), -2);
+  EXPECT_EQ(library.Finish(), -2);
   mcu.Answer(kA, 5, {2});
-  EXPECT_EQ(MCU_Update_Finish(), -1);
+  EXPECT_EQ(library.Finish(), -1);
   writeResult = 0;
-  EXPECT_EQ(MCU_Update_Finish(), -3);
+  EXPECT_EQ(library.Finish(), -3);
 }
 
 TEST_F(UpdateSequenceTest, FinishSendsZerosForAnInformationBlockBeyondTheImage) {
   LoadImage(0xFFE4);
   mcu.Answer(kA, 5, {1});
   mcu.Answer(kQ, 5, {0});
-  ASSERT_EQ(MCU_Update_Finish(), 1);
+  ASSERT_EQ(library.Finish(), 1);
   const std::vector<Bytes> writes = Writes();
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(Bytes(writes[0].begin() + 12, writes[0].end()), Bytes(12, 0));
@@ -412,12 +411,12 @@ TEST_F(UpdateSequenceTest, FinishSendsZerosForAnInformationBlockBeyondTheImage) 
 
 TEST_F(UpdateSequenceTest, RebootReportsWhetherTheMcuAccepted) {
   mcu.Answer(kA, 6, {1});
-  EXPECT_EQ(MCU_Update_Reboot(), 1);
+  EXPECT_EQ(library.Reboot(), 1);
   mcu.Answer(kA, 6, {2});
-  EXPECT_EQ(MCU_Update_Reboot(), 0);
+  EXPECT_EQ(library.Reboot(), 0);
   mcu.On(kA, 6, [](const Request&) { return Bytes{}; });
   const auto unanswered = ShortenUnansweredWaits();
-  EXPECT_EQ(MCU_Update_Reboot(), 0);
+  EXPECT_EQ(library.Reboot(), 0);
 }
 
 // One thread drives the passes while another reloads the image, disconnects and reconnects and
@@ -430,28 +429,28 @@ TEST_F(UpdateSequenceTest, ImageAndCountersAreSafeAcrossThreads) {
     char version[9] = {};
     while (!stop) {
       int percent = -1;
-      MCU_Update_IsUpdateFinish(&percent);
+      library.IsUpdateFinish(&percent);
       EXPECT_GE(percent, 0);
       EXPECT_LE(percent, 100);
-      MCU_Update_IsCheckFinish(&percent);
+      library.IsCheckFinish(&percent);
       EXPECT_LE(percent, 100);
-      EXPECT_EQ(MCU_Update_LoadBinFile(imagePath.c_str(), version, sizeof version), 1);
+      EXPECT_EQ(library.LoadBinFile(imagePath.c_str(), version, sizeof version), 1);
       std::this_thread::sleep_for(1ms);
-      MCU_Update_Disconnect();
-      EXPECT_EQ(MCU_Update_Connect(), 1);
+      library.Disconnect();
+      EXPECT_EQ(library.Connect(), 1);
     }
   });
   const std::set<std::int32_t> writeResults{1, -1, -21, -22, -23};
   const std::set<std::int32_t> checkResults{1, -1, -21, -22, -23, -24, -25};
   const auto end = std::chrono::steady_clock::now() + 500ms;
   while (std::chrono::steady_clock::now() < end) {
-    MCU_Update_Start();
+    library.Start();
     for (int block = 0; block < 4; ++block) {
-      EXPECT_TRUE(writeResults.contains(MCU_Update_DoUpdate()));
+      EXPECT_TRUE(writeResults.contains(library.DoUpdate()));
     }
-    MCU_Update_Check_Start();
+    library.CheckStart();
     for (int block = 0; block < 4; ++block) {
-      EXPECT_TRUE(checkResults.contains(MCU_Update_DoCheck()));
+      EXPECT_TRUE(checkResults.contains(library.DoCheck()));
     }
   }
   stop = true;

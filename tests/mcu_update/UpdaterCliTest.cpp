@@ -1,21 +1,23 @@
 // The command-line updater against the simulated MCU: exit status and message for each
 // way an update can fail, recovery through --retries, the refusals before the MCU is touched,
-// --info, --quiet, Ctrl+C, and the progress display.
+// --info, --quiet, --json, Ctrl+C, and the progress display.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
 #include "KMR4150_MCU_Update.h"
-#include "LibraryOverrides.h"
 #include "SerialPort.h"
 #include "TestClock.h"
 #include "TestImage.h"
 #include "mcu_sim/SimulatedMcu.h"
+#include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/ProgressBar.h"
+#include "mcu_update_cli/Sha256.h"
 #include "mcu_update_cli/UpdateDriver.h"
 #include "mcu_update_cli/UpdaterApp.h"
 
@@ -51,17 +53,11 @@ struct RunResult {
 
 class UpdaterCliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // A run without --device must not reach the built-in port, the board's real one.
-    mcu::OverrideSerialDevicePath("/nonexistent/kmr4150-no-device-given");
-    mcu::OverrideClock(&clock_);
-    mcu_.Start();
-  }
+  void SetUp() override { mcu_.Start(); }
 
   void TearDown() override {
     mcu_.Stop();
     EXPECT_EQ(mcu_.Failure(), "");
-    mcu::OverrideClock(nullptr);
   }
 
   RunResult Run(std::vector<std::string> arguments, bool terminal = false) {
@@ -69,7 +65,14 @@ class UpdaterCliTest : public ::testing::Test {
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
     std::ostringstream out;
     std::ostringstream err;
-    const int exitCode = updater::RunUpdater(argv, {out, err, terminal}, stop_);
+    const updater::UpdaterEnvironment environment{
+        // A run without --device must not reach the built-in port, the board's real one.
+        .defaultDevice = "/nonexistent/kmr4150-no-device-given",
+        .clock = &clock_,
+        .now = [this] {
+          return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clock_.NowMs()));
+        }};
+    const int exitCode = updater::RunUpdater(argv, {out, err, terminal}, stop_, environment);
     return {exitCode, out.str(), err.str()};
   }
 
@@ -168,7 +171,8 @@ TEST_F(UpdaterCliTest, AnInterruptionStopsAfterTheBlockInFlight) {
   EXPECT_EQ(result.exitCode, 130);
   EXPECT_NE(result.err.find("kmr4150-mcu-update: interrupted, the link is closed: the MCU is in "
                             "update mode with its flash erased and 2 of 3 blocks written; it has "
-                            "no complete firmware. Run the update again to resume.\n"),
+                            "no complete firmware. Run the update again to finish it; it starts "
+                            "over from the erase.\n"),
             std::string::npos)
       << result.err;
   EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kWriteFlash), 2u);
@@ -180,6 +184,9 @@ TEST_F(UpdaterCliTest, AnInterruptionStopsAfterTheBlockInFlight) {
   const RunResult again = Update(image);
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_TRUE(FlashHolds(image));
+  // As --help and the message say: no resume, the second run erases and writes every block.
+  EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kEraseFlash), 2u);
+  EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kWriteFlash), 2u + 3u + 1u);
 }
 
 TEST_F(UpdaterCliTest, InfoPrintsWhatTheMcuSaysAndChangesNothing) {
@@ -320,7 +327,29 @@ const FaultRun kFaultRuns[] = {
      {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer)},
      0,
      9,
-     "Restarting the MCU failed: the MCU did not accept the restart"},
+     "Restarting the MCU failed: the MCU did not accept the restart (code 0): the update is "
+     "finished but the MCU was not restarted. The MCU runs the new firmware once it restarts."},
+    // The MCU vanishes: no retry helps, the message names the hang-up, not a refused block.
+    {"HangUpWhileWriting",
+     {Spoil(McuCommand::kWriteFlash, FaultKind::kHangUp, 2)},
+     3,
+     10,
+     "kmr4150-mcu-update: Writing failed: the serial line hung up (Input/output error): the MCU "
+     "is in update mode with its flash erased and 1 of 3 blocks written; it has no complete "
+     "firmware. Run the update again to finish it; it starts over from the erase.\n"},
+    {"HangUpAtTheSwitch",
+     {Spoil(McuCommand::kEnterUpdateMode, FaultKind::kHangUp)},
+     0,
+     10,
+     "kmr4150-mcu-update: Entering update mode and erasing failed: the serial line hung up "
+     "(Input/output error): the MCU may have switched to update mode; its flash is unchanged. "
+     "Run the update again to finish it; it starts over from the erase.\n"},
+    {"HangUpWhileVerifying",
+     {Spoil(McuCommand::kReadFlash, FaultKind::kHangUp, 3)},
+     0,
+     10,
+     "Verifying failed: the serial line hung up (Input/output error): the MCU is in update mode "
+     "with the new firmware written and 2 of 3 blocks verified; the update is not finished."},
 };
 
 class UpdaterFaultTest : public UpdaterCliTest, public ::testing::WithParamInterface<FaultRun> {};
@@ -336,6 +365,9 @@ TEST_P(UpdaterFaultTest, ExitsWithTheStepsStatusOrRecoversWithRetries) {
   EXPECT_NE(report.find(param.message), std::string::npos) << report;
   if (param.exitCode == 0) {
     EXPECT_TRUE(FlashHolds(image));
+  }
+  if (param.exitCode == updater::kExitLineHungUp) {
+    EXPECT_EQ(report.find("retry"), std::string::npos) << "retried on a dead line: " << report;
   }
 }
 
@@ -386,7 +418,10 @@ const UsageRun kUsageRuns[] = {
     {"NoImage", {"--device", "SIM"}, 2, "no image given"},
     {"BadRetryCount", {"--retries", "many", "image.bin"}, 2, "--retries needs a number"},
     {"BadFlashSize", {"--flash-size", "1000", "image.bin"}, 2, "--flash-size needs a number"},
-    {"InfoWithAnImage", {"--info", "image.bin"}, 2, "--info takes no image"},
+    {"FlashSizeBeyondAnyMcu",
+     {"--flash-size", "16777217", "image.bin"},
+     2,
+     "--flash-size needs a number of bytes from 65536 to 16777216"},
     {"UnknownOption", {"--fast", "image.bin"}, 2, "unknown option --fast"},
     {"MissingImage",
      {"--device", "SIM", "/nonexistent/image.bin"},
@@ -409,6 +444,241 @@ const UsageRun kUsageRuns[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(BeforeTheMcu, UpdaterUsageTest, ::testing::ValuesIn(kUsageRuns),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// --info with an image: whether the MCU already runs it, from the version text the MCU reports
+// for its firmware; an update in between makes the answer yes.
+TEST_F(UpdaterCliTest, InfoSaysWhetherTheMcuRunsAnImage) {
+  const TestImage image(kImageSize, 4);
+  const TestImage other(kImageSize, 5);
+  const auto runs = [&](const TestImage& candidate) {
+    const RunResult result = Run({"--device", mcu_.DevicePath(), "--info", candidate.Path()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::size_t at = result.out.find("Runs the image: ");
+    EXPECT_NE(at, std::string::npos) << result.out;
+    return result.out.substr(at);
+  };
+  EXPECT_EQ(runs(image), "Runs the image: no\n");
+  ASSERT_EQ(Update(image).exitCode, 0);
+  EXPECT_EQ(runs(image), "Runs the image: yes\n");
+  EXPECT_EQ(runs(other), "Runs the image: no\n");
+
+  const RunResult json = Run({"--device", mcu_.DevicePath(), "--json", "--info", image.Path()});
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  const auto report = nlohmann::json::parse(json.out);
+  EXPECT_EQ(report["command"], "info");
+  EXPECT_EQ(report["runs_image"], true);
+  EXPECT_EQ(report["mcu"]["firmware_version"], report["image"]["version"]);
+  EXPECT_EQ(report["result"]["status"], 0);
+  // Nothing but queries went to the MCU for --info.
+  EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kEraseFlash), 1u);
+}
+
+// The JSON report of a whole update: standard output holds the document alone, progress stays
+// on standard error.
+TEST_F(UpdaterCliTest, JsonReportsAnUpdateThatWorked) {
+  const TestImage image(kImageSize);
+  const RunResult result = Run({"--device", mcu_.DevicePath(), "--json", image.Path()});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("Writing done: 3 blocks"), std::string::npos) << result.err;
+  const auto report = nlohmann::json::parse(result.out);
+
+  EXPECT_EQ(report["format"], "kmr4150-mcu-update 1");
+  EXPECT_EQ(report["device"], mcu_.DevicePath());
+  updater::Sha256 hash;
+  hash.Add(image.Bytes());
+  EXPECT_EQ(report["image"]["sha256"], hash.HexDigest());
+  EXPECT_EQ(report["image"]["size"], kImageSize);
+  // The simulated MCU's flash starts erased: its version text is eight 0xFF bytes.
+  std::string erased;
+  for (int i = 0; i < 8; ++i) erased += "\\xFF";
+  EXPECT_EQ(report["mcu_before"]["firmware_version"], erased);
+  EXPECT_NE(report["image"]["version"], erased);
+  EXPECT_EQ(report["mcu_after"]["firmware_version"], report["image"]["version"]);
+  EXPECT_EQ(report["mcu_after"]["mode"], "application");
+  EXPECT_EQ(report["mcu_after"]["finish_state"], 1);
+
+  std::vector<std::string> phases;
+  for (const auto& phase : report["phases"]) {
+    EXPECT_EQ(phase["result"], "done");
+    phases.push_back(phase["phase"]);
+  }
+  EXPECT_EQ(phases, (std::vector<std::string>{"load_image", "check_image", "connect",
+                                              "enter_update_mode_and_erase", "write", "verify",
+                                              "finish", "restart"}));
+  // The test clock only moves with the sequence's fixed pauses: 5 s after the switch, 200 ms
+  // after the erase.
+  EXPECT_EQ(report["phases"][3]["duration_ms"], 5200);
+  EXPECT_EQ(report["blocks"],
+            nlohmann::json::parse(R"({"total": 3, "written": 3, "verified": 3})"));
+  EXPECT_EQ(report["retries"], 0);
+  EXPECT_EQ(report["result"]["status"], 0);
+  EXPECT_EQ(report["result"]["name"], "updated");
+  EXPECT_EQ(report["mcu_state"]["state"], "updated");
+}
+
+struct JsonRun {
+  const char* name;
+  std::vector<std::string> arguments;  // before the device and the image
+  std::vector<Fault> faults;
+  bool onTheDevice;  // --device is the simulated MCU's, else a missing one
+  int exitCode;
+  const char* statusName;
+  const char* mcuState;                   // null: the report has none (a refused command line)
+  std::vector<std::string> phaseResults;  // of each phase started, in order
+  unsigned blocksWritten;
+  unsigned blocksVerified;
+  unsigned retries;
+};
+
+void PrintTo(const JsonRun& run, std::ostream* out) { *out << run.name; }
+
+class UpdaterJsonTest : public UpdaterCliTest, public ::testing::WithParamInterface<JsonRun> {};
+
+// Every failing status gives one document too, which says where the MCU stands.
+TEST_P(UpdaterJsonTest, ReportsEveryOutcome) {
+  const JsonRun& param = GetParam();
+  for (const Fault& fault : param.faults) mcu_.AddFault(fault);
+  int waitsAfterErase = -1;
+  if (param.exitCode == updater::kExitInterrupted) {
+    clock_.OnAnswerWait([&](std::uint32_t timeoutMs) {
+      if (timeoutMs == 20000) {
+        waitsAfterErase = 0;
+      } else if (waitsAfterErase >= 0 && ++waitsAfterErase == 2) {
+        stop_ = true;
+      }
+    });
+  }
+  const TestImage image(param.exitCode == updater::kExitBadImage ? 0 : kImageSize);
+  std::vector<std::string> arguments = param.arguments;
+  arguments.insert(arguments.end(),
+                   {"--json", "--device",
+                    param.onTheDevice ? mcu_.DevicePath() : "/nonexistent/tty", image.Path()});
+  const RunResult result = Run(arguments);
+  clock_.OnAnswerWait(nullptr);
+
+  EXPECT_EQ(result.exitCode, param.exitCode) << result.err;
+  nlohmann::json report;
+  ASSERT_NO_THROW(report = nlohmann::json::parse(result.out)) << result.out;
+  EXPECT_EQ(report["result"]["status"], param.exitCode);
+  EXPECT_EQ(report["result"]["name"], std::string(param.statusName));
+  // The message is the one on standard error.
+  EXPECT_NE(result.err.find(report["result"]["message"].get<std::string>()), std::string::npos)
+      << result.err;
+  if (param.mcuState == nullptr) {
+    EXPECT_EQ(report["command"], nullptr);
+    return;
+  }
+  EXPECT_EQ(report["mcu_state"]["state"], std::string(param.mcuState));
+  std::vector<std::string> phaseResults;
+  for (const auto& phase : report["phases"]) phaseResults.push_back(phase["result"]);
+  EXPECT_EQ(phaseResults, param.phaseResults);
+  EXPECT_EQ(report["blocks"]["written"], param.blocksWritten);
+  EXPECT_EQ(report["blocks"]["verified"], param.blocksVerified);
+  EXPECT_EQ(report["retries"], param.retries);
+}
+
+// `done` phases done, then one that ended with `last`.
+std::vector<std::string> DoneThen(std::size_t done, const char* last) {
+  std::vector<std::string> results(done, "done");
+  results.emplace_back(last);
+  return results;
+}
+
+const JsonRun kJsonRuns[] = {
+    {"BadArguments", {"--retries", "many"}, {}, true, 2, "bad_arguments", nullptr, {}, 0, 0, 0},
+    {"ImageRefused", {}, {}, true, 3, "image_refused", "untouched", DoneThen(0, "failed"), 0, 0, 0},
+    {"NoConnection",
+     {},
+     {},
+     false,
+     4,
+     "no_connection",
+     "untouched",
+     DoneThen(2, "failed"),
+     0,
+     0,
+     0},
+    {"EraseFailed",
+     {},
+     {Spoil(McuCommand::kEraseFlash, FaultKind::kDropAnswer)},
+     true,
+     5,
+     "erase_failed",
+     "maybe_erased",
+     DoneThen(3, "failed"),
+     0,
+     0,
+     0},
+    {"WriteFailed",
+     {"--retries", "1"},
+     {Spoil(McuCommand::kWriteFlash, FaultKind::kDropAnswer, 2, 2)},
+     true,
+     6,
+     "write_failed",
+     "partly_written",
+     DoneThen(4, "failed"),
+     1,
+     0,
+     1},
+    {"VerifyFailed",
+     {},
+     {Spoil(McuCommand::kReadFlash, FaultKind::kFlipBit, 2)},
+     true,
+     7,
+     "verify_failed",
+     "written",
+     DoneThen(5, "failed"),
+     3,
+     1,
+     0},
+    {"FinishFailed",
+     {},
+     {Spoil(McuCommand::kFinishUpdate, FaultKind::kFlipBit)},
+     true,
+     8,
+     "finish_failed",
+     "verified",
+     DoneThen(6, "failed"),
+     3,
+     3,
+     0},
+    {"RestartFailed",
+     {},
+     {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer)},
+     true,
+     9,
+     "restart_failed",
+     "finished",
+     DoneThen(7, "failed"),
+     3,
+     3,
+     0},
+    {"LineHungUp",
+     {"--retries", "2"},
+     {Spoil(McuCommand::kWriteFlash, FaultKind::kHangUp, 3)},
+     true,
+     10,
+     "line_hung_up",
+     "partly_written",
+     DoneThen(4, "failed"),
+     2,
+     0,
+     0},
+    {"Interrupted",
+     {},
+     {},
+     true,
+     130,
+     "interrupted",
+     "partly_written",
+     DoneThen(4, "interrupted"),
+     2,
+     0,
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachStatus, UpdaterJsonTest, ::testing::ValuesIn(kJsonRuns),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ProgressBarTest, ShowsRateAndTimeLeftFromTheBytesMovedSoFar) {

@@ -142,6 +142,10 @@ bool SimulatedMcu::Answer(McuCommand command, std::vector<std::uint8_t> payload,
                           const std::optional<Fault>& fault) {
   const FaultKind kind = fault ? fault->kind : FaultKind::kDropAnswer;
   if (fault && kind == FaultKind::kDropAnswer) return true;
+  if (fault && kind == FaultKind::kHangUp) {
+    pty_.HangUp();
+    return false;  // nothing more is served
+  }
   if (fault && kind == FaultKind::kLateAnswer &&
       !stopSignal_.SleepUntil(Clock::now() + fault->lateBy))
     return false;

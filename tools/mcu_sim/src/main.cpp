@@ -28,8 +28,9 @@ constexpr std::string_view kUsage =
     "  --flash-size BYTES   size of the flash (default 524288)\n"
     "  --fault KIND:COMMAND:N[:COUNT]\n"
     "                       spoil answers N .. N+COUNT-1 of COMMAND; KIND is drop, flip,\n"
-    "                       noise, late (by 3000 ms) or wrong-length; COMMAND is e.g.\n"
-    "                       write-flash, read-flash, query-mode, erase-flash\n";
+    "                       noise, late (by 3000 ms), wrong-length or hang-up (the line\n"
+    "                       hangs up instead of answering; nothing more is served);\n"
+    "                       COMMAND is e.g. write-flash, read-flash, query-mode, erase-flash\n";
 
 std::optional<FaultKind> FaultKindNamed(std::string_view name) {
   if (name == "drop") return FaultKind::kDropAnswer;
@@ -37,6 +38,7 @@ std::optional<FaultKind> FaultKindNamed(std::string_view name) {
   if (name == "noise") return FaultKind::kNoiseBefore;
   if (name == "late") return FaultKind::kLateAnswer;
   if (name == "wrong-length") return FaultKind::kWrongLength;
+  if (name == "hang-up") return FaultKind::kHangUp;
   return std::nullopt;
 }
 

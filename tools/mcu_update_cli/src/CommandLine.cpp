@@ -1,17 +1,22 @@
 #include "mcu_update_cli/CommandLine.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
-#include <string_view>
 
-#include "Protocol.h"
+#include "UpdateLibrary.h"
+#include "mcu_update_cli/ExitStatus.h"
 
 namespace kmr4150::updater {
 namespace {
 
 constexpr unsigned kMaxRetries = 100;
 constexpr std::uint64_t kLeastFlashSize = mcu::kApplicationOffset;
-
-ParsedCommandLine Failure(std::string error) { return {std::nullopt, std::move(error)}; }
+constexpr std::uint64_t kLargestFlashSize = mcu::UpdateLibrary::kLargestFlash;
+// Where the options' texts begin in --help, and the width its paragraphs are wrapped to.
+constexpr std::size_t kHelpColumn = 22;
+constexpr std::size_t kHelpWidth = 80;
+constexpr std::size_t kStatusColumn = 8;
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {
@@ -19,68 +24,151 @@ bool ParseNumber(std::string_view text, Number& value) {
   return error == std::errc{} && end == text.data() + text.size();
 }
 
+std::optional<std::string> SetDevice(std::string_view value, UpdaterOptions& options) {
+  if (value.empty()) return "--device needs a path";
+  options.devicePath = std::string(value);
+  return std::nullopt;
+}
+
+std::optional<std::string> SetRetries(std::string_view value, UpdaterOptions& options) {
+  if (!ParseNumber(value, options.retries) || options.retries > kMaxRetries) {
+    return "--retries needs a number from 0 to 100";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SetFlashSize(std::string_view value, UpdaterOptions& options) {
+  std::uint64_t size = 0;
+  if (!ParseNumber(value, size) || size < kLeastFlashSize || size > kLargestFlashSize) {
+    return "--flash-size needs a number of bytes from 65536 to 16777216";
+  }
+  options.flashSize = static_cast<std::uint32_t>(size);
+  return std::nullopt;
+}
+
+template <bool UpdaterOptions::*kFlag>
+std::optional<std::string> SetFlag(std::string_view, UpdaterOptions& options) {
+  options.*kFlag = true;
+  return std::nullopt;
+}
+
+constexpr std::array kOptionSpecs{
+    OptionSpec{"--device", "", "PATH",
+               "serial device of the MCU (default: the built-in port, COM5 of the board)",
+               SetDevice},
+    OptionSpec{"--retries", "", "N",
+               "try a failed block again up to N times (default 0, at most 100)", SetRetries},
+    OptionSpec{"--flash-size", "", "BYTES",
+               "the MCU's flash size; a larger image is refused before the MCU is touched "
+               "(default " KMR_MCU_FLASH_SIZE_TEXT ")",
+               SetFlashSize},
+    OptionSpec{"--info", "", "",
+               "print what the MCU says of itself and change nothing; with IMAGE, also whether "
+               "the MCU already runs it",
+               SetFlag<&UpdaterOptions::showInfo>},
+    OptionSpec{"--json", "", "",
+               "print one JSON report on standard output at the end, whatever the outcome",
+               SetFlag<&UpdaterOptions::json>},
+    OptionSpec{"--quiet", "-q", "", "print failures only", SetFlag<&UpdaterOptions::quiet>},
+    OptionSpec{"--help", "-h", "", "print this text and exit", SetFlag<&UpdaterOptions::showHelp>},
+};
+
+const OptionSpec* Find(std::string_view argument) {
+  const auto found =
+      std::find_if(kOptionSpecs.begin(), kOptionSpecs.end(), [argument](const OptionSpec& spec) {
+        return argument == spec.name || (!spec.alias.empty() && argument == spec.alias);
+      });
+  return found != kOptionSpecs.end() ? &*found : nullptr;
+}
+
+// `text` in lines of at most kHelpWidth columns, its first line going on from `column`, the
+// others indented by `indent` spaces.
+std::string Wrapped(std::string_view text, std::size_t column, std::size_t indent) {
+  std::string result;
+  for (bool first = true; !text.empty(); first = false) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    if (!first && column + 1 + word.size() > kHelpWidth) {
+      result += '\n' + std::string(indent, ' ');
+      column = indent;
+    } else if (!first) {
+      result += ' ';
+      ++column;
+    }
+    result += word;
+    column += word.size();
+  }
+  return result;
+}
+
+ParsedCommandLine Refused(std::string error, bool json) {
+  return {std::nullopt, std::move(error), json};
+}
+
 }  // namespace
 
-const char* UsageText() {
-  return "usage: kmr4150-mcu-update [options] IMAGE\n"
-         "       kmr4150-mcu-update [--device PATH] --info\n"
-         "Replaces the KMR4150 MCU's firmware with IMAGE, a raw copy of its flash from "
-         "0x08000000.\n"
-         "  --device PATH       serial device of the MCU (default: the built-in port, COM5 of "
-         "the board)\n"
-         "  --retries N         try a failed block again up to N times (default 0, at most 100)\n"
-         "  --flash-size BYTES  the MCU's flash size; a larger image is refused before the MCU\n"
-         "                      is touched (default " KMR_MCU_FLASH_SIZE_TEXT
-         ")\n"
-         "  --info              print what the MCU says of itself and change nothing\n"
-         "  --quiet             print failures only\n"
-         "Progress goes to standard error: a bar on a terminal, a line per phase elsewhere.\n"
-         "Ctrl+C stops after the block in flight; running the update again resumes it.\n"
-         "Exit status: 0 updated; 2 bad arguments; 3 image refused; 4 no connection;\n"
-         "5 update mode or erase failed; 6 write failed; 7 verify failed; 8 finish failed;\n"
-         "9 restart failed; 130 interrupted.\n";
+std::span<const OptionSpec> OptionSpecs() { return kOptionSpecs; }
+
+std::string UsageText() {
+  std::string text =
+      "usage: kmr4150-mcu-update [options] IMAGE\n"
+      "       kmr4150-mcu-update [--device PATH] [--json] --info [IMAGE]\n"
+      "Replaces the KMR4150 MCU's firmware with IMAGE, a raw copy of its flash from 0x08000000.\n";
+  for (const OptionSpec& spec : kOptionSpecs) {
+    std::string left = "  ";
+    if (!spec.alias.empty()) left.append(spec.alias).append(", ");
+    left += spec.name;
+    if (!spec.valueName.empty()) left.append(" ").append(spec.valueName);
+    if (left.size() + 1 >= kHelpColumn) {
+      left.append("\n").append(kHelpColumn, ' ');
+    } else {
+      left.resize(kHelpColumn, ' ');
+    }
+    text += left + Wrapped(spec.help, kHelpColumn, kHelpColumn) + '\n';
+  }
+  text += Wrapped(
+              "Progress goes to standard error: a bar on a terminal, a line per phase elsewhere. "
+              "Ctrl+C stops after the block in flight and says where the MCU stands; running the "
+              "update again starts it over from the erase and writes every block.",
+              0, 0) +
+          '\n';
+  text += "Exit status:\n";
+  for (const ExitStatus& status : ExitStatuses()) {
+    std::string code = "  " + std::to_string(status.code);
+    code.resize(kStatusColumn, ' ');
+    text += code + Wrapped(status.meaning, kStatusColumn, kStatusColumn) + '\n';
+  }
+  return text;
 }
 
 ParsedCommandLine ParseCommandLine(std::span<const char* const> arguments) {
+  const bool json = std::any_of(arguments.begin(), arguments.end(), [](const char* argument) {
+    return std::string_view(argument) == "--json";
+  });
   UpdaterOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view arg = arguments[i];
-    if (arg == "--help" || arg == "-h") {
-      options.showHelp = true;
-      return {options, {}};
-    }
-    if (arg == "--info") {
-      options.showInfo = true;
-      continue;
-    }
-    if (arg == "--quiet" || arg == "-q") {
-      options.quiet = true;
-      continue;
-    }
-    if (arg == "--device" || arg == "--retries" || arg == "--flash-size") {
-      if (i + 1 == arguments.size()) return Failure(std::string(arg) + " needs a value");
-      const std::string_view value = arguments[++i];
-      if (arg == "--device") {
-        if (value.empty()) return Failure("--device needs a path");
-        options.devicePath = value;
-      } else if (arg == "--retries") {
-        if (!ParseNumber(value, options.retries) || options.retries > kMaxRetries) {
-          return Failure("--retries needs a number from 0 to 100");
-        }
-      } else if (!ParseNumber(value, options.flashSize) || options.flashSize < kLeastFlashSize) {
-        return Failure("--flash-size needs a number of bytes, at least 65536");
+    if (const OptionSpec* spec = Find(arg)) {
+      std::string_view value;
+      if (!spec->valueName.empty()) {
+        if (i + 1 == arguments.size()) return Refused(std::string(arg) + " needs a value", json);
+        value = arguments[++i];
       }
+      if (std::optional<std::string> error = spec->apply(value, options)) {
+        return Refused(std::move(*error), json);
+      }
+      if (options.showHelp) return {options, {}, json};
       continue;
     }
-    if (arg.size() > 1 && arg.front() == '-') return Failure("unknown option " + std::string(arg));
-    if (!options.imagePath.empty()) return Failure("only one image can be given");
+    if (arg.size() > 1 && arg.front() == '-') {
+      return Refused("unknown option " + std::string(arg), json);
+    }
+    if (!options.imagePath.empty()) return Refused("only one image can be given", json);
     options.imagePath = arg;
   }
-  if (options.showInfo && !options.imagePath.empty()) {
-    return Failure("--info takes no image");
-  }
-  if (!options.showInfo && options.imagePath.empty()) return Failure("no image given");
-  return {options, {}};
+  if (!options.showInfo && options.imagePath.empty()) return Refused("no image given", json);
+  return {options, {}, json};
 }
 
 }  // namespace kmr4150::updater

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "KMR4150_MCU_Update.h"
-#include "Protocol.h"
+#include "UpdateLibrary.h"
+#include "mcu_update_cli/McuStanding.h"
 
 namespace kmr4150::updater {
 namespace {
@@ -45,8 +45,7 @@ constexpr std::array kMcuFailures{
                  "the MCU did not accept the finish command"},
     KnownFailure{UpdateStep::kFinish, kMcuFinishStateQueryFailed,
                  "the MCU did not report its finish state"},
-    KnownFailure{UpdateStep::kReboot, kMcuRebootRefused,
-                 "the MCU did not accept the restart (the new firmware is written)"},
+    KnownFailure{UpdateStep::kReboot, kMcuRebootRefused, "the MCU did not accept the restart"},
 };
 
 std::string BlockText(std::uint32_t block) {
@@ -79,71 +78,24 @@ std::string ImageMessage(const UpdateOutcome& outcome, const UpdateSubject& subj
     case kMcuLoadNotARegularFile:
       return "cannot load " + path + ": not a regular file";
     case kMcuLoadTooLarge:
-      return path + " is larger than 16 MiB, which no MCU of the family holds";
+      return path + " is " + std::to_string(outcome.imageSize) +
+             " bytes, more than the MCU's flash of " + std::to_string(subject.flashSize) +
+             " bytes; the MCU was not touched";
     default:
       return "cannot load " + path + " (code " + std::to_string(outcome.code) + ")";
   }
 }
 
-std::string CheckMessage(const UpdateOutcome& outcome, const UpdateSubject& subject) {
-  if (outcome.code == kImageLargerThanFlash) {
-    return subject.imagePath + " is " + std::to_string(outcome.imageSize) +
-           " bytes, more than the MCU's flash of " + std::to_string(subject.flashSize) +
-           " bytes; the MCU was not touched";
-  }
+std::string CheckMessage(const UpdateSubject& subject) {
   return subject.imagePath +
          " has no application area (nothing beyond its first 65536 bytes); the MCU was not "
          "touched";
 }
 
-std::string InterruptionMessage(const UpdateOutcome& outcome) {
-  const std::string blocks =
-      std::to_string(outcome.pass.blocksDone) + " of " + std::to_string(outcome.pass.blocksTotal);
-  std::string state;
-  switch (outcome.failedStep) {
-    case UpdateStep::kLoadImage:
-    case UpdateStep::kCheckImage:
-    case UpdateStep::kConnect:
-    case UpdateStep::kEnterUpdateModeAndErase:
-      state = "the MCU was not touched";
-      break;
-    case UpdateStep::kWrite:
-      state = "the MCU is in update mode with its flash erased and " + blocks +
-              " blocks written; it has no complete firmware";
-      break;
-    case UpdateStep::kVerify:
-      state = "the MCU is in update mode with the new firmware written and " + blocks +
-              " blocks verified; the update is not finished";
-      break;
-    case UpdateStep::kFinish:
-      state =
-          "the MCU is in update mode with the new firmware written and verified; the "
-          "update is not finished";
-      break;
-    case UpdateStep::kReboot:
-      state = "the update is finished but the MCU was not restarted";
-      break;
-  }
-  return "interrupted, the link is closed: " + state + ". Run the update again to resume.";
-}
-
-}  // namespace
-
-std::string FailureMessage(const UpdateOutcome& outcome, const UpdateSubject& subject) {
-  if (outcome.interrupted) return InterruptionMessage(outcome);
-  switch (outcome.failedStep) {
-    case UpdateStep::kLoadImage:
-      return ImageMessage(outcome, subject);
-    case UpdateStep::kCheckImage:
-      return CheckMessage(outcome, subject);
-    case UpdateStep::kConnect:
-      return outcome.code == kMcuConnectNoThread
-                 ? "cannot start the receive thread for " + subject.devicePath
-                 : CannotOpen(subject.devicePath, outcome.systemError);
-    default:
-      break;
-  }
+// The failure's own words: what went wrong, with the library's code.
+std::string StepMessage(const UpdateOutcome& outcome) {
   std::string message = std::string(Describe(outcome.failedStep)) + " failed: ";
+  if (outcome.hangUpError) return message + HangUpText(*outcome.hangUpError);
   bool known = false;
   for (const KnownFailure& failure : kMcuFailures) {
     if (failure.step == outcome.failedStep && failure.code == outcome.code) {
@@ -156,9 +108,39 @@ std::string FailureMessage(const UpdateOutcome& outcome, const UpdateSubject& su
   return message + " (code " + std::to_string(outcome.code) + ")";
 }
 
-int ExitCodeFor(const UpdateOutcome& outcome) {
+}  // namespace
+
+std::string HangUpText(int error) {
+  std::string text = "the serial line hung up";
+  if (error != 0) text += std::string(" (") + std::strerror(error) + ")";
+  return text;
+}
+
+std::string FailureMessage(const UpdateOutcome& outcome, const UpdateSubject& subject) {
+  std::string message;
+  if (outcome.interrupted) {
+    message = "interrupted, the link is closed";
+  } else if (outcome.failedStep == UpdateStep::kLoadImage) {
+    return ImageMessage(outcome, subject);
+  } else if (outcome.failedStep == UpdateStep::kCheckImage) {
+    return CheckMessage(subject);
+  } else if (outcome.failedStep == UpdateStep::kConnect) {
+    return outcome.code == kMcuConnectNoThread
+               ? "cannot start the receive thread for " + subject.devicePath
+               : CannotOpen(subject.devicePath, outcome.systemError);
+  } else {
+    message = StepMessage(outcome);
+  }
+  const McuStanding standing = StandingAfter(outcome);
+  message.append(": ").append(standing.description).append(".");
+  if (!standing.advice.empty()) message.append(" ").append(standing.advice);
+  return message;
+}
+
+ExitCode ExitCodeFor(const UpdateOutcome& outcome) {
   if (outcome.succeeded) return kExitSuccess;
   if (outcome.interrupted) return kExitInterrupted;
+  if (outcome.hangUpError) return kExitLineHungUp;
   switch (outcome.failedStep) {
     case UpdateStep::kLoadImage:
     case UpdateStep::kCheckImage:

@@ -5,17 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-
-#include "KMR4150_MCU_Update.h"
-#include "Protocol.h"
-#include "UpdateLibrary.h"
 
 namespace kmr4150::updater {
 namespace {
-
-constexpr std::uint64_t kApplicationOffset = mcu::kApplicationOffset;
-constexpr std::uint64_t kBlockLength = mcu::kBlockLength;
 
 // Codes after which trying the same block again can help: the MCU did not take the block,
 // or the read-back did not come or came damaged.
@@ -23,26 +17,6 @@ bool MayRetry(UpdateStep step, int code) {
   if (step == UpdateStep::kWrite) return code == kMcuBlockRefused;
   return step == UpdateStep::kVerify &&
          (code == kMcuBlockReadBackFailed || code == kMcuBlockRefused);
-}
-
-UpdateOutcome Failed(UpdateStep step, int code) {
-  UpdateOutcome outcome;
-  outcome.failedStep = step;
-  outcome.code = code;
-  return outcome;
-}
-
-UpdateOutcome Interrupted(UpdateStep step) {
-  UpdateOutcome outcome = Failed(step, 0);
-  outcome.interrupted = true;
-  return outcome;
-}
-
-UpdateOutcome Succeeded() {
-  UpdateOutcome outcome;
-  outcome.succeeded = true;
-  outcome.code = 1;
-  return outcome;
 }
 
 std::uint64_t FileSize(const std::string& path) {
@@ -61,116 +35,141 @@ int WhyCannotOpen(const std::string& path) {
 }  // namespace
 
 UpdateOutcome UpdateDriver::Run(const std::string& imagePath) {
-  UpdateOutcome outcome = RunSteps(imagePath);
+  outcome_ = UpdateOutcome{};
+  connected_ = false;
+  outcome_.succeeded = RunSteps(imagePath);
+  if (!outcome_.succeeded) {
+    progress_.StepFailed(outcome_.failedStep);
+    if (!outcome_.interrupted) outcome_.hangUpError = library_.HangUpError();
+  }
+  if (settings_.askMcu && connected_ && !outcome_.hangUpError) {
+    outcome_.mcuAfter = library_.QueryMcuInformation();
+  }
   // Closes the link if one was opened and frees the image either way.
-  MCU_Update_Disconnect();
-  outcome.imageSize = FileSize(imagePath);
-  if (!outcome.succeeded) progress_.StepFailed(outcome.failedStep);
-  return outcome;
+  library_.Disconnect();
+  return outcome_;
 }
 
-UpdateOutcome UpdateDriver::RunSteps(const std::string& imagePath) {
-  const auto step = [this](UpdateStep current, int result) -> bool {
-    if (result == 1) progress_.StepFinished(current);
-    return result == 1;
-  };
+bool UpdateDriver::RunStep(UpdateStep step, int result, int success) {
+  if (result != success) return Fail(step, result);
+  progress_.StepFinished(step);
+  return true;
+}
 
+bool UpdateDriver::Fail(UpdateStep step, int code) {
+  outcome_.failedStep = step;
+  outcome_.code = code;
+  return false;
+}
+
+bool UpdateDriver::Interrupt(UpdateStep step) {
+  outcome_.interrupted = true;
+  return Fail(step, 0);
+}
+
+UpdateOutcome UpdateDriver::Load(const std::string& imagePath) {
+  outcome_ = UpdateOutcome{};
+  outcome_.succeeded = LoadImage(imagePath);
+  if (!outcome_.succeeded) progress_.StepFailed(outcome_.failedStep);
+  return outcome_;
+}
+
+bool UpdateDriver::LoadImage(const std::string& imagePath) {
+  outcome_.imageSize = FileSize(imagePath);
   progress_.StepStarted(UpdateStep::kLoadImage);
-  char version[9] = {};
-  if (const int result = MCU_Update_LoadBinFile(imagePath.c_str(), version, sizeof version);
-      !step(UpdateStep::kLoadImage, result)) {
-    UpdateOutcome outcome = Failed(UpdateStep::kLoadImage, result);
-    if (result == kMcuLoadCannotOpen) outcome.systemError = WhyCannotOpen(imagePath);
-    return outcome;
+  std::array<char, mcu::kVersionLength + 1> version{};
+  const int loaded = library_.LoadBinFile(imagePath.c_str(), version.data(),
+                                          static_cast<std::int32_t>(version.size()));
+  if (!RunStep(UpdateStep::kLoadImage, loaded)) {
+    if (loaded == kMcuLoadCannotOpen) outcome_.systemError = WhyCannotOpen(imagePath);
+    return false;
   }
-  progress_.StepStarted(UpdateStep::kCheckImage);
-  if (const int result = MCU_Update_Start(); result != kMcuPassStarted) {
-    return Failed(UpdateStep::kCheckImage, result);
+  // The library leaves the buffer alone for an image too short to hold a version text.
+  if (outcome_.imageSize > mcu::kInfoBlockOffset + mcu::kVersionLength) {
+    outcome_.imageVersion = version.data();
   }
-  // A larger image would leave the MCU erased and half written.
-  if (FileSize(imagePath) > flashSize_) {
-    return Failed(UpdateStep::kCheckImage, kImageLargerThanFlash);
-  }
-  step(UpdateStep::kCheckImage, 1);
-  const std::uint64_t image = FileSize(imagePath);
-  const std::uint64_t bytesTotal = image > kApplicationOffset ? image - kApplicationOffset : 0;
-
-  if (StopRequested()) return Interrupted(UpdateStep::kConnect);
-  progress_.StepStarted(UpdateStep::kConnect);
-  if (const int result = MCU_Update_Connect(); !step(UpdateStep::kConnect, result)) {
-    UpdateOutcome outcome = Failed(UpdateStep::kConnect, result);
-    outcome.systemError = mcu::TheUpdateLibrary().Link().LastOpenError();
-    return outcome;
-  }
-  if (StopRequested()) return Interrupted(UpdateStep::kEnterUpdateModeAndErase);
-  progress_.StepStarted(UpdateStep::kEnterUpdateModeAndErase);
-  if (const int result = MCU_Update_EnterUpdateModeAndEraseFlash();
-      !step(UpdateStep::kEnterUpdateModeAndErase, result)) {
-    return Failed(UpdateStep::kEnterUpdateModeAndErase, result);
-  }
-  if (UpdateOutcome write = RunPass(UpdateStep::kWrite, bytesTotal); !write.succeeded) return write;
-  if (UpdateOutcome verify = RunPass(UpdateStep::kVerify, bytesTotal); !verify.succeeded)
-    return verify;
-
-  if (StopRequested()) return Interrupted(UpdateStep::kFinish);
-  progress_.StepStarted(UpdateStep::kFinish);
-  if (const int result = MCU_Update_Finish(); !step(UpdateStep::kFinish, result)) {
-    return Failed(UpdateStep::kFinish, result);
-  }
-  if (StopRequested()) return Interrupted(UpdateStep::kReboot);
-  progress_.StepStarted(UpdateStep::kReboot);
-  if (const int result = MCU_Update_Reboot(); !step(UpdateStep::kReboot, result)) {
-    return Failed(UpdateStep::kReboot, result);
-  }
-  return Succeeded();
+  return true;
 }
 
-UpdateOutcome UpdateDriver::RunPass(UpdateStep step, std::uint64_t bytesTotal) {
+bool UpdateDriver::RunSteps(const std::string& imagePath) {
+  if (!LoadImage(imagePath)) return false;
+  progress_.StepStarted(UpdateStep::kCheckImage);
+  if (!RunStep(UpdateStep::kCheckImage, library_.Start(), kMcuPassStarted)) return false;
+  const std::uint64_t bytes = outcome_.imageSize > mcu::kApplicationOffset
+                                  ? outcome_.imageSize - mcu::kApplicationOffset
+                                  : 0;
+  outcome_.blocksTotal =
+      static_cast<std::uint32_t>((bytes + mcu::kBlockLength - 1) / mcu::kBlockLength);
+
+  if (StopRequested()) return Interrupt(UpdateStep::kConnect);
+  progress_.StepStarted(UpdateStep::kConnect);
+  if (const int result = library_.Connect(); !RunStep(UpdateStep::kConnect, result)) {
+    outcome_.systemError = library_.LastOpenError();
+    return false;
+  }
+  connected_ = true;
+  if (settings_.askMcu) outcome_.mcuBefore = library_.QueryMcuInformation();
+
+  if (StopRequested()) return Interrupt(UpdateStep::kEnterUpdateModeAndErase);
+  progress_.StepStarted(UpdateStep::kEnterUpdateModeAndErase);
+  if (!RunStep(UpdateStep::kEnterUpdateModeAndErase, library_.EnterUpdateModeAndEraseFlash())) {
+    return false;
+  }
+  if (!RunPass(UpdateStep::kWrite) || !RunPass(UpdateStep::kVerify)) return false;
+
+  if (StopRequested()) return Interrupt(UpdateStep::kFinish);
+  progress_.StepStarted(UpdateStep::kFinish);
+  if (!RunStep(UpdateStep::kFinish, library_.Finish())) return false;
+  if (StopRequested()) return Interrupt(UpdateStep::kReboot);
+  progress_.StepStarted(UpdateStep::kReboot);
+  return RunStep(UpdateStep::kReboot, library_.Reboot());
+}
+
+bool UpdateDriver::RunPass(UpdateStep step) {
   const bool writing = step == UpdateStep::kWrite;
+  std::uint32_t& blocksDone = writing ? outcome_.blocksWritten : outcome_.blocksVerified;
+  const std::uint64_t bytesTotal = outcome_.imageSize - mcu::kApplicationOffset;
+  if (StopRequested()) return Interrupt(step);
+  progress_.StepStarted(step);
+  if (const int result = writing ? library_.Start() : library_.CheckStart();
+      result != kMcuPassStarted) {
+    return Fail(step, result);
+  }
+  const auto passFinished = [this, writing](int* percent) {
+    return writing ? library_.IsUpdateFinish(percent) : library_.IsCheckFinish(percent);
+  };
   PassProgress progress;
   progress.bytesTotal = bytesTotal;
-  progress.blocksTotal = static_cast<std::uint32_t>((bytesTotal + kBlockLength - 1) / kBlockLength);
-  const auto stopped = [&](int code, bool interrupted) {
-    UpdateOutcome outcome = interrupted ? Interrupted(step) : Failed(step, code);
-    if (!interrupted) outcome.failedBlock = progress.blocksDone;
-    outcome.pass = progress;
-    return outcome;
-  };
-  if (StopRequested()) return stopped(0, true);
-  progress_.StepStarted(step);
-  if (const int result = writing ? MCU_Update_Start() : MCU_Update_Check_Start();
-      result != kMcuPassStarted) {
-    return Failed(step, result);
-  }
-  const auto passFinished = [writing](int* percent) {
-    return writing ? MCU_Update_IsUpdateFinish(percent) : MCU_Update_IsCheckFinish(percent);
-  };
+  progress.blocksTotal = outcome_.blocksTotal;
   int percent = 0;
   while (passFinished(&percent) != kMcuPassComplete) {
-    if (StopRequested()) return stopped(0, true);
-    if (const int result = RunBlockWithRetries(step, progress.blocksDone);
-        result != kMcuBlockDone) {
-      return stopped(result, false);
+    if (StopRequested()) return Interrupt(step);
+    if (const int result = RunBlockWithRetries(step, blocksDone); result != kMcuBlockDone) {
+      outcome_.failedBlock = blocksDone;
+      return Fail(step, result);
     }
-    ++progress.blocksDone;
+    progress.blocksDone = ++blocksDone;
     progress.bytesDone =
-        std::min<std::uint64_t>(std::uint64_t{progress.blocksDone} * kBlockLength, bytesTotal);
+        std::min<std::uint64_t>(std::uint64_t{blocksDone} * mcu::kBlockLength, bytesTotal);
     passFinished(&percent);
     progress.percent = percent;
     progress_.PassProgressed(step, progress);
   }
   progress_.StepFinished(step);
-  return Succeeded();
+  return true;
 }
 
 int UpdateDriver::RunBlockWithRetries(UpdateStep step, std::uint32_t block) {
-  const auto attempt = [step] {
-    return step == UpdateStep::kWrite ? MCU_Update_DoUpdate() : MCU_Update_DoCheck();
+  const auto attempt = [this, step] {
+    return step == UpdateStep::kWrite ? library_.DoUpdate() : library_.DoCheck();
   };
   int result = attempt();
-  for (unsigned retry = 1; result != kMcuBlockDone && retry <= retries_ && MayRetry(step, result);
+  // Once the line has hung up every attempt fails at once.
+  for (unsigned retry = 1; result != kMcuBlockDone && retry <= settings_.retries &&
+                           MayRetry(step, result) && !library_.HangUpError();
        ++retry) {
     progress_.BlockRetried(step, block, static_cast<int>(retry), result);
+    ++outcome_.retries;
     result = attempt();
   }
   return result;

@@ -24,4 +24,26 @@ std::string_view Describe(UpdateStep step) {
   return "Updating";
 }
 
+std::string_view NameOf(UpdateStep step) {
+  switch (step) {
+    case UpdateStep::kLoadImage:
+      return "load_image";
+    case UpdateStep::kCheckImage:
+      return "check_image";
+    case UpdateStep::kConnect:
+      return "connect";
+    case UpdateStep::kEnterUpdateModeAndErase:
+      return "enter_update_mode_and_erase";
+    case UpdateStep::kWrite:
+      return "write";
+    case UpdateStep::kVerify:
+      return "verify";
+    case UpdateStep::kFinish:
+      return "finish";
+    case UpdateStep::kReboot:
+      return "restart";
+  }
+  return "update";
+}
+
 }  // namespace kmr4150::updater

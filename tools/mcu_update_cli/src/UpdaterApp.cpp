@@ -1,12 +1,14 @@
 #include "mcu_update_cli/UpdaterApp.h"
 
-#include "LibraryOverrides.h"
-#include "UpdateLibrary.h"
 #include "mcu_update_cli/CommandLine.h"
+#include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/FailureReport.h"
-#include "mcu_update_cli/McuInfo.h"
+#include "mcu_update_cli/ImageDigest.h"
+#include "mcu_update_cli/McuText.h"
+#include "mcu_update_cli/PhaseLog.h"
 #include "mcu_update_cli/ProgressBar.h"
 #include "mcu_update_cli/UpdateDriver.h"
+#include "mcu_update_cli/UpdateReport.h"
 
 namespace kmr4150::updater {
 namespace {
@@ -23,34 +25,133 @@ class SilentProgress final : public ProgressSink {
   void StepFailed(UpdateStep) override {}
 };
 
-int ShowInfo(const UpdaterStreams& streams) {
-  mcu::UpdateLibrary& library = mcu::TheUpdateLibrary();
-  const std::string device = mcu::SerialDevicePath();
+ReportedImage ImageOf(const std::string& path, const UpdateOutcome& outcome) {
+  ReportedImage image{path, outcome.imageSize, std::nullopt, outcome.imageVersion};
+  if (const std::optional<ImageDigest> digest = DigestOfImage(path)) {
+    image.size = digest->size;
+    image.sha256 = digest->sha256;
+  }
+  return image;
+}
+
+// The MCU runs the image when it runs its application and reports the image's version text
+// as the version of its firmware.
+bool RunsImage(const mcu::McuInformation& information, const std::optional<std::string>& version) {
+  return version && !version->empty() && information.modeResult == 1 && information.mode == 0 &&
+         information.deviceInfoResult == 1 && information.deviceInfo[1] == *version;
+}
+
+class Updater {
+ public:
+  Updater(const UpdaterOptions& options, const UpdaterStreams& streams,
+          const UpdaterEnvironment& environment)
+      : options_(options),
+        streams_(streams),
+        environment_(environment),
+        library_({.devicePath = options.devicePath ? options.devicePath : environment.defaultDevice,
+                  .clock = environment.clock,
+                  .flashSize = options.flashSize}) {}
+
+  int Update(const std::atomic<bool>& stopRequested);
+  int ShowInfo();
+
+ private:
+  UpdateSubject Subject() const {
+    return {options_.imagePath, library_.DevicePath(), options_.flashSize};
+  }
+  // Says `message` on the stream it belongs to and returns `status`.
+  ExitCode Say(ExitCode status, const std::string& message) const;
+
+  const UpdaterOptions& options_;
+  const UpdaterStreams& streams_;
+  const UpdaterEnvironment& environment_;
+  mcu::UpdateLibrary library_;
+};
+
+ExitCode Updater::Say(ExitCode status, const std::string& message) const {
+  if (status != kExitSuccess) {
+    streams_.err << kProgramName << ": " << message << '\n';
+  } else if (!options_.quiet) {
+    // With --json standard output holds the report alone.
+    (options_.json ? streams_.err : streams_.out) << message << '\n';
+  }
+  return status;
+}
+
+int Updater::Update(const std::atomic<bool>& stopRequested) {
+  ProgressBar bar(streams_.err, streams_.errIsTerminal);
+  SilentProgress silent;
+  PhaseLog phases(options_.quiet ? static_cast<ProgressSink&>(silent) : bar, environment_.now);
+  UpdateDriver driver(library_, phases, {.retries = options_.retries, .askMcu = options_.json},
+                      stopRequested);
+  const UpdateOutcome outcome = driver.Run(options_.imagePath);
+  const ReportResult result{ExitCodeFor(outcome),
+                            outcome.succeeded ? "MCU firmware updated from " + options_.imagePath
+                                              : FailureMessage(outcome, Subject())};
+  Say(result.status, result.message);
+  if (options_.json) {
+    streams_.out << UpdateReport(outcome, phases.Phases(), library_.DevicePath(),
+                                 ImageOf(options_.imagePath, outcome), result);
+  }
+  return result.status;
+}
+
+int Updater::ShowInfo() {
+  const std::string device = library_.DevicePath();
+  std::optional<ReportedImage> image;
+  std::optional<mcu::McuInformation> information;
+  const auto report = [&](ExitCode status, const std::string& message) {
+    const std::optional<bool> runs =
+        image && information ? std::optional<bool>(RunsImage(*information, image->version))
+                             : std::nullopt;
+    if (options_.json) {
+      streams_.out << InfoReport(device, information, image, runs, {status, message});
+    } else if (status == kExitSuccess) {
+      streams_.out << "Device: " << device << '\n';
+      PrintMcuInformation(*information, streams_.out);
+      if (image) {
+        streams_.out << "Image: " << image->path << ", version "
+                     << (image->version ? Printable(*image->version) : "(none)") << '\n'
+                     << "Runs the image: " << (*runs ? "yes" : "no") << '\n';
+      }
+    }
+    return status == kExitSuccess ? kExitSuccess : Say(status, message);
+  };
+
+  if (!options_.imagePath.empty()) {
+    SilentProgress silent;
+    const std::atomic<bool> neverStopped{false};
+    UpdateDriver loader(library_, silent, {}, neverStopped);
+    const UpdateOutcome loaded = loader.Load(options_.imagePath);
+    image = ImageOf(options_.imagePath, loaded);
+    if (!loaded.succeeded) return report(ExitCodeFor(loaded), FailureMessage(loaded, Subject()));
+  }
   UpdateOutcome connect;
   connect.failedStep = UpdateStep::kConnect;
-  connect.code = library.Connect();
+  connect.code = library_.Connect();
   if (connect.code != kMcuConnected) {
-    connect.systemError = library.Link().LastOpenError();
-    streams.err << kProgramName << ": " << FailureMessage(connect, {{}, device, 0}) << '\n';
-    return kExitNoConnection;
+    connect.systemError = library_.LastOpenError();
+    return report(kExitNoConnection, FailureMessage(connect, Subject()));
   }
-  streams.out << "Device: " << device << '\n';
-  const bool answered = PrintMcuInfo(library.Commands(), streams.out);
-  library.Disconnect();
-  if (!answered) {
-    streams.err << kProgramName << ": the MCU on " << device << " does not answer\n";
-    return kExitNoConnection;
+  information = library_.QueryMcuInformation();
+  const std::optional<int> hangUp = library_.HangUpError();
+  library_.Disconnect();
+  if (hangUp)
+    return report(kExitLineHungUp, "the MCU on " + device + " is gone: " + HangUpText(*hangUp));
+  if (information->modeResult != 1) {
+    return report(kExitNoConnection, "the MCU on " + device + " does not answer");
   }
-  return kExitSuccess;
+  return report(kExitSuccess, "the MCU on " + device + " answered");
 }
 
 }  // namespace
 
 int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& streams,
-               const std::atomic<bool>& stopRequested) {
+               const std::atomic<bool>& stopRequested, const UpdaterEnvironment& environment) {
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   if (!parsed.options) {
     streams.err << kProgramName << ": " << parsed.error << '\n' << UsageText();
+    if (parsed.jsonRequested) streams.out << RefusalReport({kExitUsage, parsed.error});
     return kExitUsage;
   }
   const UpdaterOptions& options = *parsed.options;
@@ -58,21 +159,8 @@ int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& str
     streams.out << UsageText();
     return kExitSuccess;
   }
-  if (!options.devicePath.empty()) mcu::OverrideSerialDevicePath(options.devicePath);
-  if (options.showInfo) return ShowInfo(streams);
-
-  ProgressBar bar(streams.err, streams.errIsTerminal);
-  SilentProgress silent;
-  UpdateDriver driver(options.quiet ? static_cast<ProgressSink&>(silent) : bar, options.retries,
-                      options.flashSize, stopRequested);
-  const UpdateOutcome outcome = driver.Run(options.imagePath);
-  if (outcome.succeeded) {
-    if (!options.quiet) streams.out << "MCU firmware updated from " << options.imagePath << '\n';
-    return kExitSuccess;
-  }
-  const UpdateSubject subject{options.imagePath, mcu::SerialDevicePath(), options.flashSize};
-  streams.err << kProgramName << ": " << FailureMessage(outcome, subject) << '\n';
-  return ExitCodeFor(outcome);
+  Updater updater(options, streams, environment);
+  return options.showInfo ? updater.ShowInfo() : updater.Update(stopRequested);
 }
 
 }  // namespace kmr4150::updater

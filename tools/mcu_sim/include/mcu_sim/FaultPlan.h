@@ -15,6 +15,7 @@ enum class FaultKind {
   kNoiseBefore,  // stray bytes go out between the previous frame and the answer
   kLateAnswer,   // the answer goes out only after `lateBy`
   kWrongLength,  // the answer's payload is left empty
+  kHangUp,       // the request is carried out, then the MCU vanishes: the line hangs up unanswered
 };
 
 // One fault, applied to the answers of requests firstRequest .. firstRequest + requests - 1

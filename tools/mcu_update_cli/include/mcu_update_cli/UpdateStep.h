@@ -16,6 +16,9 @@ enum class UpdateStep {
   kReboot,
 };
 
+// "Writing", as the progress and the messages name it.
 std::string_view Describe(UpdateStep step);
+// "write", as the JSON report names it.
+std::string_view NameOf(UpdateStep step);
 
 }  // namespace kmr4150::updater

@@ -1,22 +1,39 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <span>
+#include <string>
+
+#include "UpdateLibrary.h"
 
 namespace kmr4150::updater {
 
-// Where the updater writes: results on `out`, progress and failures on `err`.
+// Where the updater writes: results (and the JSON report) on `out`, progress and failures on
+// `err`.
 struct UpdaterStreams {
   std::ostream& out;
   std::ostream& err;
   bool errIsTerminal = false;  // progress bar in place rather than a line per phase
 };
 
+// What the machine gives the updater; a test chooses its own.
+struct UpdaterEnvironment {
+  // The device when no --device is given; none: the library's built-in port.
+  std::optional<std::string> defaultDevice;
+  // The library's clock; null: the real one.
+  mcu::Clock* clock = nullptr;
+  // Times the phases in the JSON report.
+  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+};
+
 // The whole command-line updater short of the process: parses the arguments (without the
 // program name), runs the update or the --info query and reports. `stopRequested` (set by
 // Ctrl+C) ends an update after the block in flight. Returns the exit status.
 int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& streams,
-               const std::atomic<bool>& stopRequested);
+               const std::atomic<bool>& stopRequested, const UpdaterEnvironment& environment = {});
 
 }  // namespace kmr4150::updater

@@ -1,0 +1,111 @@
+#pragma once
+
+// The update library as a C++ object, for programs that build it in (the command-line updater,
+// the tests, the benchmarks). Each UpdateLibrary is one complete library: its own serial link,
+// receive thread, image and passes, built with its options. Its first thirteen methods are the
+// exported functions of KMR4150_MCU_Update.h, with the same arguments, results and rules; the
+// exports are these methods on one instance with the default options. No method throws: what
+// cannot be had (memory, a thread) turns into the failure the export documents.
+//
+// Beyond the exports it tells why the port could not be opened or why the line was lost, and
+// asks the MCU what it says of itself.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "FirmwareImage.h"
+#include "KMR4150_MCU_Update.h"
+
+namespace kmr4150::mcu {
+
+class Clock;
+
+// What the MCU says of itself through the queries that change nothing. Each result is the
+// command's own: 1 answered, 0 an answer of the wrong shape (or no memory to keep it), -1 no
+// link, -4 no answer in time.
+struct McuInformation {
+  std::int32_t modeResult = 0;
+  std::int32_t mode = -1;  // 0 the MCU runs its application, 1 it is in update mode
+  // The rest is asked only when the mode query was answered.
+  std::int32_t deviceInfoResult = 0;
+  // Five fields of at most 8, 8, 16, 16 and 16 bytes, each up to its first zero byte. The
+  // second holds the version text of the firmware the MCU runs (the 8 bytes its flash holds at
+  // kInfoBlockOffset).
+  std::array<std::string, 5> deviceInfo;
+  std::int32_t deviceTextResult = 0;
+  std::string deviceText;  // at most 16 bytes, up to its first zero byte
+  std::int32_t finishStateResult = 0;
+  std::uint8_t finishState = 0;
+};
+
+class UpdateLibrary {
+ public:
+  // Larger than any flash of the MCU family by far: the exports' limit.
+  static constexpr std::uint32_t kLargestFlash = 16 * 1024 * 1024;
+
+  struct Options {
+    // The serial device of the MCU; none: the built-in one (BuiltInSerialDevice()).
+    std::optional<std::string> devicePath;
+    // Times the start handshake, the fixed pauses and the answer waits; null: the real clock.
+    // The caller keeps it alive as long as the library.
+    Clock* clock = nullptr;
+    // An image larger than this is refused by the loads with kMcuLoadTooLarge, before the MCU is
+    // touched.
+    std::uint32_t flashSize = kLargestFlash;
+  };
+
+  // The device the exports open: /dev/ttyS4 (COM5) unless the build set KMR_MCU_SERIAL_DEVICE.
+  static const char* BuiltInSerialDevice() noexcept;
+
+  // Allocates nothing: the link, the slots and the session are made on first use.
+  UpdateLibrary() noexcept;
+  explicit UpdateLibrary(Options options) noexcept;
+  // Disconnects.
+  ~UpdateLibrary();
+  UpdateLibrary(const UpdateLibrary&) = delete;
+  UpdateLibrary& operator=(const UpdateLibrary&) = delete;
+
+  // The device this library opens.
+  std::string DevicePath() const;
+
+  // The exported functions (MCU_Update_Connect ... MCU_Update_Reboot).
+  std::int32_t Connect() noexcept;
+  void Disconnect() noexcept;
+  std::int32_t LoadBinFile(const char* path, char* version, std::int32_t versionSize) noexcept;
+  std::int32_t LoadBinFileW(const char16_t* path, char16_t* version,
+                            std::int32_t versionSize) noexcept;
+  std::int32_t EnterUpdateModeAndEraseFlash() noexcept;
+  std::int32_t Start() noexcept;
+  std::int32_t DoUpdate() noexcept;
+  std::int32_t IsUpdateFinish(int* percent) noexcept;
+  std::int32_t CheckStart() noexcept;
+  std::int32_t DoCheck() noexcept;
+  std::int32_t IsCheckFinish(int* percent) noexcept;
+  std::int32_t Finish() noexcept;
+  std::int32_t Reboot() noexcept;
+
+  // The system's error number of the last Connect that could not open the port (ENOENT,
+  // EBUSY, EACCES, ...), else 0.
+  int LastOpenError() const noexcept;
+  // Set once the line of the last Connect has hung up: the device vanished, its far end closed,
+  // or a write to it failed. The system's error number (usually EIO), 0 when it gave none.
+  // Every command has failed at once since; a Disconnect is no hang-up.
+  std::optional<int> HangUpError() const noexcept;
+  // Asks the MCU's mode, device information, device text and finish state over the link.
+  McuInformation QueryMcuInformation() noexcept;
+
+ private:
+  struct Parts;
+  // Makes the parts on first use; throws when they cannot be had.
+  Parts& Made() const;
+
+  Options options_;
+  mutable std::once_flag madeFlag_;
+  mutable std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace kmr4150::mcu

@@ -1,0 +1,49 @@
+// The report's image checksum against the published SHA-256 test vectors, with inputs that end
+// on each side of the padding's block boundary.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mcu_update_cli/Sha256.h"
+
+namespace kmr4150::updater {
+namespace {
+
+std::string DigestOf(const std::string& text, std::size_t pieces = 1) {
+  Sha256 hash;
+  const std::size_t step = text.size() / pieces + 1;
+  for (std::size_t at = 0; at < text.size(); at += step) {
+    const std::string piece = text.substr(at, step);
+    hash.Add(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
+  }
+  return hash.HexDigest();
+}
+
+TEST(Sha256Test, KnownDigests) {
+  struct Case {
+    std::string input;
+    const char* digest;
+  };
+  const std::vector<Case> cases{
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      // 56 bytes: the length no longer fits the block, padding takes a second one.
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqr"
+       "lmnopqrsmnopqrstnopqrstu",
+       "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+      {std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 20));
+    EXPECT_EQ(DigestOf(c.input), c.digest);
+    EXPECT_EQ(DigestOf(c.input, 7), c.digest) << "added in pieces";
+  }
+}
+
+}  // namespace
+}  // namespace kmr4150::updater

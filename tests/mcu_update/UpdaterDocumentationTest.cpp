@@ -1,0 +1,172 @@
+// The updater's options and exit statuses have one source, the tables behind --help; the
+// manual page and the README must say the same, and the manual page must name every field
+// of the JSON reports.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "mcu_update_cli/CommandLine.h"
+#include "mcu_update_cli/ExitStatus.h"
+#include "mcu_update_cli/UpdateReport.h"
+
+namespace kmr4150::updater {
+namespace {
+
+std::string ReadSource(const std::string& path) {
+  std::ifstream file(std::string(KMR_SOURCE_DIR) + "/" + path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The lines of a manual page section, from its .SH line to the next one.
+std::string ManSection(const std::string& page, const std::string& title) {
+  const std::size_t start = page.find(".SH " + title + "\n");
+  if (start == std::string::npos) return "";
+  const std::size_t end = page.find("\n.SH ", start + 1);
+  return page.substr(start, end - start);
+}
+
+// The items of a section: what follows each .TP, its tag line first.
+std::vector<std::vector<std::string>> TaggedItems(const std::string& section) {
+  std::vector<std::vector<std::string>> items;
+  std::istringstream lines(section);
+  for (std::string line; std::getline(lines, line);) {
+    if (line == ".TP") {
+      items.emplace_back();
+    } else if (!items.empty() && line.rfind(".SH", 0) != 0 && line.rfind(".PP", 0) != 0) {
+      items.back().push_back(line);
+    }
+  }
+  return items;
+}
+
+// A roff line as it reads: a font macro's arguments (quoted ones whole) run together, the
+// escapes of the dash undone and font changes dropped.
+std::string Plain(const std::string& line) {
+  std::string text = line;
+  std::smatch macro;
+  if (std::regex_match(line, macro, std::regex(R"(\.(?:B|I|BR|BI|IR|RB|RI) (.*))"))) {
+    text.clear();
+    const std::string arguments = macro[1];
+    const std::regex argument(R"re("([^"]*)"|(\S+))re");
+    for (auto it = std::sregex_iterator(arguments.begin(), arguments.end(), argument);
+         it != std::sregex_iterator(); ++it) {
+      text += (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+    }
+  }
+  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+  return std::regex_replace(text, std::regex(R"(\\f[BIR])"), "");
+}
+
+std::string Collapsed(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"(\s+)"), " ");
+}
+
+struct DocumentedOption {
+  std::string alias;
+  std::string valueName;
+  bool operator==(const DocumentedOption&) const = default;
+};
+
+TEST(UpdaterDocumentationTest, TheManualPageListsTheOptionsOfHelp) {
+  std::map<std::string, DocumentedOption> fromTable;
+  for (const OptionSpec& spec : OptionSpecs()) {
+    std::string value(spec.valueName);
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    fromTable[std::string(spec.name)] = {std::string(spec.alias), value};
+    EXPECT_NE(UsageText().find(spec.name), std::string::npos) << spec.name;
+  }
+  std::map<std::string, DocumentedOption> fromPage;
+  const std::string options = ManSection(ReadSource("docs/man/kmr4150-mcu-update.1"), "OPTIONS");
+  ASSERT_FALSE(options.empty());
+  for (const std::vector<std::string>& item : TaggedItems(options)) {
+    ASSERT_FALSE(item.empty());
+    const std::string tag = Plain(item.front());  // "--device path", "-q, --quiet"
+    std::smatch match;
+    ASSERT_TRUE(
+        std::regex_match(tag, match, std::regex(R"((?:(-[a-z]), )?(--[a-z-]+)(?: (\w+))?)")))
+        << tag;
+    fromPage[match[2]] = {match[1], match[3]};
+  }
+  EXPECT_EQ(fromPage, fromTable);
+}
+
+TEST(UpdaterDocumentationTest, TheManualPageListsTheExitStatusesOfHelp) {
+  const std::string statuses =
+      ManSection(ReadSource("docs/man/kmr4150-mcu-update.1"), "EXIT STATUS");
+  std::map<int, std::string> fromPage;
+  for (const std::vector<std::string>& item : TaggedItems(statuses)) {
+    ASSERT_GE(item.size(), 2u);
+    std::string text;
+    for (std::size_t i = 1; i < item.size(); ++i) text += Plain(item[i]) + " ";
+    fromPage[std::stoi(Plain(item.front()))] = Collapsed(text);
+  }
+  std::map<int, std::string> fromTable;
+  for (const ExitStatus& status : ExitStatuses()) {
+    fromTable[status.code] =
+        std::string(status.meaning) + "; name " + std::string(status.name) + " ";
+    EXPECT_NE(UsageText().find(std::string(status.meaning)), std::string::npos) << status.meaning;
+  }
+  EXPECT_EQ(fromPage, fromTable);
+}
+
+TEST(UpdaterDocumentationTest, TheReadmeNamesTheOptionsAndStatuses) {
+  const std::string readme = Collapsed(ReadSource("README.md"));
+  EXPECT_NE(readme.find("Exit status: " + ExitStatusSummary()), std::string::npos)
+      << ExitStatusSummary();
+  for (const OptionSpec& spec : OptionSpecs()) {
+    EXPECT_TRUE(std::regex_search(readme, std::regex("[\\s`]" + std::string(spec.name) + "\\b")))
+        << spec.name;
+  }
+}
+
+// Every key of the reports, nested ones too.
+void CollectKeys(const nlohmann::json& value, std::set<std::string>& keys) {
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) {
+      keys.insert(key);
+      CollectKeys(member, keys);
+    }
+  } else if (value.is_array()) {
+    for (const auto& element : value) CollectKeys(element, keys);
+  }
+}
+
+TEST(UpdaterDocumentationTest, TheManualPageNamesEveryFieldOfTheReports) {
+  UpdateOutcome outcome;
+  mcu::McuInformation answered;
+  answered.modeResult = 1;
+  answered.mode = 0;
+  answered.deviceInfoResult = 1;
+  outcome.mcuBefore = answered;
+  mcu::McuInformation unanswered;
+  unanswered.modeResult = -4;
+  outcome.mcuAfter = unanswered;
+  const PhaseLog::Phase phases[] = {{UpdateStep::kLoadImage}};
+  std::set<std::string> keys;
+  const ReportedImage image{"image.bin", 70000, "ab", "V1"};
+  CollectKeys(nlohmann::json::parse(
+                  UpdateReport(outcome, phases, "/dev/ttyS4", image, {kExitWriteFailed, "m"})),
+              keys);
+  CollectKeys(nlohmann::json::parse(
+                  InfoReport("/dev/ttyS4", outcome.mcuBefore, image, true, {kExitSuccess, "m"})),
+              keys);
+  CollectKeys(nlohmann::json::parse(RefusalReport({kExitUsage, "m"})), keys);
+
+  const std::string section =
+      Plain(ManSection(ReadSource("docs/man/kmr4150-mcu-update.1"), "JSON REPORT"));
+  for (const std::string& key : keys) {
+    EXPECT_TRUE(std::regex_search(section, std::regex("\\b" + key + "\\b"))) << key;
+  }
+}
+
+}  // namespace
+}  // namespace kmr4150::updater

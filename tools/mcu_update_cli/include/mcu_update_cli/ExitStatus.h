@@ -1,0 +1,37 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kmr4150::updater {
+
+// Exit status of the updater.
+enum ExitCode : int {
+  kExitSuccess = 0,
+  kExitUsage = 2,
+  kExitBadImage = 3,
+  kExitNoConnection = 4,
+  kExitEraseFailed = 5,
+  kExitWriteFailed = 6,
+  kExitVerifyFailed = 7,
+  kExitFinishFailed = 8,
+  kExitRebootFailed = 9,
+  kExitLineHungUp = 10,
+  kExitInterrupted = 130,  // as a shell reports a process ended by SIGINT
+};
+
+// One exit status as --help, the manual page and the JSON report name it.
+struct ExitStatus {
+  ExitCode code;
+  std::string_view name;     // in the JSON report: "write_failed"
+  std::string_view meaning;  // in --help and the manual page: "write failed"
+};
+
+// Every exit status, in ascending order.
+std::span<const ExitStatus> ExitStatuses();
+const ExitStatus& ExitStatusOf(ExitCode code);
+// "0 updated; 2 bad arguments; ...; 130 interrupted."
+std::string ExitStatusSummary();
+
+}  // namespace kmr4150::updater

@@ -1,0 +1,43 @@
+#pragma once
+
+// The JSON reports of --json: one document on standard output whatever the outcome. The manual
+// page documents every field.
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "UpdateLibrary.h"
+#include "mcu_update_cli/ExitStatus.h"
+#include "mcu_update_cli/ImageDigest.h"
+#include "mcu_update_cli/PhaseLog.h"
+#include "mcu_update_cli/UpdateDriver.h"
+
+namespace kmr4150::updater {
+
+struct ReportResult {
+  ExitCode status = kExitSuccess;
+  std::string message;  // what the updater says of the outcome
+};
+
+// The image as the reports name it.
+struct ReportedImage {
+  std::string path;
+  std::uint64_t size = 0;
+  std::optional<std::string> sha256;   // none when the file could not be read
+  std::optional<std::string> version;  // none when the image is too short to hold one
+};
+
+// Each returns the document and a line end.
+std::string UpdateReport(const UpdateOutcome& outcome, std::span<const PhaseLog::Phase> phases,
+                         const std::string& device, const ReportedImage& image,
+                         const ReportResult& result);
+// --info; `image` and `runsImage` when an image was given.
+std::string InfoReport(const std::string& device,
+                       const std::optional<mcu::McuInformation>& information,
+                       const std::optional<ReportedImage>& image, std::optional<bool> runsImage,
+                       const ReportResult& result);
+// A command line that was refused.
+std::string RefusalReport(const ReportResult& result);
+
+}  // namespace kmr4150::updater

@@ -1,0 +1,42 @@
+#include "mcu_update_cli/ExitStatus.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kmr4150::updater {
+namespace {
+
+constexpr std::array kExitStatuses{
+    ExitStatus{kExitSuccess, "updated", "updated (with --info: the MCU answered)"},
+    ExitStatus{kExitUsage, "bad_arguments", "bad arguments"},
+    ExitStatus{kExitBadImage, "image_refused", "image refused"},
+    ExitStatus{kExitNoConnection, "no_connection", "no connection (or no answer to --info)"},
+    ExitStatus{kExitEraseFailed, "erase_failed", "update mode or erase failed"},
+    ExitStatus{kExitWriteFailed, "write_failed", "write failed"},
+    ExitStatus{kExitVerifyFailed, "verify_failed", "verify failed"},
+    ExitStatus{kExitFinishFailed, "finish_failed", "finish failed"},
+    ExitStatus{kExitRebootFailed, "restart_failed", "restart failed"},
+    ExitStatus{kExitLineHungUp, "line_hung_up", "the serial line hung up"},
+    ExitStatus{kExitInterrupted, "interrupted", "interrupted"},
+};
+
+}  // namespace
+
+std::span<const ExitStatus> ExitStatuses() { return kExitStatuses; }
+
+const ExitStatus& ExitStatusOf(ExitCode code) {
+  const auto found = std::find_if(kExitStatuses.begin(), kExitStatuses.end(),
+                                  [code](const ExitStatus& status) { return status.code == code; });
+  return found != kExitStatuses.end() ? *found : kExitStatuses[1];
+}
+
+std::string ExitStatusSummary() {
+  std::string summary;
+  for (const ExitStatus& status : kExitStatuses) {
+    if (!summary.empty()) summary += "; ";
+    summary += std::to_string(status.code) + " " + std::string(status.meaning);
+  }
+  return summary + ".";
+}
+
+}  // namespace kmr4150::updater

@@ -1,0 +1,106 @@
+#include "mcu_update_cli/UpdateReport.h"
+
+#include <nlohmann/json.hpp>
+
+#include "mcu_update_cli/McuStanding.h"
+#include "mcu_update_cli/McuText.h"
+
+namespace kmr4150::updater {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kFormat = "kmr4150-mcu-update 1";
+
+Json Optional(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+Json McuJson(const std::optional<mcu::McuInformation>& information) {
+  if (!information) return nullptr;
+  if (information->modeResult != 1) return {{"answered", false}, {"code", information->modeResult}};
+  Json fields = nullptr;
+  Json version = nullptr;
+  if (information->deviceInfoResult == 1) {
+    fields = Json::array();
+    for (const std::string& field : information->deviceInfo) fields.push_back(Printable(field));
+    version = Printable(information->deviceInfo[1]);
+  }
+  return {
+      {"answered", true},
+      {"mode", ModeName(information->mode)},
+      {"mode_code", information->mode},
+      {"device_information", fields},
+      {"firmware_version", version},
+      {"device_text", information->deviceTextResult == 1 ? Json(Printable(information->deviceText))
+                                                         : Json(nullptr)},
+      {"finish_state",
+       information->finishStateResult == 1 ? Json(information->finishState) : Json(nullptr)}};
+}
+
+Json ImageJson(const ReportedImage& image) {
+  return {{"path", image.path},
+          {"size", image.size},
+          {"sha256", Optional(image.sha256)},
+          {"version", image.version ? Json(Printable(*image.version)) : Json(nullptr)}};
+}
+
+Json ResultJson(const ReportResult& result) {
+  return {{"status", static_cast<int>(result.status)},
+          {"name", ExitStatusOf(result.status).name},
+          {"message", result.message}};
+}
+
+// Paths and MCU texts may hold bytes that are no UTF-8; they are replaced rather than refused.
+std::string Dumped(const Json& document) {
+  return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::string UpdateReport(const UpdateOutcome& outcome, std::span<const PhaseLog::Phase> phases,
+                         const std::string& device, const ReportedImage& image,
+                         const ReportResult& result) {
+  Json phaseList = Json::array();
+  for (const PhaseLog::Phase& phase : phases) {
+    const char* ending = phase.done ? "done" : (outcome.interrupted ? "interrupted" : "failed");
+    phaseList.push_back({{"phase", NameOf(phase.step)},
+                         {"result", ending},
+                         {"duration_ms", phase.duration.count()}});
+  }
+  const McuStanding standing = StandingAfter(outcome);
+  return Dumped({{"format", kFormat},
+                 {"command", "update"},
+                 {"device", device},
+                 {"image", ImageJson(image)},
+                 {"mcu_before", McuJson(outcome.mcuBefore)},
+                 {"mcu_after", McuJson(outcome.mcuAfter)},
+                 {"phases", phaseList},
+                 {"blocks",
+                  {{"total", outcome.blocksTotal},
+                   {"written", outcome.blocksWritten},
+                   {"verified", outcome.blocksVerified}}},
+                 {"retries", outcome.retries},
+                 {"result", ResultJson(result)},
+                 {"mcu_state",
+                  {{"state", standing.state},
+                   {"description", standing.description},
+                   {"advice", standing.advice.empty() ? Json(nullptr) : Json(standing.advice)}}}});
+}
+
+std::string InfoReport(const std::string& device,
+                       const std::optional<mcu::McuInformation>& information,
+                       const std::optional<ReportedImage>& image, std::optional<bool> runsImage,
+                       const ReportResult& result) {
+  return Dumped({{"format", kFormat},
+                 {"command", "info"},
+                 {"device", device},
+                 {"mcu", McuJson(information)},
+                 {"image", image ? ImageJson(*image) : Json(nullptr)},
+                 {"runs_image", runsImage ? Json(*runsImage) : Json(nullptr)},
+                 {"result", ResultJson(result)}});
+}
+
+std::string RefusalReport(const ReportResult& result) {
+  return Dumped({{"format", kFormat}, {"command", nullptr}, {"result", ResultJson(result)}});
+}
+
+}  // namespace kmr4150::updater

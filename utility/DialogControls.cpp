@@ -151,9 +151,6 @@ QFont DialogControls::DialogFont() {
 void DialogControls::Build(const DialogTemplate& dialogTemplate, QWidget& host) {
   BuildControls(dialogTemplate, host);
   host.resize(DialogUnits(host.font()).ToPixels(dialogTemplate.cx, dialogTemplate.cy));
-  if (dialogTemplate.caption != nullptr) {
-    host.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
-  }
 }
 
 void DialogControls::BuildControls(const DialogTemplate& dialogTemplate, QWidget& host) {

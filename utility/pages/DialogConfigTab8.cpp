@@ -46,7 +46,7 @@ CDialogConfigTab8::CDialogConfigTab8(QWidget& parent, const Platform& platform)
           EventRelay(), platform.clock,
           [this](const std::vector<notify::Notification>& batch) { OnNotifications(batch); }) {}
 
-CDialogConfigTab8::~CDialogConfigTab8() {
+void CDialogConfigTab8::OnCloseDialog() {
   RegisterSystemAlarmCallBackFunction(nullptr);
   RegisterKeyCallBackFunction(nullptr);
   notifications_.Detach();

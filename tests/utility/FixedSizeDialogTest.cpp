@@ -11,8 +11,8 @@ namespace {
 
 using FixedSizeDialogTest = UtilityFixture;
 
-constexpr Qt::WindowFlags kMaximising = Qt::WindowMaximizeButtonHint |
-                                        Qt::WindowFullscreenButtonHint;
+constexpr Qt::WindowFlags kMaximising =
+    Qt::WindowMaximizeButtonHint | Qt::WindowFullscreenButtonHint;
 
 // Both windows ask for no maximise and are held to their template's size on this platform.
 TEST_F(FixedSizeDialogTest, WindowsAskForNoMaximiseAndHoldTheirTemplateSize) {

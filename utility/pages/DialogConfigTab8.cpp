@@ -88,8 +88,7 @@ void CDialogConfigTab8::OnNotifications(const std::vector<notify::Notification>&
 void CDialogConfigTab8::OnSleepKey(const LocalTime& stamp) {
   AddEventLines({EventLine(stamp, QStringLiteral("Sleep Key"))});
   if (power_.Suspend()) {
-    AddEventLines(
-        {EventLine(clock_.Now(), QStringLiteral("The system is suspended."))});
+    AddEventLines({EventLine(clock_.Now(), QStringLiteral("The system is suspended."))});
   } else {
     messageBoxes_.Show(this, QStringLiteral("Suspend Failed!!!"));
   }

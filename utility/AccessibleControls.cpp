@@ -56,7 +56,6 @@ class AccessibleComboBox final : public QAccessibleWidget {
       Combo().showPopup();
     }
   }
-  QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
   QComboBox& Combo() const { return *static_cast<QComboBox*>(widget()); }

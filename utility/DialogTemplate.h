@@ -61,32 +61,17 @@ enum class LabelFor {
   kControlBelow,  // the control right under it, and nothing on its row
 };
 
-// The name assistive technology gives a control that no label names.
+// A control's name for assistive technology, as its template gives it.
 struct AccessibleName {
   const char* text;
 };
 
 struct DialogControl {
-  // A control that the code refers to: its kind comes with its id.
+  // A control that the code refers to: its kind comes with its id. The template names it
+  // itself where no label names it or where its text alone would not tell it from another.
   template <ControlKind Kind>
   constexpr DialogControl(ControlId<Kind> controlId, int left, int top, int width, int height,
-                          const char* controlText = nullptr)
-      : id(controlId.value),
-        kind(Kind),
-        x(left),
-        y(top),
-        cx(width),
-        cy(height),
-        text(controlText) {}
-  // A control that the code refers to and that the template names itself, where no label
-  // names it or where its text alone would not tell it from another.
-  template <ControlKind Kind>
-  constexpr DialogControl(ControlId<Kind> controlId, int left, int top, int width, int height,
-                          AccessibleName name)
-      : DialogControl(controlId, left, top, width, height, nullptr, name) {}
-  template <ControlKind Kind>
-  constexpr DialogControl(ControlId<Kind> controlId, int left, int top, int width, int height,
-                          const char* controlText, AccessibleName name)
+                          const char* controlText = nullptr, AccessibleName name = {nullptr})
       : id(controlId.value),
         kind(Kind),
         x(left),
@@ -95,6 +80,10 @@ struct DialogControl {
         cy(height),
         text(controlText),
         accessibleName(name.text) {}
+  template <ControlKind Kind>
+  constexpr DialogControl(ControlId<Kind> controlId, int left, int top, int width, int height,
+                          AccessibleName name)
+      : DialogControl(controlId, left, top, width, height, nullptr, name) {}
   // A static that nothing refers to.
   constexpr DialogControl(ControlKind controlKind, int left, int top, int width, int height,
                           const char* controlText = nullptr,

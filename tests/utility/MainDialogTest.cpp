@@ -124,14 +124,19 @@ TEST_F(MainDialogTest, LoadDefaultRestoresTheDeviceButRereadsNoPage) {
   EXPECT_EQ(gps, 1) << "the changed setting is back at its default";
 }
 
-TEST_F(MainDialogTest, ClosingTheWindowDisconnectsThenWithdrawsTheNotifications) {
+TEST_F(MainDialogTest, ClosingTheWindowWithdrawsTheNotificationsThenDisconnectsLast) {
+  // Every page built and busy, so that any page that still reaches the device as it goes
+  // shows up after Disconnect.
   Start();
+  for (int index = 1; index < dialog->PageCount(); ++index) SelectTab(index);
+  timers.Advance(300);
   sim::ClearJournal();
   SetAppMainWindow(nullptr);
   dialog.reset();
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"Disconnect", "RegisterBatteryCallBackFunction",
+
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"RegisterBatteryCallBackFunction",
                                                "RegisterSystemAlarmCallBackFunction",
-                                               "RegisterKeyCallBackFunction"}));
+                                               "RegisterKeyCallBackFunction", "Disconnect"}));
 }
 
 TEST_F(MainDialogTest, StatusTextGoesToTheMainWindowOnly) {

@@ -79,7 +79,7 @@ void CDialogConfigTab6::OnControlsBuilt() {
   OnClicked(kClear, &CDialogConfigTab6::OnClear);
 }
 
-CDialogConfigTab6::~CDialogConfigTab6() {
+void CDialogConfigTab6::OnCloseDialog() {
   RegisterBatteryCallBackFunction(nullptr);
   notifications_.Detach();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and the threaded parts (update library, simulated board and MCU) again with ThreadSanitizer;
-# then runs each fuzz target of the update side for a few seconds from its corpus.
+# then runs each fuzz target for a few seconds from its corpus.
 # Warnings are errors here (a user's own build only shows them). The first build's tests also
 # install it into a staging directory and check the installed tree.
 set -euo pipefail

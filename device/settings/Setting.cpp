@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "ShownText.h"
+#include "Utf8.h"
+
 namespace kmr4150::settings {
 namespace {
 
@@ -93,6 +96,8 @@ std::optional<std::string> Problem(const Setting& setting, const Value& value) {
       if (text != nullptr && text->find('\0') != std::string::npos) {
         return std::string("holds a NUL character");
       }
+      // A profile is JSON, whose texts are UTF-8: a board's text of other bytes has no form there.
+      if (text != nullptr && !IsUtf8(*text)) return std::string("holds bytes that are not UTF-8");
       if (text != nullptr && text->size() > setting.maxBytes) {
         return "too long: " + std::to_string(text->size()) + " bytes, at most " +
                std::to_string(setting.maxBytes);
@@ -108,7 +113,7 @@ std::optional<std::string> Problem(const Setting& setting, const Value& value) {
 }
 
 std::string DisplayValue(const Setting& setting, const Value& value) {
-  if (const auto* text = std::get_if<std::string>(&value)) return '"' + *text + '"';
+  if (const auto* text = std::get_if<std::string>(&value)) return '"' + ShownText(*text) + '"';
   const std::int32_t number = std::get<std::int32_t>(value);
   if (setting.kind == SettingKind::kChoice) {
     if (const Choice* choice = FindCode(setting, number)) return std::string(choice->name);

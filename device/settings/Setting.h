@@ -59,8 +59,8 @@ std::string Expectation(const Setting& setting);
 // Why value cannot be set (without the key), or nullopt when it can.
 std::optional<std::string> Problem(const Setting& setting, const Value& value);
 
-// The value as a profile writes it, for messages: a choice's name, a number, a quoted text.
-// A code outside the list shows as its number.
+// The value as a profile writes it, for messages: a choice's name, a number, a quoted text
+// (escaped and cut as ShownText does). A code outside the list shows as its number.
 std::string DisplayValue(const Setting& setting, const Value& value);
 
 }  // namespace kmr4150::settings

@@ -1,73 +1,15 @@
 // kmr4150-settings in-process on the simulated board: dump, apply, diff, their reports and
 // exit statuses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "ConnectedBoard.h"
 #include "KMR4150SimControl.h"
 #include "OtherValues.h"
-#include "settings_cli/Profile.h"
-#include "settings_cli/SettingsApp.h"
+#include "SettingsAppTest.h"
 
 namespace kmr4150::settings {
 namespace {
 
-class ApplyTest : public test::ConnectedBoard {
- protected:
-  void SetUp() override {
-    test::ConnectedBoard::SetUp();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kmr4150-settings-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    test::ConnectedBoard::TearDown();
-  }
-
-  struct Run {
-    int status;
-    std::string out;
-    std::string err;
-  };
-  static Run Command(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunSettingsApp(args, out, err);
-    return {status, out.str(), err.str()};
-  }
-
-  std::string WriteFile(const std::string& name, const std::string& content) const {
-    const auto path = (dir_ / name).string();
-    std::ofstream(path) << content;
-    return path;
-  }
-
-  std::string Profile(const Json& settings) const {
-    return WriteFile("profile.json", Json{{"settings", settings}}.dump());
-  }
-
-  // The settings section of a dump of the board as it is now.
-  static Json DumpedSettings() {
-    const Run run = Command({"dump"});
-    EXPECT_EQ(run.status, kExitDone) << run.err;
-    return Json::parse(run.out).at("settings");
-  }
-
-  static std::vector<std::string> SetterCalls() {
-    std::vector<std::string> calls;
-    for (const auto& entry : sim::Journal()) {
-      if (entry.function.starts_with("Set")) calls.push_back(entry.function);
-    }
-    return calls;
-  }
-
-  std::filesystem::path dir_;
-};
+using ApplyTest = test::SettingsAppTest;
 
 TEST_F(ApplyTest, DumpAppliedToABoardWithOtherValuesMakesThemEqualAndASecondApplyChangesNothing) {
   ASSERT_TRUE(test::ChangeEverySetting());

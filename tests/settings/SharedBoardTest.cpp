@@ -1,19 +1,23 @@
 // One simulated board across processes: kmr4150-settings runs as its own program, and with
-// KMR4150_SIM_STATE naming a file every run sees what the last one left.
+// KMR4150_SIM_STATE naming a file every run sees what the last one left. The board lock is a
+// file of the test's own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileSizeLimit.h"
+#include "files/FileLock.h"
 
 extern char** environ;
 
@@ -29,6 +33,7 @@ class SharedBoardTest : public ::testing::Test {
            ("kmr4150-shared-board-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     state_ = (dir_ / "board.json").string();
+    lock_ = (dir_ / "board.lock").string();
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
@@ -38,8 +43,8 @@ class SharedBoardTest : public ::testing::Test {
     std::string err;
   };
 
-  // Runs kmr4150-settings with args; with shared, on the state file. Output goes through a file
-  // so that concurrent runs need no pipes.
+  // Runs kmr4150-settings with args; with shared, on the state file. Output goes through files
+  // (outPath and outPath.err) so that concurrent runs need no pipes.
   Run Settings(std::vector<std::string> args, bool shared = true) const {
     const std::string outPath = (dir_ / ("out-" + std::to_string(++runs_))).string();
     pid_t pid = Start(args, shared, outPath);
@@ -53,9 +58,13 @@ class SharedBoardTest : public ::testing::Test {
     argv.push_back(nullptr);
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-      if (!std::string_view(*e).starts_with("KMR4150_SIM_STATE=")) env.emplace_back(*e);
+      const std::string_view entry(*e);
+      if (!entry.starts_with("KMR4150_SIM_STATE=") && !entry.starts_with("KMR4150_BOARD_LOCK=")) {
+        env.emplace_back(*e);
+      }
     }
     if (shared) env.push_back("KMR4150_SIM_STATE=" + state_);
+    env.push_back("KMR4150_BOARD_LOCK=" + lock_);
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -71,14 +80,17 @@ class SharedBoardTest : public ::testing::Test {
     return pid;
   }
 
+  static std::string Content(const std::string& path) {
+    std::stringstream content;
+    content << std::ifstream(path).rdbuf();
+    return content.str();
+  }
+
   static Run Finish(pid_t pid, const std::string& outPath) {
     int status = 0;
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-    std::stringstream out;
-    out << std::ifstream(outPath).rdbuf();
-    std::stringstream err;
-    err << std::ifstream(outPath + ".err").rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.str(), err.str()};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Content(outPath),
+            Content(outPath + ".err")};
   }
 
   std::string Profile(const Json& settings) const {
@@ -95,6 +107,7 @@ class SharedBoardTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::string state_;
+  std::string lock_;
   mutable int runs_ = 0;
 };
 
@@ -174,6 +187,76 @@ TEST_F(SharedBoardTest, AChangeThatCannotBeSavedIsReportedAsAFailedCall) {
   const Json settings = Dumped();
   EXPECT_EQ(settings.at("gps"), "disable");
   EXPECT_EQ(settings.at("apn"), "before");
+// Both change one setter's group (SetWWANControl takes wwan1, its wake-up and wwan2): each
+// apply reads the group, changes its member and writes the whole group back.
+TEST_F(SharedBoardTest, TwoAppliesAtOnceOnOneGroupLoseNoChange) {
+  constexpr int kRounds = 100;
+  for (int round = 0; round < kRounds; ++round) {
+    const char* wanted = round % 2 == 0 ? "disable" : "enable";
+    const std::string first = Profile({{"wwan1", wanted}});
+    const std::string second = Profile({{"wwan2", wanted}});
+    const std::string firstOut = (dir_ / "first").string();
+    const std::string secondOut = (dir_ / "second").string();
+    const pid_t firstPid = Start({"apply", first}, true, firstOut);
+    const pid_t secondPid = Start({"apply", second}, true, secondOut);
+    const Run firstRun = Finish(firstPid, firstOut);
+    const Run secondRun = Finish(secondPid, secondOut);
+    ASSERT_EQ(firstRun.status, 0) << "round " << round << "\n" << firstRun.err;
+    ASSERT_EQ(secondRun.status, 0) << "round " << round << "\n" << secondRun.err;
+    const Json settings = Dumped();
+    ASSERT_EQ(settings.at("wwan1"), wanted) << "round " << round;
+    ASSERT_EQ(settings.at("wwan2"), wanted) << "round " << round;
+  }
+}
+
+TEST_F(SharedBoardTest, ApplyWaitsForTheBoardLockSayingSoWhileCheckAndDiffDoNot) {
+  files::FileLock held = files::FileLock::Acquire(lock_, std::chrono::seconds(1));
+  ASSERT_TRUE(held.Held()) << held.Reason();
+  const std::string profile = Profile({{"gps", "disable"}});
+  const std::string out = (dir_ / "waiting").string();
+  const pid_t pid = Start({"apply", profile}, true, out);
+
+  const std::string notice =
+      "kmr4150-settings: waiting for the board lock " + lock_ + ", held by another program\n";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (Content(out + ".err") != notice && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(Content(out + ".err"), notice);
+  // Reading alone needs no lock.
+  EXPECT_EQ(Settings({"diff", profile}).out, "gps: board enable, profile disable\n");
+  EXPECT_EQ(Settings({"apply", profile, "--check"}).status, 0);
+  EXPECT_EQ(Dumped().at("gps"), "enable") << "written while another held the lock";
+
+  held.Release();
+  const Run run = Finish(pid, out);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "gps: enable -> disable\nChanged 1 setting.\n");
+  EXPECT_EQ(Dumped().at("gps"), "disable");
+}
+
+TEST_F(SharedBoardTest, BoardLockNotGrantedStopsApplyWithStatus4NamingTheLock) {
+  std::filesystem::create_symlink(dir_ / "elsewhere.lock", lock_);
+  const std::string profile = Profile({{"gps", "disable"}});
+  const std::string reason =
+      "cannot open the lock " + lock_ + ": it is a symbolic link; nothing written";
+  const Run text = Settings({"apply", profile});
+  EXPECT_EQ(text.status, 4);
+  EXPECT_EQ(text.err, "kmr4150-settings: " + reason + "\n");
+  const Run json = Settings({"apply", profile, "--json"});
+  EXPECT_EQ(json.status, 4);
+  const Json report = Json::parse(json.out);
+  EXPECT_FALSE(report.at("changed"));
+  EXPECT_EQ(report.at("failure"), (Json{{"message", reason}, {"already_written", Json::array()}}));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "elsewhere.lock"));
+  EXPECT_EQ(Dumped().at("gps"), "enable");
+}
+
+TEST_F(SharedBoardTest, UnreadableFileLeavesTheBoardAtItsDefaults) {
+  std::ofstream(state_) << "{ not json";
+  EXPECT_EQ(Dumped().at("apn"), "internet");
+  ASSERT_EQ(Settings({"apply", Profile({{"apn", "mended"}})}).status, 0);
+  EXPECT_EQ(Dumped().at("apn"), "mended");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Drives the simulated board of a running program from outside, through the socket the
 // board listens on when KMR4150_SIM_SOCKET names it:
 //   kmr4150-board [--socket PATH] COMMAND [ARGUMENT...]
+//   kmr4150-board --help | --version
 // Prints the board's answer; exits with 0 when the board answered "ok".
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,12 +14,15 @@
 #include <string>
 #include <string_view>
 
+#include "ProjectVersion.h"
+
 namespace {
 
 constexpr const char* kPathVariable = "KMR4150_SIM_SOCKET";
 
 constexpr const char* kUsage =
     "usage: kmr4150-board [--socket PATH] COMMAND [ARGUMENT...]\n"
+    "       kmr4150-board --help | --version\n"
     "Sends one command to the simulated board of a running program. The board listens\n"
     "when the program was started with KMR4150_SIM_SOCKET=PATH; without --socket the\n"
     "same variable names the socket here.\n"
@@ -46,6 +50,10 @@ int main(int argc, char* argv[]) {
     first = 3;
   } else if (const char* fromEnvironment = std::getenv(kPathVariable)) {
     path = fromEnvironment;
+  }
+  if (first < argc && std::string_view(argv[first]) == "--version") {
+    std::fputs(kmr4150::VersionLine("kmr4150-board").c_str(), stdout);
+    return 0;
   }
   if (first >= argc || std::string_view(argv[first]) == "--help") {
     std::fputs(kUsage, first >= argc ? stderr : stdout);

@@ -24,6 +24,7 @@ bool ParseNumber(std::string_view text, Number& value) {
 const char* UsageText() {
   return "usage: kmr4150-mcu-update [options] IMAGE\n"
          "       kmr4150-mcu-update [--device PATH] --info\n"
+         "       kmr4150-mcu-update --help | --version\n"
          "Replaces the KMR4150 MCU's firmware with IMAGE, a raw copy of its flash from "
          "0x08000000.\n"
          "  --device PATH       serial device of the MCU (default: the built-in port, COM5 of "
@@ -47,6 +48,10 @@ ParsedCommandLine ParseCommandLine(std::span<const char* const> arguments) {
     const std::string_view arg = arguments[i];
     if (arg == "--help" || arg == "-h") {
       options.showHelp = true;
+      return {options, {}};
+    }
+    if (arg == "--version") {
+      options.showVersion = true;
       return {options, {}};
     }
     if (arg == "--info") {

@@ -1,6 +1,7 @@
 #include "mcu_update_cli/UpdaterApp.h"
 
 #include "LibraryOverrides.h"
+#include "ProjectVersion.h"
 #include "UpdateLibrary.h"
 #include "mcu_update_cli/CommandLine.h"
 #include "mcu_update_cli/FailureReport.h"
@@ -56,6 +57,10 @@ int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& str
   const UpdaterOptions& options = *parsed.options;
   if (options.showHelp) {
     streams.out << UsageText();
+    return kExitSuccess;
+  }
+  if (options.showVersion) {
+    streams.out << VersionLine(kProgramName);
     return kExitSuccess;
   }
   if (!options.devicePath.empty()) mcu::OverrideSerialDevicePath(options.devicePath);

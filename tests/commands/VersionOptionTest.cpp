@@ -48,18 +48,17 @@ TEST_P(VersionOptionTest, HelpNamesTheOption) {
   EXPECT_NE(run.standardOutput.find("--version"), std::string::npos) << run.standardOutput;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryCommand, VersionOptionTest,
-    ::testing::Values(Command{"kmr4150-settings", KMR4150_SETTINGS_PATH},
-                      Command{"kmr4150-mcu-update", KMR4150_MCU_UPDATE_PATH},
-                      Command{"kmr4150-mcu-sim", KMR4150_MCU_SIM_PATH},
-                      Command{"kmr4150-board", KMR4150_BOARD_PATH}),
-    [](const ::testing::TestParamInfo<Command>& info) {
-      std::string name = info.param.name;
-      for (char& c : name) {
-        if (c == '-') c = '_';
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(EveryCommand, VersionOptionTest,
+                         ::testing::Values(Command{"kmr4150-settings", KMR4150_SETTINGS_PATH},
+                                           Command{"kmr4150-mcu-update", KMR4150_MCU_UPDATE_PATH},
+                                           Command{"kmr4150-mcu-sim", KMR4150_MCU_SIM_PATH},
+                                           Command{"kmr4150-board", KMR4150_BOARD_PATH}),
+                         [](const ::testing::TestParamInfo<Command>& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) {
+                             if (c == '-') c = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace

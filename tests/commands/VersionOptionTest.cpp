@@ -13,16 +13,16 @@ struct Command {
   const char* path;
 };
 
-struct Run {
+struct CommandRun {
   int exitStatus = -1;
   std::string standardOutput;
 };
 
 // Standard error goes to /dev/null, so what is compared is standard output alone. The
 // simulated board's socket variable is cleared so kmr4150-board could not reach one anyway.
-Run RunCommand(const std::string& commandLine) {
+CommandRun RunCommand(const std::string& commandLine) {
   const std::string shell = "env -u KMR4150_SIM_SOCKET " + commandLine + " 2>/dev/null";
-  Run run;
+  CommandRun run;
   FILE* pipe = popen(shell.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[256];
@@ -36,14 +36,14 @@ class VersionOptionTest : public ::testing::TestWithParam<Command> {};
 
 TEST_P(VersionOptionTest, PrintsNameAndProjectVersionOnStandardOutputAndExitsZero) {
   const Command& command = GetParam();
-  const Run run = RunCommand(std::string(command.path) + " --version");
+  const CommandRun run = RunCommand(std::string(command.path) + " --version");
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.standardOutput, std::string(command.name) + " " KMR_EXPECTED_VERSION "\n");
 }
 
 TEST_P(VersionOptionTest, HelpNamesTheOption) {
   const Command& command = GetParam();
-  const Run run = RunCommand(std::string(command.path) + " --help");
+  const CommandRun run = RunCommand(std::string(command.path) + " --help");
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_NE(run.standardOutput.find("--version"), std::string::npos) << run.standardOutput;
 }
@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, VersionOptionTest,
                                            Command{"kmr4150-mcu-update", KMR4150_MCU_UPDATE_PATH},
                                            Command{"kmr4150-mcu-sim", KMR4150_MCU_SIM_PATH},
                                            Command{"kmr4150-board", KMR4150_BOARD_PATH}),
-                         [](const ::testing::TestParamInfo<Command>& info) {
-                           std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<Command>& parameter) {
+                           std::string name = parameter.param.name;
                            for (char& c : name) {
                              if (c == '-') c = '_';
                            }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -12,6 +13,9 @@ struct Command {
   const char* name;
   const char* path;
 };
+
+// gtest shows the parameter, in failures and in the test names ctest lists, as its command.
+void PrintTo(const Command& command, std::ostream* out) { *out << command.name; }
 
 struct CommandRun {
   int exitStatus = -1;

@@ -19,9 +19,10 @@ string(REPLACE "\n" "\n " KMR_LICENSE_TEXT " ${KMR_LICENSE_TEXT}")
 configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in" "${_kmr_debian_dir}/copyright" @ONLY)
 
 # kmr_install_package_metadata(component package): the copyright file and the changelog into
-# share/doc/<package>, the overrides into share/lintian/overrides/<package>, with the component. The changelog is written at install time, so that
-# cpack signs it with the maintainer it gives the package (cmake/debian/CPackProjectConfig.cmake);
-# `cmake --install` signs it with KMR_PACKAGE_MAINTAINER.
+# share/doc/<package>, the overrides into share/lintian/overrides/<package>, with the component.
+# The changelog is written at install time, so that cpack signs it with the maintainer it gives
+# the package (cmake/debian/CPackProjectConfig.cmake); `cmake --install` signs it with
+# KMR_PACKAGE_MAINTAINER.
 function(kmr_install_package_metadata component package)
   set(_docdir "${CMAKE_INSTALL_DATADIR}/doc/${package}")
   set(_changelog "${_kmr_debian_dir}/${package}/changelog.Debian")

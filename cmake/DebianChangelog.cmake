@@ -1,8 +1,9 @@
 # The project's one changelog, cmake/debian/changelog.in, in Debian's format: entries newest
 # first, each a header "kmr4150 (VERSION-REVISION) unstable; urgency=medium", change items
-# "  * ..." continued on lines indented by four spaces, and a trailer " -- @KMR_PACKAGE_MAINTAINER@
-# DATE" signed at install time by the packages' maintainer. The packages' changelog.Debian.gz,
-# their version's Debian revision and the AppStream releases are all read from it.
+# "  * ..." continued on lines indented by four spaces, and a trailer
+# " -- @KMR_PACKAGE_MAINTAINER@  DATE", signed at install time by the packages' maintainer.
+# The packages' changelog.Debian.gz, their Debian revision and the AppStream releases are all
+# read from it.
 set(KMR_CHANGELOG "${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in")
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${KMR_CHANGELOG}")
 

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "ProjectVersion.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -32,6 +34,7 @@ constexpr double kLongestTimeoutSeconds = 3600;
 
 constexpr const char* kUsage =
     "usage: kmr4150-board [--socket PATH] [--timeout SECONDS] COMMAND [ARGUMENT...]\n"
+    "       kmr4150-board --help | --version\n"
     "Sends one command to the simulated board of a running program. The board listens\n"
     "when the program was started with KMR4150_SIM_SOCKET=PATH; without --socket the\n"
     "same variable names the socket here. Gives up when the board has not answered\n"
@@ -97,6 +100,10 @@ int main(int argc, char* argv[]) {
     const std::string_view option = argv[first];
     if (option == "--help") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (option == "--version") {
+      std::fputs(kmr4150::VersionLine("kmr4150-board").c_str(), stdout);
       return 0;
     }
     if (option == "--socket") {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "ProjectVersion.h"
 #include "mcu_sim/FlashFile.h"
 #include "mcu_sim/SimulatedMcu.h"
 
@@ -18,6 +19,7 @@ using namespace kmr4150::mcusim;
 
 constexpr std::string_view kUsage =
     "usage: kmr4150-mcu-sim [options] FLASH_FILE\n"
+    "       kmr4150-mcu-sim --help | --version\n"
     "Serves a simulated KMR4150 MCU on a pseudo-terminal and prints the terminal's path.\n"
     "FLASH_FILE holds the flash from 0x08000000 on; it is read at start (if it exists) and\n"
     "written after every erase, finish and restart, and at exit. It is a regular file no\n"
@@ -96,6 +98,9 @@ int main(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
+      return 0;
+    } else if (arg == "--version") {
+      std::cout << kmr4150::VersionLine("kmr4150-mcu-sim");
       return 0;
     } else if (arg == "--paced") {
       options.paceAtLineRate = true;

@@ -6,6 +6,7 @@ const char* const kUsage =
     "Usage: kmr4150-settings dump [-o FILE]\n"
     "       kmr4150-settings apply FILE [--check] [--save] [--json]\n"
     "       kmr4150-settings diff FILE\n"
+    "       kmr4150-settings --help | --version\n"
     "\n"
     "  dump    write the board's settings as a JSON profile\n"
     "  apply   write the settings of a profile that differ from the board's\n"
@@ -22,6 +23,10 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
   if (args.empty()) return std::string("no command given");
   const std::string& command = args[0];
   if (command == "-h" || command == "--help" || command == "help") return line;
+  if (command == "--version") {
+    line.command = Command::kVersion;
+    return line;
+  }
   if (command == "dump") {
     line.command = Command::kDump;
   } else if (command == "apply") {

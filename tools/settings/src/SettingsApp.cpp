@@ -10,6 +10,7 @@
 #include "ShownText.h"
 #include "files/FileReplace.h"
 #include "files/RegularFileRead.h"
+#include "ProjectVersion.h"
 #include "settings_cli/ApplyReportText.h"
 #include "settings_cli/BoardSession.h"
 #include "settings_cli/CommandLine.h"
@@ -171,6 +172,9 @@ int RunSettingsApp(const std::vector<std::string>& args, std::ostream& out, std:
   switch (line.command) {
     case Command::kHelp:
       out << kUsage;
+      return kExitDone;
+    case Command::kVersion:
+      out << VersionLine("kmr4150-settings");
       return kExitDone;
     case Command::kDump:
       return Dump(line, out, err);

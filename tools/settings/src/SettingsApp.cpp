@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "KMR4150.h"
+#include "BoardConnection.h"
 #include "settings_cli/ApplyReportText.h"
 #include "settings_cli/BoardSession.h"
 #include "settings_cli/CommandLine.h"
@@ -13,26 +13,6 @@
 
 namespace kmr4150::settings {
 namespace {
-
-// Connected for its lifetime.
-class Connection {
- public:
-  Connection() : result_(Connect()) {}
-  ~Connection() {
-    if (result_ == 1) Disconnect();
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  std::int32_t Result() const { return result_; }
-
- private:
-  std::int32_t result_;
-};
-
-std::string ConnectFailure(std::int32_t result) {
-  return "cannot connect to the board (Connect returned " + std::to_string(result) + ")";
-}
 
 // The whole file, so a reader never sees half a profile.
 bool WriteAtomically(const std::string& path, const std::string& content, std::ostream& err) {
@@ -59,9 +39,9 @@ bool WriteAtomically(const std::string& path, const std::string& content, std::o
 }
 
 int Dump(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  const Connection connection;
+  const BoardConnection connection;
   if (connection.Result() != 1) {
-    err << "kmr4150-settings: " << ConnectFailure(connection.Result()) << "\n";
+    err << "kmr4150-settings: " << connection.Reason() << "\n";
     return kExitNoConnection;
   }
   const BoardReading reading = ReadBoard();
@@ -117,12 +97,12 @@ int ApplyOrDiff(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const std::optional<Profile> profile = LoadProfile(line, options, out, err);
   if (!profile) return kExitBadProfile;
 
-  const Connection connection;
+  const BoardConnection connection;
   if (connection.Result() != 1) {
     ApplyReport report;
     report.failure = CallFailure{"Connect", connection.Result(), {}, {}};
     if (line.json) out << ReportJson(report, options).dump(2) << "\n";
-    err << "kmr4150-settings: " << ConnectFailure(connection.Result()) << "\n";
+    err << "kmr4150-settings: " << connection.Reason() << "\n";
     return kExitNoConnection;
   }
   const ApplyReport report = Apply(*profile, options);

@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto parsed = ParseCommandLine(arguments);
   if (const auto* line = std::get_if<CommandLine>(&parsed)) {
-    const bool namesFile = std::find(arguments.begin(), arguments.end(), "-o") != arguments.end() ||
-                           std::find(arguments.begin(), arguments.end(), "--output") !=
-                               arguments.end();
+    const bool namesFile =
+        std::find(arguments.begin(), arguments.end(), "-o") != arguments.end() ||
+        std::find(arguments.begin(), arguments.end(), "--output") != arguments.end();
     if (namesFile == line->output.empty()) std::abort();
   } else if (std::get<std::string>(parsed).empty()) {
     std::abort();

@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(dir);
 
   const double own = Median(program) - Median(calls);
-  std::printf("kmr4150-status --prometheus --output FILE on the simulated board, median of %d runs\n",
-              rounds);
+  std::printf(
+      "kmr4150-status --prometheus --output FILE on the simulated board, median of %d runs\n",
+      rounds);
   std::printf("%-52s %8.2f ms\n", "one run, from its start to its exit", Median(program));
   std::printf("%-52s %8.2f ms\n",
               ("its " + std::to_string(callCount) + " device calls, made in this process").c_str(),

@@ -25,9 +25,9 @@ inline constexpr std::string_view kPortUndefinedText = "undefined";
 // ---- States: the code the board reports, the page's text, a name for machines ----
 
 inline constexpr std::array kIgnitionStates{Choice{"OFF", "off", 0}, Choice{"ON", "on", 1}};
-inline constexpr std::array kPowerTypes{
-    Choice{"9~36V(default)", "9-36v_default", 0}, Choice{"Reserved(9~36)", "reserved_9-36v", 1},
-    Choice{"24V", "24v", 2}, Choice{"12V", "12v", 3}};
+inline constexpr std::array kPowerTypes{Choice{"9~36V(default)", "9-36v_default", 0},
+                                        Choice{"Reserved(9~36)", "reserved_9-36v", 1},
+                                        Choice{"24V", "24v", 2}, Choice{"12V", "12v", 3}};
 inline constexpr std::array kChargeStates{
     Choice{"N/A", "none", 0}, Choice{"Charge Finish.", "charged", 1},
     Choice{"Charge Now.", "charging", 2}, Choice{"Discharge Now.", "discharging", 3},

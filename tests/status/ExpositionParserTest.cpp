@@ -33,30 +33,30 @@ TEST(ExpositionParserTest, ReadsNamesLabelsEscapesAndValues) {
 
 TEST(ExpositionParserTest, RefusesWhatTheFormatForbids) {
   const char* const cases[] = {
-      "a 1",                                                  // no final line feed
-      "a{b=\"1\"} 1\na 2\na{b=\"1\"} 3\n",                    // a series twice
-      "a 1\nb 1\na 2\n",                                      // samples not together
-      "a 1\n# TYPE a gauge\n",                                // TYPE after the samples
-      "# HELP a x\n# HELP a y\n",                             // two HELP lines
-      "# TYPE a gauge\n# TYPE a gauge\n",                     // two TYPE lines
-      "# TYPE a thermometer\n",                               // unknown type
-      "# HELP a bad \\q escape\n",                            // HELP escapes only \\ and \n
-      "1a 1\n",                                               // bad metric name
-      "a{1b=\"x\"} 1\n",                                      // bad label name
-      "a{b:c=\"x\"} 1\n",                                     // no colon in a label name
-      "a{b=\"x\"c=\"y\"} 1\n",                                // no comma between labels
-      "a{b=\"x\",b=\"y\"} 1\n",                               // a label twice
-      "a{b=\"x} 1\n",                                         // no closing quote
-      "a{b=\"x\" 1\n",                                        // no closing brace
-      "a{b=x} 1\n",                                           // an unquoted value
-      "a{b=\"line\nfeed\"} 1\n",                              // a raw line feed in a value
-      "a{b=\"\\t\"} 1\n",                                     // a bad escape in a value
-      "a{b=\"\xFF\"} 1\n",                                    // not UTF-8
-      "a{b=\"\xED\xA0\x80\"} 1\n",                            // a surrogate is not UTF-8
-      "a 12.3.4\n",                                           // not a number
-      "a  1\n",                                               // two spaces
-      "a 1 soon\n",                                           // not a timestamp
-      "a\n",                                                  // no value
+      "a 1",                                // no final line feed
+      "a{b=\"1\"} 1\na 2\na{b=\"1\"} 3\n",  // a series twice
+      "a 1\nb 1\na 2\n",                    // samples not together
+      "a 1\n# TYPE a gauge\n",              // TYPE after the samples
+      "# HELP a x\n# HELP a y\n",           // two HELP lines
+      "# TYPE a gauge\n# TYPE a gauge\n",   // two TYPE lines
+      "# TYPE a thermometer\n",             // unknown type
+      "# HELP a bad \\q escape\n",          // HELP escapes only \\ and \n
+      "1a 1\n",                             // bad metric name
+      "a{1b=\"x\"} 1\n",                    // bad label name
+      "a{b:c=\"x\"} 1\n",                   // no colon in a label name
+      "a{b=\"x\"c=\"y\"} 1\n",              // no comma between labels
+      "a{b=\"x\",b=\"y\"} 1\n",             // a label twice
+      "a{b=\"x} 1\n",                       // no closing quote
+      "a{b=\"x\" 1\n",                      // no closing brace
+      "a{b=x} 1\n",                         // an unquoted value
+      "a{b=\"line\nfeed\"} 1\n",            // a raw line feed in a value
+      "a{b=\"\\t\"} 1\n",                   // a bad escape in a value
+      "a{b=\"\xFF\"} 1\n",                  // not UTF-8
+      "a{b=\"\xED\xA0\x80\"} 1\n",          // a surrogate is not UTF-8
+      "a 12.3.4\n",                         // not a number
+      "a  1\n",                             // two spaces
+      "a 1 soon\n",                         // not a timestamp
+      "a\n",                                // no value
   };
   for (const char* text : cases) {
     EXPECT_TRUE(std::holds_alternative<std::string>(ParseExposition(text))) << text;

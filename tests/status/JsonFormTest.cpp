@@ -93,8 +93,7 @@ TEST_F(JsonFormTest, FailedReadingsAreNullAndNamed) {
 TEST_F(JsonFormTest, WithoutABoardSaysWhy) {
   sim::SetConnectFails(true);
   EXPECT_EQ(Document({"--json"}, kExitNoConnection),
-            Json({{"up", false},
-                  {"error", "cannot connect to the board (Connect returned 0)"}}));
+            Json({{"up", false}, {"error", "cannot connect to the board (Connect returned 0)"}}));
 }
 
 TEST_F(JsonFormTest, CodesTheUtilityDoesNotKnowKeepTheirCode) {

@@ -102,11 +102,11 @@ TEST_F(PrometheusFormTest, LeavesOutWhatFailedAndCountsTheCalls) {
   EXPECT_EQ(metrics.Value("kmr4150_up"), 1);
   EXPECT_EQ(metrics.Value("kmr4150_read_failures"), 4);
   // The IMEI's label is gone, the other versions stay.
-  EXPECT_EQ(metrics.Value("kmr4150_board_info", {{"bios", "R1.10"},
-                                                 {"mcu", "PX318M07"},
-                                                 {"hardware", "C"},
-                                                 {"pse_firmware", "12"}}),
-            1);
+  EXPECT_EQ(
+      metrics.Value(
+          "kmr4150_board_info",
+          {{"bios", "R1.10"}, {"mcu", "PX318M07"}, {"hardware", "C"}, {"pse_firmware", "12"}}),
+      1);
   for (const char* gone :
        {"kmr4150_input_frequency_hertz", "kmr4150_poe_celsius", "kmr4150_radio_wakeup_enabled"}) {
     EXPECT_FALSE(metrics.families.contains(gone)) << gone;
@@ -152,7 +152,9 @@ TEST_F(PrometheusFormTest, CodesTheUtilityDoesNotKnow) {
 TEST_F(PrometheusFormTest, LabelValuesAreEscapedAndUtf8) {
   SetKnownValues();
   ASSERT_TRUE(sim::SetText("Get_BIOS_Version", "R1 \"beta\" C:\\x\nnext"));
-  ASSERT_TRUE(sim::SetText("GetIMEI", "35\xFF" "69"));
+  ASSERT_TRUE(sim::SetText("GetIMEI",
+                           "35\xFF"
+                           "69"));
   const Exposition metrics = Metrics(kExitRead);
   EXPECT_EQ(metrics.Value("kmr4150_board_info", {{"bios", "R1 \"beta\" C:\\x\nnext"},
                                                  {"mcu", "PX318M07"},

@@ -68,10 +68,9 @@ void CDialogConfigTab3::ReadStartupShutdownOption() {
 
 void CDialogConfigTab3::ReadPowerType() {
   std::int32_t type = 0;
-  Controls().SetText(kPowerTypeStatus,
-                     GetPowerType(&type) == 1
-                         ? FieldText(settings::StateText(settings::kPowerTypes, type))
-                         : kFailedReadText);
+  Controls().SetText(kPowerTypeStatus, GetPowerType(&type) == 1 ? FieldText(settings::StateText(
+                                                                      settings::kPowerTypes, type))
+                                                                : kFailedReadText);
 }
 
 void CDialogConfigTab3::ReadDelayTimeOption() {

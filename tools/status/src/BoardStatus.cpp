@@ -99,10 +99,8 @@ constexpr Family kWatchdogTimeout{"kmr4150_watchdog_timeout_seconds",
 
 // ---- Readings, in report order ----
 
-constexpr ReadingSpec kBios{.kind = ReadingKind::kText,
-                            .section = &kBoard,
-                            .key = "bios",
-                            .title = "BIOS Version"};
+constexpr ReadingSpec kBios{
+    .kind = ReadingKind::kText, .section = &kBoard, .key = "bios", .title = "BIOS Version"};
 constexpr ReadingSpec kMcu{.kind = ReadingKind::kText,
                            .section = &kBoard,
                            .key = "mcu",
@@ -165,10 +163,8 @@ constexpr ReadingSpec kBatteryTemperature{.kind = ReadingKind::kMeasure,
                                           .family = &kBatteryCelsius,
                                           .text = settings::CelsiusText};
 
-constexpr ReadingSpec kPseFirmware{.kind = ReadingKind::kText,
-                                   .section = &kPoe,
-                                   .key = "pse_firmware",
-                                   .title = "PSE FW Version"};
+constexpr ReadingSpec kPseFirmware{
+    .kind = ReadingKind::kText, .section = &kPoe, .key = "pse_firmware", .title = "PSE FW Version"};
 constexpr ReadingSpec kPseTemperature{.kind = ReadingKind::kMeasure,
                                       .section = &kPoe,
                                       .key = "celsius",
@@ -303,7 +299,8 @@ class Reader {
       Failed({&specs[0], &specs[1], &specs[2], &specs[3]}, function);
       return;
     }
-    for (std::size_t i = 0; i < specs.size(); ++i) status_.readings.push_back({&specs[i], levels[i]});
+    for (std::size_t i = 0; i < specs.size(); ++i)
+      status_.readings.push_back({&specs[i], levels[i]});
   }
 
   // Settings of one group, read by its getter as kmr4150-settings reads them.

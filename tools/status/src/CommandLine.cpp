@@ -24,7 +24,7 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
       line.help = true;
     } else if (arg == "--json" || arg == "--prometheus" || arg == "--text") {
       if (haveForm) return "give one of --json, --prometheus and --text";
-      line.form = arg == "--json" ? Form::kJson
+      line.form = arg == "--json"         ? Form::kJson
                   : arg == "--prometheus" ? Form::kPrometheus
                                           : Form::kText;
       haveForm = true;

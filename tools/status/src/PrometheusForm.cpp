@@ -46,8 +46,8 @@ void AddStateSet(Gauge& gauge, const Reading& reading) {
     gauge.samples.push_back(
         {{{labelName, std::string(state.name)}}, reading.Code() == state.code ? 1.0 : 0.0});
   }
-  const bool known = std::ranges::find(states, reading.Code(), &settings::Choice::code) !=
-                     states.end();
+  const bool known =
+      std::ranges::find(states, reading.Code(), &settings::Choice::code) != states.end();
   gauge.samples.push_back({{{labelName, std::string(kUndefinedState)}}, known ? 0.0 : 1.0});
 }
 

@@ -9,7 +9,7 @@ namespace kmr4150::status {
 
 enum ExitStatus : int {
   kExitRead = 0,
-  kExitSomeFailed = 1,   // the output is complete but for the values of failed calls
+  kExitSomeFailed = 1,    // the output is complete but for the values of failed calls
   kExitBadArguments = 2,  // also: the output file was not written
   kExitNoConnection = 3,
 };

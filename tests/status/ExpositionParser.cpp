@@ -187,7 +187,7 @@ class Parser {
       }
       pos += 2;
       const std::size_t start = pos;
-      while (pos < line.size() && line[pos] != '"') pos += line[pos] == '\\' ? 2 : 1;
+      while (pos < line.size() && line[pos] != '"') pos += line[pos] == '\\' ? 2u : 1u;
       if (pos >= line.size()) return label + ": the value has no closing quote";
       const auto value = Unescape(line.substr(start, pos - start), true);
       if (!value) return label + ": a bad escape in its value";

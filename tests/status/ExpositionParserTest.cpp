@@ -2,6 +2,8 @@
 // Prometheus refuses, or a test through it proves nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ExpositionParser.h"
 
 namespace kmr4150::status::test {

@@ -33,20 +33,20 @@ std::string ValueText(double value) {
 }  // namespace
 
 std::string ExpositionText(std::span<const Gauge> gauges) {
+  // Appended piece by piece: GCC 12 takes `"literal" + string` for an overlapping copy when
+  // optimising (-Wrestrict).
   std::string text;
   for (const Gauge& gauge : gauges) {
-    const std::string name(gauge.name);
-    text += "# HELP " + name + " " + Escaped(gauge.help, false) + "\n";
-    text += "# TYPE " + name + " gauge\n";
+    text.append("# HELP ").append(gauge.name).append(" ").append(Escaped(gauge.help, false));
+    text.append("\n# TYPE ").append(gauge.name).append(" gauge\n");
     for (const Sample& sample : gauge.samples) {
-      text += name;
+      text.append(gauge.name);
       for (std::size_t i = 0; i < sample.labels.size(); ++i) {
-        text += i == 0 ? "{" : ",";
-        text += std::string(sample.labels[i].name) + "=\"" + Escaped(sample.labels[i].value, true) +
-                "\"";
+        text.append(i == 0 ? "{" : ",").append(sample.labels[i].name).append("=\"");
+        text.append(Escaped(sample.labels[i].value, true)).append("\"");
       }
-      if (!sample.labels.empty()) text += "}";
-      text += " " + ValueText(sample.value) + "\n";
+      if (!sample.labels.empty()) text.append("}");
+      text.append(" ").append(ValueText(sample.value)).append("\n");
     }
   }
   return text;

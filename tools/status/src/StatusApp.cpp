@@ -45,7 +45,7 @@ int RunStatusApp(const std::vector<std::string>& args, std::ostream& out, std::o
   if (line.output.empty()) {
     out << text << std::flush;
   } else if (const auto reason = files::WriteFile(line.output, text)) {
-    // A collector would go on reading the last file as if it were new.
+    // The last file stays as it was; the run fails, so that its unit shows it.
     err << "kmr4150-status: cannot write " << line.output << ": " << *reason << "\n";
     return kExitBadArguments;
   }

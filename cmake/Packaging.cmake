@@ -59,7 +59,10 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION "command-line tools for the KMR4150 vehicle computer
 kmr4150-mcu-update replaces the firmware of the KMR4150's MCU over its
 serial line; kmr4150-settings dumps a board's settings to a JSON profile
-and applies profiles to other boards, for setting up fleets.")
+and applies profiles to other boards, for setting up fleets; kmr4150-status
+reports the board's live values as JSON, text or Prometheus metrics, and
+its systemd timer keeps them in a node-exporter textfile.")
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS prometheus-node-exporter)
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libkmr4150-mcu-update1)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)

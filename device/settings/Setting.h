@@ -13,10 +13,10 @@
 
 namespace kmr4150::settings {
 
-// One item of a choice list.
+// One item of a choice list, or one state of a reading (Readings.h).
 struct Choice {
-  std::string_view item;  // as the page lists it (UTF-8)
-  std::string_view name;  // as a profile names it
+  std::string_view item;  // as the page lists or shows it (UTF-8)
+  std::string_view name;  // as a profile or a monitoring system names it
   std::int32_t code;      // as the device takes and reports it
 };
 

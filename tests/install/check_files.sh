@@ -9,7 +9,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 expected=(
   "$BINDIR/KMR4150_Utility" "$BINDIR/kmr4150-utility-simulated"
   "$BINDIR/kmr4150-mcu-update" "$BINDIR/kmr4150-mcu-sim" "$BINDIR/kmr4150-board"
-  "$BINDIR/kmr4150-settings"
+  "$BINDIR/kmr4150-settings" "$BINDIR/kmr4150-status"
+  "$SYSTEMD_UNIT_DIR/kmr4150-status.service" "$SYSTEMD_UNIT_DIR/kmr4150-status.timer"
   "$LIBDIR/libKMR4150_MCU_Update.so.1" "$LIBDIR/libKMR4150_MCU_Update.so"
   "$INCLUDEDIR/KMR4150_MCU_Update.h" "$INCLUDEDIR/KMR4150.h"
   "$LIBDIR/pkgconfig/kmr4150-mcu-update.pc"

@@ -8,6 +8,7 @@
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab1Template.h"
 #include "KMR4150.h"
+#include "Readings.h"
 
 namespace kmr4150 {
 namespace {
@@ -62,44 +63,37 @@ void CDialogConfigTab1::ReadBIOSVersion() {
 void CDialogConfigTab1::ReadMCUVersion() {
   std::int32_t version = 0;
   Controls().SetText(kMcuVersion, GetMCUVersion(&version) == 1
-                                      ? QString::asprintf("PX318M%02d", version)
+                                      ? FieldText(settings::McuVersionText(version))
                                       : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadHWVersion() {
   std::int32_t revision = 0;
-  if (GetHWVersion(&revision) != 1) {
-    Controls().SetText(kHwVersion, kFailedReadText);
-    return;
-  }
-  // One character, 'A' for revision 0, with no range check: the code wraps as a byte does.
-  const auto letter = static_cast<unsigned char>(65u + static_cast<std::uint32_t>(revision));
-  Controls().SetText(kHwVersion, letter == 0 ? QString() : QString(QChar(letter)));
+  Controls().SetText(kHwVersion, GetHWVersion(&revision) == 1
+                                     ? FieldText(settings::HardwareRevisionText(revision))
+                                     : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadIgnition() {
   std::int32_t ignition = 0;
-  if (GetIgnitionStatus(&ignition) != 1) {
-    Controls().SetText(kIgnition, kFailedReadText);
-  } else {
-    Controls().SetText(kIgnition, ignition == 0   ? QStringLiteral("OFF")
-                                  : ignition == 1 ? QStringLiteral("ON")
-                                                  : kUndefinedText);
-  }
+  Controls().SetText(kIgnition,
+                     GetIgnitionStatus(&ignition) == 1
+                         ? FieldText(settings::StateText(settings::kIgnitionStates, ignition))
+                         : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadSupplyVoltage() {
   std::int32_t millivolts = 0;
   Controls().SetText(kSupplyVoltage, GetSupplyVoltage(&millivolts) == 1
-                                         ? QString::asprintf("%2.1f V", millivolts / 1000.0)
+                                         ? FieldText(settings::VoltsText(millivolts))
                                          : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadInputFrequency() {
   std::int32_t hertz = 0;
   Controls().SetText(kInputFrequency, GetInputFrequency(&hertz) == 1
-                                          ? QString::asprintf("%d Hz", hertz)
-                                          : QStringLiteral("? Hz"));
+                                          ? FieldText(settings::HertzText(hertz))
+                                          : FieldText(settings::kFailedFrequencyText));
 }
 
 void CDialogConfigTab1::ReadWWANStatus() {
@@ -143,7 +137,7 @@ void CDialogConfigTab1::ReadWatchdogConfig() {
   const bool ok = GetWatchdogConfig(&enabled, &timeoutSeconds) == 1;
   Controls().SetText(kWatchdogStatus, ok ? DisableEnableText(enabled) : kFailedReadText);
   Controls().SetText(kWatchdogTimeout,
-                     ok ? QString::asprintf("%d Sec", timeoutSeconds) : kFailedReadText);
+                     ok ? FieldText(settings::SecondsText(timeoutSeconds)) : kFailedReadText);
 }
 
 void CDialogConfigTab1::OnLiveRefresh() {

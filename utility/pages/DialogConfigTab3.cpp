@@ -7,6 +7,7 @@
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab3Template.h"
 #include "KMR4150.h"
+#include "Readings.h"
 
 namespace kmr4150 {
 
@@ -27,11 +28,6 @@ QStringList PowerOnTimeTexts() {
   return {QStringLiteral("10 sec"),  QStringLiteral("30 sec"),  QStringLiteral("1 Min"),
           QStringLiteral("5 Mins"),  QStringLiteral("10 Mins"), QStringLiteral("15 Mins"),
           QStringLiteral("30 Mins"), QStringLiteral("1 Hour")};
-}
-
-QStringList PowerTypeTexts() {
-  return {QStringLiteral("9~36V(default)"), QStringLiteral("Reserved(9~36)"), QStringLiteral("24V"),
-          QStringLiteral("12V")};
 }
 
 // ---- End of the texts ----
@@ -73,8 +69,9 @@ void CDialogConfigTab3::ReadStartupShutdownOption() {
 
 void CDialogConfigTab3::ReadPowerType() {
   std::int32_t type = 0;
-  Controls().SetText(kPowerTypeStatus,
-                     GetPowerType(&type) == 1 ? CodeText(PowerTypeTexts(), type) : kFailedReadText);
+  Controls().SetText(kPowerTypeStatus, GetPowerType(&type) == 1 ? FieldText(settings::StateText(
+                                                                      settings::kPowerTypes, type))
+                                                                : kFailedReadText);
 }
 
 void CDialogConfigTab3::ReadDelayTimeOption() {

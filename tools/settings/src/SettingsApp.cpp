@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "BoardConnection.h"
 #include "BoardLock.h"
 #include "KMR4150.h"
 #include "ShownText.h"
@@ -18,26 +19,6 @@
 
 namespace kmr4150::settings {
 namespace {
-
-// Connected for its lifetime.
-class Connection {
- public:
-  Connection() : result_(Connect()) {}
-  ~Connection() {
-    if (result_ == 1) Disconnect();
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  std::int32_t Result() const { return result_; }
-
- private:
-  std::int32_t result_;
-};
-
-std::string ConnectFailure(std::int32_t result) {
-  return "cannot connect to the board (Connect returned " + std::to_string(result) + ")";
-}
 
 // A report as JSON; a board's text that is not UTF-8 shows with U+FFFD in place of its bytes.
 std::string JsonText(const Json& json) {
@@ -55,9 +36,9 @@ bool IsStandardOutput(const std::string& path) {
 }
 
 int Dump(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  const Connection connection;
+  const BoardConnection connection;
   if (connection.Result() != 1) {
-    err << "kmr4150-settings: " << ConnectFailure(connection.Result()) << "\n";
+    err << "kmr4150-settings: " << connection.Reason() << "\n";
     return kExitNoConnection;
   }
   const BoardReading reading = ReadBoard();
@@ -137,9 +118,9 @@ int ApplyOrDiff(const CommandLine& line, std::ostream& out, std::ostream& err) {
       return NotReached(failure, FailureText(failure), kExitBoardLocked, line, options, out, err);
     }
   }
-  const Connection connection;
+  const BoardConnection connection;
   if (connection.Result() != 1) {
-    return NotReached({"Connect", connection.Result(), {}, {}}, ConnectFailure(connection.Result()),
+    return NotReached({"Connect", connection.Result(), {}, {}}, connection.Reason(),
                       kExitNoConnection, line, options, out, err);
   }
   const ApplyReport report = Apply(*profile, options);

@@ -7,7 +7,7 @@
 
 #include "KMR4150_MCU_Update.h"
 #include "UpdateLibrary.h"
-#include "Utf16.h"
+#include "Utf16FileName.h"
 
 using kmr4150::mcu::TheUpdateLibrary;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <functional>
 
 #include "ConfigPage.h"

@@ -7,7 +7,7 @@
 #include "CallGroup.h"
 #include "Catalogue.h"
 #include "KMR4150.h"
-#include "Utf16.h"
+#include "SmsTextUtf16.h"
 
 namespace kmr4150::settings {
 namespace {

@@ -4,31 +4,9 @@
 
 #include "ShownText.h"
 #include "Utf8.h"
+#include "DottedAddress.h"
 
 namespace kmr4150::settings {
-namespace {
-
-// Four numbers 0 to 255 without leading zeros, separated by dots: the form a page sends and the
-// device reports, so that a value read back compares equal to the one written.
-bool IsCanonicalAddress(std::string_view text) {
-  int parts = 0;
-  std::size_t i = 0;
-  while (true) {
-    const std::size_t start = i;
-    int number = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3) {
-      number = number * 10 + (text[i] - '0');
-      ++i;
-    }
-    const std::size_t digits = i - start;
-    if (digits == 0 || number > 255 || (digits > 1 && text[start] == '0')) return false;
-    if (++parts == 4) return i == text.size();
-    if (i == text.size() || text[i] != '.') return false;
-    ++i;
-  }
-}
-
-}  // namespace
 
 std::vector<std::string> ListItems(const Setting& setting) {
   std::vector<std::string> items;

@@ -16,6 +16,7 @@
 #include "../FieldTexts.h"
 #include "../IpAddressControl.h"
 #include "../resources/ConfigTab5Template.h"
+#include "DottedAddress.h"
 #include "KMR4150.h"
 
 namespace kmr4150 {
@@ -219,7 +220,7 @@ void CDialogConfigTab5::ShowAddressRead(bool read, FieldId field, IpAddressId en
                                         std::span<const char> buffer) {
   if (ShowRead(read, field, DeviceText(buffer))) {
     const std::string_view text(buffer.data(), strnlen(buffer.data(), buffer.size()));
-    Controls()[entry].SetAddress(ParseDottedAddress(text));
+    Controls()[entry].SetAddress(settings::ParseDottedAddress(text));
   }
 }
 
@@ -398,17 +399,20 @@ bool CDialogConfigTab5::WriteAPN() {
 }
 
 bool CDialogConfigTab5::WriteDNS1() {
-  const QByteArray address = FormatDottedAddress(Controls()[kDns1Entry].Address());
+  const QByteArray address =
+      QByteArray::fromStdString(settings::FormatDottedAddress(Controls()[kDns1Entry].Address()));
   return Set3GDNS(0, address.constData(), Length(address)) == 1;
 }
 
 bool CDialogConfigTab5::WriteDNS2() {
-  const QByteArray address = FormatDottedAddress(Controls()[kDns2Entry].Address());
+  const QByteArray address =
+      QByteArray::fromStdString(settings::FormatDottedAddress(Controls()[kDns2Entry].Address()));
   return Set3GDNS(1, address.constData(), Length(address)) == 1;
 }
 
 bool CDialogConfigTab5::WriteServerIP() {
-  const QByteArray address = FormatDottedAddress(Controls()[kServerIpEntry].Address());
+  const QByteArray address = QByteArray::fromStdString(
+      settings::FormatDottedAddress(Controls()[kServerIpEntry].Address()));
   return SetServerIP(address.constData(), Length(address)) == 1;
 }
 

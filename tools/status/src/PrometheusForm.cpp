@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Utf16.h"
+#include "SmsTextUtf16.h"
 #include "status_cli/Exposition.h"
 
 namespace kmr4150::status {

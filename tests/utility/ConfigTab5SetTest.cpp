@@ -7,9 +7,12 @@
 
 #include "IpAddressControl.h"
 #include "UtilityFixture.h"
+#include "resources/ConfigTab5Template.h"
 
 namespace kmr4150::test {
 namespace {
+
+using namespace config_tab5;
 
 constexpr int kTracker = 4;
 
@@ -66,7 +69,7 @@ class ConfigTab5SetTest : public UtilityFixture {
     sim::ClearJournal();
     sleeper.pauses.clear();
     messageBoxes.shown.clear();
-    Click(1002, kTracker);
+    Click(kSetAll, kTracker);
     std::vector<Call> calls;
     for (const auto& entry : sim::Journal())
       calls.push_back({entry.function, entry.args, entry.text});
@@ -83,21 +86,24 @@ class ConfigTab5SetTest : public UtilityFixture {
   }
 
   QComboBox& List(int id) const { return Combo(id, kTracker); }
+  QComboBox& List(ComboId id) const { return List(id.value); }
   // A list with typed text in its field and so no selection.
   void Unselect(int id) const { List(id).setEditText("typed"); }
+  void Unselect(ComboId id) const { Unselect(id.value); }
   QLineEdit& Edit(int id) const { return Control<QLineEdit>(id, kTracker); }
-  QPlainTextEdit& SmsEntry() const { return Control<QPlainTextEdit>(1043, kTracker); }
+  QLineEdit& Edit(EditId id) const { return Edit(id.value); }
+  QPlainTextEdit& SmsEntry() const { return Control<QPlainTextEdit>(kSmsContentEntry, kTracker); }
   IpAddressControl& Address(int id) const { return Control<IpAddressControl>(id, kTracker); }
-  int Progress() const { return Control<QProgressBar>(1044, kTracker).value(); }
+  int Progress() const { return Control<QProgressBar>(kProgress, kTracker).value(); }
 };
 
 TEST_F(ConfigTab5SetTest, InitialSelectionsSendSixteenCallsInOrderPacedAndReported) {
   std::vector<int> progressAtPause;
   sleeper.onPause = [&] { progressAtPause.push_back(Progress()); };
   std::vector<int> positions;
-  QObject::connect(&Control<QProgressBar>(1044, kTracker), &QProgressBar::valueChanged,
+  QObject::connect(&Control<QProgressBar>(kProgress, kTracker), &QProgressBar::valueChanged,
                    [&](int value) { positions.push_back(value); });
-  const QString apnShown = Text(1001, kTracker);
+  const QString apnShown = Text(kApn, kTracker);
 
   const std::vector<Call> expected{
       {"Set3GAPN", {8}, "internet"},        {"Set3GDNS", {0, 7}, "8.8.8.8"},
@@ -123,7 +129,7 @@ TEST_F(ConfigTab5SetTest, InitialSelectionsSendSixteenCallsInOrderPacedAndReport
   ASSERT_EQ(messageBoxes.shown.size(), 1u);
   EXPECT_EQ(messageBoxes.shown[0].text, "Set all data finished.");
   EXPECT_EQ(messageBoxes.shown[0].owner, &ConfigTab5());
-  EXPECT_EQ(Text(1001, kTracker), apnShown) << "nothing is read back";
+  EXPECT_EQ(Text(kApn, kTracker), apnShown) << "nothing is read back";
 }
 
 TEST_F(ConfigTab5SetTest, ListChoicesAreSentAsTheirValues) {
@@ -134,40 +140,40 @@ TEST_F(ConfigTab5SetTest, ListChoicesAreSentAsTheirValues) {
     std::int64_t sent;
   };
   const Case cases[] = {
-      {1009, 1, "SetTrackerControl", 1},
-      {1009, -1, "SetTrackerControl", -1},
-      {1010, 1, "SetTrackerMode", 1},
-      {1010, -1, "SetTrackerMode", -1},
-      {1011, 0, "SetTrackerDelayTime", 60},
-      {1011, 1, "SetTrackerDelayTime", 120},
-      {1011, 2, "SetTrackerDelayTime", 180},
-      {1011, 3, "SetTrackerDelayTime", 300},
-      {1011, 4, "SetTrackerDelayTime", 420},
-      {1011, 5, "SetTrackerDelayTime", 600},
-      {1011, -1, "SetTrackerDelayTime", 60},
-      {1013, 0, "SetTrackerResponseTime", 60},
-      {1013, 1, "SetTrackerResponseTime", 600},
-      {1013, 2, "SetTrackerResponseTime", 3600},
-      {1013, 3, "SetTrackerResponseTime", 10800},
-      {1013, 4, "SetTrackerResponseTime", 21600},
-      {1013, 5, "SetTrackerResponseTime", 43200},
-      {1013, -1, "SetTrackerResponseTime", 1},
-      {1016, 0, "SetTrackerThreshtap", 64},
-      {1016, 1, "SetTrackerThreshtap", 128},
-      {1016, 2, "SetTrackerThreshtap", 192},
-      {1016, 3, "SetTrackerThreshtap", 255},
-      {1016, -1, "SetTrackerThreshtap", 64},
-      {1019, 0, "SetTrackerAngle", 128},
-      {1019, 1, "SetTrackerAngle", 165},
-      {1019, 2, "SetTrackerAngle", 196},
-      {1019, 3, "SetTrackerAngle", 222},
-      {1019, -1, "SetTrackerAngle", 128},
-      {1021, 1, "SetSMSControl", 1},
-      {1021, -1, "SetSMSControl", -1},
-      {1023, 1, "SetSMSCodingType", 1},
-      {1023, -1, "SetSMSCodingType", -1},
-      {1007, 9, "SetPhoneNumber", 9},
-      {1007, -1, "SetPhoneNumber", -1},
+      {kTrackerChoice.value, 1, "SetTrackerControl", 1},
+      {kTrackerChoice.value, -1, "SetTrackerControl", -1},
+      {kTrackerModeChoice.value, 1, "SetTrackerMode", 1},
+      {kTrackerModeChoice.value, -1, "SetTrackerMode", -1},
+      {kActivationTimeChoice.value, 0, "SetTrackerDelayTime", 60},
+      {kActivationTimeChoice.value, 1, "SetTrackerDelayTime", 120},
+      {kActivationTimeChoice.value, 2, "SetTrackerDelayTime", 180},
+      {kActivationTimeChoice.value, 3, "SetTrackerDelayTime", 300},
+      {kActivationTimeChoice.value, 4, "SetTrackerDelayTime", 420},
+      {kActivationTimeChoice.value, 5, "SetTrackerDelayTime", 600},
+      {kActivationTimeChoice.value, -1, "SetTrackerDelayTime", 60},
+      {kSendPeriodChoice.value, 0, "SetTrackerResponseTime", 60},
+      {kSendPeriodChoice.value, 1, "SetTrackerResponseTime", 600},
+      {kSendPeriodChoice.value, 2, "SetTrackerResponseTime", 3600},
+      {kSendPeriodChoice.value, 3, "SetTrackerResponseTime", 10800},
+      {kSendPeriodChoice.value, 4, "SetTrackerResponseTime", 21600},
+      {kSendPeriodChoice.value, 5, "SetTrackerResponseTime", 43200},
+      {kSendPeriodChoice.value, -1, "SetTrackerResponseTime", 1},
+      {kAccelerationForceChoice.value, 0, "SetTrackerThreshtap", 64},
+      {kAccelerationForceChoice.value, 1, "SetTrackerThreshtap", 128},
+      {kAccelerationForceChoice.value, 2, "SetTrackerThreshtap", 192},
+      {kAccelerationForceChoice.value, 3, "SetTrackerThreshtap", 255},
+      {kAccelerationForceChoice.value, -1, "SetTrackerThreshtap", 64},
+      {kTiltAngleChoice.value, 0, "SetTrackerAngle", 128},
+      {kTiltAngleChoice.value, 1, "SetTrackerAngle", 165},
+      {kTiltAngleChoice.value, 2, "SetTrackerAngle", 196},
+      {kTiltAngleChoice.value, 3, "SetTrackerAngle", 222},
+      {kTiltAngleChoice.value, -1, "SetTrackerAngle", 128},
+      {kSmsChoice.value, 1, "SetSMSControl", 1},
+      {kSmsChoice.value, -1, "SetSMSControl", -1},
+      {kSmsCodingTypeChoice.value, 1, "SetSMSCodingType", 1},
+      {kSmsCodingTypeChoice.value, -1, "SetSMSCodingType", -1},
+      {kPhoneSlotChoice.value, 9, "SetPhoneNumber", 9},
+      {kPhoneSlotChoice.value, -1, "SetPhoneNumber", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " index " + std::to_string(c.index));
@@ -198,9 +204,9 @@ TEST_F(ConfigTab5SetTest, SmsTextGoesInTheCodingChosenNowOrNotAtAll) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.coding);
     if (c.coding < 0) {
-      Unselect(1023);
+      Unselect(kSmsCodingTypeChoice);
     } else {
-      List(1023).setCurrentIndex(c.coding);
+      List(kSmsCodingTypeChoice).setCurrentIndex(c.coding);
     }
     std::vector<Call> content;
     for (const Call& call : Set()) {
@@ -222,7 +228,7 @@ TEST_F(ConfigTab5SetTest, AddressesAreSentAsDottedTextAnEmptyFieldAsZero) {
       {{"255", "", "7", "255"}, "255.0.7.255"},
   };
   for (const Case& c : cases) {
-    for (int id : {1035, 1036, 1037}) {
+    for (int id : {kDns1Entry.value, kDns2Entry.value, kServerIpEntry.value}) {
       for (int i = 0; i < 4; ++i)
         Address(id).Field(i).setText(c.fields[static_cast<std::size_t>(i)]);
     }
@@ -247,7 +253,7 @@ TEST_F(ConfigTab5SetTest, PortIsSentOnlyAsAWholeNumberFromZeroTo65535) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Edit(1015).setText(c.text);
+    Edit(kServerPortEntry).setText(c.text);
     const std::vector<Call> calls = Set();
     if (c.sent) {
       EXPECT_EQ(Sent(calls, "SetServerPort").args, std::vector<std::int64_t>{*c.sent});
@@ -289,10 +295,11 @@ TEST_F(ConfigTab5SetTest, TextFieldsTakeNoMoreThanSetSendsSoWhatIsShownIsSent) {
     std::int64_t length;  // as sent, in bytes
   };
   const Case cases[] = {
-      {1003, QString(70, 'a'), QString(63, 'a'), "Set3GAPN", 63},
-      {1020, QString(20, 'n'), QString(15, 'n'), "SetMachineName", 15},
-      {1003, QString(40, u'ü'), QString(31, u'ü'), "Set3GAPN", 62},  // 2 bytes each
-      {1020, "ab" + QString(6, u'你'), "ab" + QString(4, u'你'), "SetMachineName", 14},
+      {kApnEntry.value, QString(70, 'a'), QString(63, 'a'), "Set3GAPN", 63},
+      {kMachineNameEntry.value, QString(20, 'n'), QString(15, 'n'), "SetMachineName", 15},
+      {kApnEntry.value, QString(40, u'ü'), QString(31, u'ü'), "Set3GAPN", 62},  // 2 bytes each
+      {kMachineNameEntry.value, "ab" + QString(6, u'你'), "ab" + QString(4, u'你'),
+       "SetMachineName", 14},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.function);
@@ -307,8 +314,8 @@ TEST_F(ConfigTab5SetTest, TextFieldsTakeNoMoreThanSetSendsSoWhatIsShownIsSent) {
   }
 
   // The phone number keeps 19 bytes, sent in its 20-byte buffer.
-  Edit(1025).setText(QString(25, '7'));
-  EXPECT_EQ(Edit(1025).text(), QString(19, '7'));
+  Edit(kPhoneNumberEntry).setText(QString(25, '7'));
+  EXPECT_EQ(Edit(kPhoneNumberEntry).text(), QString(19, '7'));
   EXPECT_EQ(Sent(Set(), "SetPhoneNumber").text, std::string(19, '7'));
 }
 
@@ -331,7 +338,7 @@ TEST_F(ConfigTab5SetTest, SmsTextTakesNoMoreThanItsCodingSendsNeverSplittingACha
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.coding) + " " + c.typed.left(3).toStdString());
-    List(1023).setCurrentIndex(c.coding);
+    List(kSmsCodingTypeChoice).setCurrentIndex(c.coding);
     SmsEntry().clear();
     SmsEntry().insertPlainText(c.typed);  // as a paste puts it in
     EXPECT_EQ(SmsEntry().toPlainText(), c.kept);
@@ -342,13 +349,13 @@ TEST_F(ConfigTab5SetTest, SmsTextTakesNoMoreThanItsCodingSendsNeverSplittingACha
 }
 
 TEST_F(ConfigTab5SetTest, ChoosingTheNarrowerCodingCutsWhatSetSendsButNotTheSmsText) {
-  List(1023).setCurrentIndex(1);
+  List(kSmsCodingTypeChoice).setCurrentIndex(1);
   SmsEntry().setPlainText(QString(63, u'你'));
   ASSERT_EQ(SmsEntry().toPlainText().size(), 63);
-  List(1023).setCurrentIndex(0);  // 127 bytes: 42 characters of 3 bytes
+  List(kSmsCodingTypeChoice).setCurrentIndex(0);  // 127 bytes: 42 characters of 3 bytes
   EXPECT_EQ(SmsEntry().toPlainText(), QString(63, u'你'));
   EXPECT_EQ(Sent(Set(), "SetSMSContent_ASCII").text, QString(42, u'你').toStdString());
-  List(1023).setCurrentIndex(1);
+  List(kSmsCodingTypeChoice).setCurrentIndex(1);
   EXPECT_EQ(Sent(Set(), "SetSMSContent_Unicode").text, QString(63, u'你').toStdString())
       << "the whole text again";
 }
@@ -381,10 +388,11 @@ TEST_F(ConfigTab5SetTest, TextsReadFromTheDeviceAreShownWholeWhateverTheCodingCh
     QString shown;
   };
   const Case cases[] = {
-      {"a Unicode SMS of 63 characters", Sms(1, Repeated(kNi, 63)), 1043, QString(63, u'你')},
-      {"an SMS of 127 bytes that are no UTF-8", Sms(0, std::string(127, '\xE9')), 1043,
-       QString(127, QChar::ReplacementCharacter)},
-      {"an APN of 64 characters", BoardText("Get3GAPN", std::string(64, 'a')), 1003,
+      {"a Unicode SMS of 63 characters", Sms(1, Repeated(kNi, 63)), kSmsContentEntry.value,
+       QString(63, u'你')},
+      {"an SMS of 127 bytes that are no UTF-8", Sms(0, std::string(127, '\xE9')),
+       kSmsContentEntry.value, QString(127, QChar::ReplacementCharacter)},
+      {"an APN of 64 characters", BoardText("Get3GAPN", std::string(64, 'a')), kApnEntry.value,
        QString(64, 'a')},
   };
   for (const Case& c : cases) {
@@ -392,7 +400,7 @@ TEST_F(ConfigTab5SetTest, TextsReadFromTheDeviceAreShownWholeWhateverTheCodingCh
     OpenOn(c.arrange);
     EXPECT_EQ(Text(c.entry, kTracker), c.shown);
     for (const int coding : {1, 0, 1}) {
-      List(1023).setCurrentIndex(coding);
+      List(kSmsCodingTypeChoice).setCurrentIndex(coding);
       EXPECT_EQ(Text(c.entry, kTracker), c.shown) << "coding " << coding;
     }
   }
@@ -402,7 +410,7 @@ TEST_F(ConfigTab5SetTest, TextsTheUserDidNotEditGoBackByteForByteCutOnlyToWhatTh
   struct Case {
     const char* name;
     std::function<void()> arrange;
-    int coding;  // chosen in 1023 before "Set"
+    int coding;  // chosen in kSmsCodingTypeChoice before "Set"
     const char* setter;
     std::string sent;  // as the board keeps it (wide text as UTF-8)
   };
@@ -453,7 +461,7 @@ TEST_F(ConfigTab5SetTest, TextsTheUserDidNotEditGoBackByteForByteCutOnlyToWhatTh
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OpenOn(c.arrange);
-    List(1023).setCurrentIndex(c.coding);
+    List(kSmsCodingTypeChoice).setCurrentIndex(c.coding);
     const Call sent = Sent(Set(), c.setter);
     EXPECT_EQ(sent.text, c.sent);
   }
@@ -485,7 +493,7 @@ TEST_F(ConfigTab5SetTest, AnEditedTextGoesAsTheFieldShowsItAndOneEditedBackAsItW
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     OpenOn(BoardText("GetMachineName", latin1));
-    QLineEdit& edit = Edit(1020);
+    QLineEdit& edit = Edit(kMachineNameEntry);
     edit.setFocus();
     edit.end(false);
     c.edit(edit);
@@ -496,7 +504,7 @@ TEST_F(ConfigTab5SetTest, AnEditedTextGoesAsTheFieldShowsItAndOneEditedBackAsItW
   OpenOn(Sms(0,
              "Gr\xFC\xDF"
              "e"));
-  List(1023).setCurrentIndex(1);
+  List(kSmsCodingTypeChoice).setCurrentIndex(1);
   EXPECT_EQ(Sent(Set(), "SetSMSContent_Unicode").text, QString::fromUtf8("Gr\xFC\xDF"
                                                                          "e")
                                                            .toStdString());

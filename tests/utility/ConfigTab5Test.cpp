@@ -41,8 +41,12 @@ const std::vector<Query> kQueries{
 };
 
 // The fields that show what the device reported.
-const std::vector<int> kReportedFields{1001, 1004, 1005, 1006, 1012, 1018, 1022, 1026, 1027,
-                                       1028, 1029, 1033, 1038, 1039, 1040, 1041, 1042};
+const std::vector<int> kReportedFields{
+    kApn.value,         kDns1.value,           kDns2.value,        kServerIp.value,
+    kServerPort.value,  kMachineName.value,    kPhoneNumber.value, kTrackerStatus.value,
+    kTrackerMode.value, kActivationTime.value, kSendPeriod.value,  kAccelerationForce.value,
+    kTiltAngle.value,   kImei.value,           kSmsStatus.value,   kSmsCodingType.value,
+    kSmsContent.value};
 
 class ConfigTab5Test : public UtilityFixture {
  protected:
@@ -60,6 +64,10 @@ class ConfigTab5Test : public UtilityFixture {
 
   int Progress() const { return Control<QProgressBar>(kProgress, kTracker).value(); }
   QString PageText(int id) const { return Text(id, kTracker); }
+  template <ControlKind Kind>
+  QString PageText(ControlId<Kind> id) const {
+    return PageText(id.value);
+  }
   IpAddressControl& Address(int id) const { return Control<IpAddressControl>(id, kTracker); }
 };
 
@@ -153,23 +161,23 @@ struct Twin {
 
 const std::vector<Twin>& Twins() {
   static const std::vector<Twin> twins{
-      {"APN", 1001, 1003, [](const std::string& v) { sim::SetText("Get3GAPN", v); }, "apn.one",
-       "apn.two"},
-      {"DNS1", 1004, 1035, [](const std::string& v) { sim::SetText("Get3GDNS", 0, v); }, "10.1.2.3",
-       "10.9.9.9"},
-      {"DNS2", 1005, 1036, [](const std::string& v) { sim::SetText("Get3GDNS", 1, v); }, "10.4.5.6",
-       "10.8.8.8"},
-      {"server", 1006, 1037, [](const std::string& v) { sim::SetText("Get3GServerIP", v); },
-       "192.168.7.8", "172.16.0.1"},
-      {"port", 1012, 1015,
+      {"APN", kApn.value, kApnEntry.value,
+       [](const std::string& v) { sim::SetText("Get3GAPN", v); }, "apn.one", "apn.two"},
+      {"DNS1", kDns1.value, kDns1Entry.value,
+       [](const std::string& v) { sim::SetText("Get3GDNS", 0, v); }, "10.1.2.3", "10.9.9.9"},
+      {"DNS2", kDns2.value, kDns2Entry.value,
+       [](const std::string& v) { sim::SetText("Get3GDNS", 1, v); }, "10.4.5.6", "10.8.8.8"},
+      {"server", kServerIp.value, kServerIpEntry.value,
+       [](const std::string& v) { sim::SetText("Get3GServerIP", v); }, "192.168.7.8", "172.16.0.1"},
+      {"port", kServerPort.value, kServerPortEntry.value,
        [](const std::string& v) { sim::SetOutputs("Get3GServerPort", {std::stoi(v)}); }, "8080",
        "9090"},
-      {"name", 1018, 1020, [](const std::string& v) { sim::SetText("GetMachineName", v); },
-       "truck-7", "truck-8"},
-      {"phone", 1022, 1025, [](const std::string& v) { sim::SetText("GetPhoneNumber", 0, v); },
-       "+4930123", "+4930999"},
-      {"SMS", 1042, 1043, [](const std::string& v) { sim::SetText("GetSMSContent_ASCII", v); },
-       "Grüße 你好", "bye"},
+      {"name", kMachineName.value, kMachineNameEntry.value,
+       [](const std::string& v) { sim::SetText("GetMachineName", v); }, "truck-7", "truck-8"},
+      {"phone", kPhoneNumber.value, kPhoneNumberEntry.value,
+       [](const std::string& v) { sim::SetText("GetPhoneNumber", 0, v); }, "+4930123", "+4930999"},
+      {"SMS", kSmsContent.value, kSmsContentEntry.value,
+       [](const std::string& v) { sim::SetText("GetSMSContent_ASCII", v); }, "Grüße 你好", "bye"},
   };
   return twins;
 }
@@ -179,8 +187,10 @@ TEST_F(ConfigTab5Test, ControlsBesideTheFieldsAreFilledOnlyUntilTheReadHasRunToI
   StartQuietly();
   // Before the first read: the defaults.
   const std::pair<int, QString> defaults[] = {
-      {1003, "internet"}, {1035, "0.0.0.0"}, {1036, "0.0.0.0"}, {1037, "0.0.0.0"},
-      {1015, "0"},        {1020, ""},        {1025, ""},        {1043, ""}};
+      {kApnEntry.value, "internet"}, {kDns1Entry.value, "0.0.0.0"},
+      {kDns2Entry.value, "0.0.0.0"}, {kServerIpEntry.value, "0.0.0.0"},
+      {kServerPortEntry.value, "0"}, {kMachineNameEntry.value, ""},
+      {kPhoneNumberEntry.value, ""}, {kSmsContentEntry.value, ""}};
   for (const auto& [id, text] : defaults) EXPECT_EQ(PageText(id), text) << id;
 
   OpenTracker();
@@ -192,7 +202,7 @@ TEST_F(ConfigTab5Test, ControlsBesideTheFieldsAreFilledOnlyUntilTheReadHasRunToI
 
   // After it, "Get" shows the device's new values beside what the user is to send.
   for (const Twin& twin : Twins()) twin.setOnDevice(twin.second);
-  Click(1008, kTracker);
+  Click(kGetAll, kTracker);
   for (const Twin& twin : Twins()) {
     EXPECT_EQ(PageText(twin.field), QString::fromStdString(twin.second)) << twin.name;
     EXPECT_EQ(PageText(twin.entry), QString::fromStdString(twin.first)) << twin.name;
@@ -204,17 +214,18 @@ TEST_F(ConfigTab5Test, GetBeforeTheReadHasRunToItsEndFillsTheControlsBesideTooAn
   StartQuietly();
   sim::FailFunction("Get3GAPN");
   sim::FailFunction("Get3GDNS");
-  Click(1008, kTracker);  // the page was never shown: the flag is still 0
+  Click(kGetAll, kTracker);  // the page was never shown: the flag is still 0
   for (const Twin& twin : Twins()) {
-    const bool failed = twin.field == 1001 || twin.field == 1004 || twin.field == 1005;
+    const bool failed =
+        twin.field == kApn.value || twin.field == kDns1.value || twin.field == kDns2.value;
     SCOPED_TRACE(twin.name);
     EXPECT_EQ(PageText(twin.field), failed ? "?" : QString::fromStdString(twin.first));
     if (!failed) {
       EXPECT_EQ(PageText(twin.entry), QString::fromStdString(twin.first));
     }
   }
-  EXPECT_EQ(PageText(1003), "internet") << "a failed read leaves what was there";
-  EXPECT_EQ(PageText(1035), "0.0.0.0");
+  EXPECT_EQ(PageText(kApnEntry), "internet") << "a failed read leaves what was there";
+  EXPECT_EQ(PageText(kDns1Entry), "0.0.0.0");
 }
 
 TEST_F(ConfigTab5Test, ReportedAddressFillsItsControlByItsNumbersLowEightBitsEach) {
@@ -237,8 +248,8 @@ TEST_F(ConfigTab5Test, ReportedAddressFillsItsControlByItsNumbersLowEightBitsEac
     SCOPED_TRACE(c.reported);
     ASSERT_TRUE(sim::SetText("Get3GDNS", 0, c.reported));
     ConfigTab5().ReadDNS1();
-    EXPECT_EQ(PageText(1004), QString::fromStdString(c.reported));
-    EXPECT_EQ(PageText(1035), c.address);
+    EXPECT_EQ(PageText(kDns1), QString::fromStdString(c.reported));
+    EXPECT_EQ(PageText(kDns1Entry), c.address);
   }
 }
 
@@ -250,30 +261,30 @@ TEST_F(ConfigTab5Test, ValuesAreShownAsTheirListTextsOrNumbers) {
     QString text;
   };
   const Case cases[] = {
-      {"Get3GServerPort", 8080, 1012, "8080"},
-      {"GetTrackerStatus", 0, 1026, "Disable"},
-      {"GetTrackerStatus", 1, 1026, "Enable"},
-      {"GetTrackerStatus", 2, 1026, "Undefined"},
-      {"GetTrackerMode", 0, 1027, "Event"},
-      {"GetTrackerMode", 1, 1027, "Continuous + Event"},
-      {"GetTrackerMode", -1, 1027, "Undefined"},
-      {"GetTrackerDelayTime", 45, 1028, "45 Second"},
-      {"GetTrackerDelayTime", 420, 1028, "7 min"},
-      {"GetTrackerDelayTime", 600, 1028, "10 min"},
-      {"GetTrackerResponseTime", 3600, 1029, "60 min"},
-      {"GetTrackerResponseTime", 43200, 1029, "720 min"},
-      {"GetTrackerResponseTime", 120, 1029, "120 Second"},
-      {"GetTrackerThreshtap", 100, 1033, "100"},
-      {"GetTrackerThreshtap", 64, 1033, "4 g"},
-      {"GetTrackerThreshtap", 255, 1033, "16 g"},
-      {"GetTrackerAngle", 150, 1038, "150"},
-      {"GetTrackerAngle", 196, 1038, "50°"},
-      {"GetTrackerAngle", 222, 1038, "60°"},
-      {"GetSMSStatus", 1, 1040, "Enable"},
-      {"GetSMSStatus", 7, 1040, "Undefined"},
-      {"GetSMSCodingType", 0, 1041, "ASCII Code"},
-      {"GetSMSCodingType", 1, 1041, "Unicode"},
-      {"GetSMSCodingType", 2, 1041, "Undefined"},
+      {"Get3GServerPort", 8080, kServerPort.value, "8080"},
+      {"GetTrackerStatus", 0, kTrackerStatus.value, "Disable"},
+      {"GetTrackerStatus", 1, kTrackerStatus.value, "Enable"},
+      {"GetTrackerStatus", 2, kTrackerStatus.value, "Undefined"},
+      {"GetTrackerMode", 0, kTrackerMode.value, "Event"},
+      {"GetTrackerMode", 1, kTrackerMode.value, "Continuous + Event"},
+      {"GetTrackerMode", -1, kTrackerMode.value, "Undefined"},
+      {"GetTrackerDelayTime", 45, kActivationTime.value, "45 Second"},
+      {"GetTrackerDelayTime", 420, kActivationTime.value, "7 min"},
+      {"GetTrackerDelayTime", 600, kActivationTime.value, "10 min"},
+      {"GetTrackerResponseTime", 3600, kSendPeriod.value, "60 min"},
+      {"GetTrackerResponseTime", 43200, kSendPeriod.value, "720 min"},
+      {"GetTrackerResponseTime", 120, kSendPeriod.value, "120 Second"},
+      {"GetTrackerThreshtap", 100, kAccelerationForce.value, "100"},
+      {"GetTrackerThreshtap", 64, kAccelerationForce.value, "4 g"},
+      {"GetTrackerThreshtap", 255, kAccelerationForce.value, "16 g"},
+      {"GetTrackerAngle", 150, kTiltAngle.value, "150"},
+      {"GetTrackerAngle", 196, kTiltAngle.value, "50°"},
+      {"GetTrackerAngle", 222, kTiltAngle.value, "60°"},
+      {"GetSMSStatus", 1, kSmsStatus.value, "Enable"},
+      {"GetSMSStatus", 7, kSmsStatus.value, "Undefined"},
+      {"GetSMSCodingType", 0, kSmsCodingType.value, "ASCII Code"},
+      {"GetSMSCodingType", 1, kSmsCodingType.value, "Unicode"},
+      {"GetSMSCodingType", 2, kSmsCodingType.value, "Undefined"},
   };
   StartQuietly();
   auto& page = ConfigTab5();
@@ -301,20 +312,20 @@ TEST_F(ConfigTab5Test, SmsTextIsReadInTheCodingTheDeviceLastReported) {
   // No coding reported yet: the message is not asked for.
   EXPECT_EQ(page.SmsCodingType(), -1);
   page.ReadSMSContent();
-  EXPECT_EQ(PageText(1042), "?");
+  EXPECT_EQ(PageText(kSmsContent), "?");
   EXPECT_TRUE(Calls().empty());
 
   ASSERT_TRUE(sim::SetOutputs("GetSMSCodingType", {1}));
   page.ReadSMSCodingType();
   page.ReadSMSContent();
   EXPECT_EQ(LastCall("GetSMSContent_Unicode").args, std::vector<std::int64_t>{64});
-  EXPECT_EQ(PageText(1042), "Grüße 你好");
-  EXPECT_EQ(PageText(1043), "Grüße 你好");
+  EXPECT_EQ(PageText(kSmsContent), "Grüße 你好");
+  EXPECT_EQ(PageText(kSmsContentEntry), "Grüße 你好");
 
   // A failed read of the coding keeps the one reported before.
   sim::FailFunction("GetSMSCodingType");
   page.ReadSMSCodingType();
-  EXPECT_EQ(PageText(1041), "?");
+  EXPECT_EQ(PageText(kSmsCodingType), "?");
   EXPECT_EQ(page.SmsCodingType(), 1);
   sim::ClearFailures();
 
@@ -323,9 +334,9 @@ TEST_F(ConfigTab5Test, SmsTextIsReadInTheCodingTheDeviceLastReported) {
   sim::ClearJournal();
   page.ReadSMSCodingType();
   page.ReadSMSContent();
-  EXPECT_EQ(PageText(1041), "Undefined");
-  EXPECT_EQ(PageText(1042), "?");
-  EXPECT_EQ(PageText(1043), "Grüße 你好") << "the text to send stays";
+  EXPECT_EQ(PageText(kSmsCodingType), "Undefined");
+  EXPECT_EQ(PageText(kSmsContent), "?");
+  EXPECT_EQ(PageText(kSmsContentEntry), "Grüße 你好") << "the text to send stays";
   EXPECT_EQ(Calls(), std::vector<std::string>{"GetSMSCodingType"});
 }
 
@@ -336,9 +347,12 @@ TEST_F(ConfigTab5Test, DeviceTextsAreShownUpToTheirBufferLessItsTerminator) {
     int field;
     std::size_t shown;
   };
-  const Case cases[] = {{"Get3GAPN", 1001, 64},       {"GetMachineName", 1018, 15},
-                        {"GetPhoneNumber", 1022, 19}, {"GetSMSContent_ASCII", 1042, 127},
-                        {"GetIMEI", 1039, 31},        {"Get3GServerIP", 1006, 16}};
+  const Case cases[] = {{"Get3GAPN", kApn.value, 64},
+                        {"GetMachineName", kMachineName.value, 15},
+                        {"GetPhoneNumber", kPhoneNumber.value, 19},
+                        {"GetSMSContent_ASCII", kSmsContent.value, 127},
+                        {"GetIMEI", kImei.value, 31},
+                        {"Get3GServerIP", kServerIp.value, 16}};
   for (const Case& c : cases) ASSERT_TRUE(sim::SetText(c.getter, longText)) << c.getter;
   StartQuietly();
   OpenTracker();
@@ -354,7 +368,7 @@ TEST_F(ConfigTab5Test, GetMovesTheBarBeforeEachQueryPausesAfterEachButTheLastAnd
   StartQuietly();
   OpenTracker();
   RunStagedRead();
-  ASSERT_EQ(PageText(1039).isEmpty(), false);
+  ASSERT_EQ(PageText(kImei).isEmpty(), false);
   sim::ClearJournal();
 
   struct Pause {
@@ -364,10 +378,10 @@ TEST_F(ConfigTab5Test, GetMovesTheBarBeforeEachQueryPausesAfterEachButTheLastAnd
   };
   std::vector<Pause> seen;
   sleeper.onPause = [&] {
-    seen.push_back({sim::Journal().back().function, Progress(), PageText(1039).isEmpty()});
+    seen.push_back({sim::Journal().back().function, Progress(), PageText(kImei).isEmpty()});
   };
   // Through the real mouse-event delivery.
-  QTest::mouseClick(&Control<QPushButton>(1008, kTracker), Qt::LeftButton);
+  QTest::mouseClick(&Control<QPushButton>(kGetAll, kTracker), Qt::LeftButton);
 
   ASSERT_EQ(seen.size(), 16u);
   for (std::size_t i = 0; i < seen.size(); ++i) {
@@ -396,12 +410,12 @@ TEST_F(ConfigTab5Test, GetReadsThePhoneNumberOfTheSlotChosenNow) {
   StartQuietly();
   OpenTracker();
   RunStagedRead();
-  Combo(1007, kTracker).setCurrentIndex(4);  // "05"
+  Combo(kPhoneSlotChoice, kTracker).setCurrentIndex(4);  // "05"
   EXPECT_EQ(Calls().size(), 17u) << "choosing a slot reads nothing by itself";
-  Click(1008, kTracker);
+  Click(kGetAll, kTracker);
   EXPECT_EQ(LastCall("GetPhoneNumber").args, (std::vector<std::int64_t>{4, 1}));
-  EXPECT_EQ(PageText(1022), "+500");
-  EXPECT_EQ(PageText(1025), "+100");
+  EXPECT_EQ(PageText(kPhoneNumber), "+500");
+  EXPECT_EQ(PageText(kPhoneNumberEntry), "+100");
 }
 
 TEST_F(ConfigTab5Test, FailingDeviceShowsQuestionMarksAndGetStillFinishes) {
@@ -414,9 +428,9 @@ TEST_F(ConfigTab5Test, FailingDeviceShowsQuestionMarksAndGetStillFinishes) {
 
   sim::ClearFailures();
   sim::FailFunction("GetIMEI");
-  Click(1008, kTracker);
-  EXPECT_EQ(PageText(1039), "?");
-  EXPECT_EQ(PageText(1001), "internet");
+  Click(kGetAll, kTracker);
+  EXPECT_EQ(PageText(kImei), "?");
+  EXPECT_EQ(PageText(kApn), "internet");
   EXPECT_EQ(Status(), "Get all data finished.");
   EXPECT_EQ(messageBoxes.shown.back().text, "Get all data finished.");
 }
@@ -429,15 +443,15 @@ TEST_F(ConfigTab5Test, ChoiceListsAreFilledInOrderWithTheirInitialSelections) {
     int initial;
   };
   const List lists[] = {
-      {1007, {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10"}, 0},
-      {1009, {"Disable", "Enable"}, 0},
-      {1010, {"Event", "Continuous + Event"}, 0},
-      {1011, {"1 min", "2 min", "3 min", "5 min", "7 min", "10 min"}, 0},
-      {1013, {"1 min", "10 min", "60 min", "180 min", "360 min", "720 min"}, 0},
-      {1016, {"4 g", "8 g", "12 g", "16 g"}, 1},
-      {1019, {"30°", "40°", "50°", "60°"}, 0},
-      {1021, {"Disable", "Enable"}, 0},
-      {1023, {"ASCII", "Unicode"}, 0},
+      {kPhoneSlotChoice.value, {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10"}, 0},
+      {kTrackerChoice.value, {"Disable", "Enable"}, 0},
+      {kTrackerModeChoice.value, {"Event", "Continuous + Event"}, 0},
+      {kActivationTimeChoice.value, {"1 min", "2 min", "3 min", "5 min", "7 min", "10 min"}, 0},
+      {kSendPeriodChoice.value, {"1 min", "10 min", "60 min", "180 min", "360 min", "720 min"}, 0},
+      {kAccelerationForceChoice.value, {"4 g", "8 g", "12 g", "16 g"}, 1},
+      {kTiltAngleChoice.value, {"30°", "40°", "50°", "60°"}, 0},
+      {kSmsChoice.value, {"Disable", "Enable"}, 0},
+      {kSmsCodingTypeChoice.value, {"ASCII", "Unicode"}, 0},
   };
   for (const List& list : lists) {
     QComboBox& combo = Combo(list.id, kTracker);

@@ -14,8 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "CallGroup.h"
+#include "Catalogue.h"
 #include "KMR4150.h"
 #include "MakeUtility.h"
 #include "TabControl.h"
@@ -90,25 +95,30 @@ void GetCalls() {
   GetIMEI(text.data(), 32);
 }
 
-// The device calls of "Set" with the page's initial choices on a board with its defaults.
+// The device calls of "Set" with the page's initial choices on a board with its defaults,
+// through the settings' groups as the page makes them.
 void SetCalls() {
-  std::array<char, 20> number{};
-  Set3GAPN("internet", 8);
-  Set3GDNS(0, "8.8.8.8", 7);
-  Set3GDNS(1, "8.8.4.4", 7);
-  SetServerIP("192.168.1.100", 13);
-  SetServerPort(5000);
-  SetMachineName("KMR4150", 7);
-  SetPhoneNumber(0, number.data(), 1);
-  SetTrackerControl(0);
-  SetTrackerMode(0);
-  SetTrackerDelayTime(60);
-  SetTrackerResponseTime(60);
-  SetTrackerThreshtap(128);
-  SetTrackerAngle(128);
-  SetSMSControl(0);
-  SetSMSCodingType(0);
-  SetSMSContent_ASCII("", 0);
+  using settings::Value;
+  const std::pair<const settings::Setting*, Value> writes[] = {
+      {&settings::kApn, std::string("internet")},
+      {&settings::kDns1, std::string("8.8.8.8")},
+      {&settings::kDns2, std::string("8.8.4.4")},
+      {&settings::kServerIp, std::string("192.168.1.100")},
+      {&settings::kServerPort, 5000},
+      {&settings::kMachineName, std::string("KMR4150")},
+      {&settings::kTracker, 0},
+      {&settings::kTrackerMode, 0},
+      {&settings::kTrackerActivationTime, 60},
+      {&settings::kTrackerSendPeriod, 60},
+      {&settings::kTrackerAccelerationForce, 128},
+      {&settings::kTrackerTiltAngle, 128},
+      {&settings::kSms, 0}};
+  for (const auto& [setting, value] : writes) {
+    settings::GroupOf(*setting).write(std::span(&value, 1));
+  }
+  settings::WritePhoneNumber(0, std::string());
+  settings::WriteSmsCoding(0);
+  settings::WriteSmsAsciiText(std::string());
 }
 
 // Mean time of one run of calls, in ms.

@@ -99,18 +99,12 @@ CallGroup PhoneNumber(const Setting& setting, std::int32_t slot) {
           "SetPhoneNumber",
           {&setting},
           [=](std::span<Value> values) {
-            std::array<char, kPhoneBuffer> buffer{};
-            const std::int32_t result = GetPhoneNumber(slot, buffer.data(), kOneNumber);
-            values[0] = std::string(buffer.data(), std::ranges::find(buffer, '\0'));
-            return CallOutcome{"GetPhoneNumber", result};
+            std::string number;
+            const CallOutcome outcome = ReadPhoneNumber(slot, number);
+            values[0] = std::move(number);
+            return outcome;
           },
-          [=](std::span<const Value> values) {
-            std::array<char, kPhoneBuffer> buffer{};
-            // Cut to leave the terminator; a checked value always fits.
-            const std::string& number = Text(values, 0);
-            std::copy_n(number.begin(), std::min(number.size(), kPhoneBuffer - 1), buffer.begin());
-            return CallOutcome{"SetPhoneNumber", SetPhoneNumber(slot, buffer.data(), kOneNumber)};
-          },
+          [=](std::span<const Value> values) { return WritePhoneNumber(slot, Text(values, 0)); },
           {}};
 }
 
@@ -119,53 +113,41 @@ constexpr std::int32_t kSmsUnicodeBuffer = 64;
 
 CallOutcome ReadSmsMessage(std::span<Value> values) {
   std::int32_t coding = 0;
-  const std::int32_t result = GetSMSCodingType(&coding);
+  const CallOutcome codingRead = ReadSmsCoding(coding);
   values[0] = coding;
   values[1] = std::string();
-  if (result != 1) return {"GetSMSCodingType", result};
+  if (!codingRead.Succeeded()) return codingRead;
   if (coding == kSmsAsciiCoding) {
-    return ReadText("GetSMSContent_ASCII", GetSMSContent_ASCII, kSmsAsciiBuffer, values[1]);
+    std::string text;
+    const CallOutcome outcome = ReadSmsAsciiText(text);
+    values[1] = std::move(text);
+    return outcome;
   }
   if (coding == kSmsUnicodeCoding) {
-    std::array<char16_t, kSmsUnicodeBuffer> buffer{};
-    const std::int32_t textResult = GetSMSContent_Unicode(buffer.data(), kSmsUnicodeBuffer);
-    values[1] = board::Utf16ToUtf8(std::u16string_view(
-        buffer.data(),
-        static_cast<std::size_t>(std::ranges::find(buffer, u'\0') - buffer.begin())));
-    return {"GetSMSContent_Unicode", textResult};
+    std::u16string text;
+    const CallOutcome outcome = ReadSmsUnicodeText(text);
+    values[1] = board::Utf16ToUtf8(text);
+    return outcome;
   }
-  return {"GetSMSCodingType", result};  // a coding without a text function: no text to read
+  return codingRead;  // a coding without a text function: no text to read
 }
 
 // The coding first, so the device takes the text in the coding it is sent in.
 CallOutcome WriteSmsMessage(std::span<const Value> values) {
   const std::int32_t coding = Code(values, 0);
-  if (const std::int32_t result = SetSMSCodingType(coding); result != 1) {
-    return {"SetSMSCodingType", result};
-  }
+  if (const CallOutcome outcome = WriteSmsCoding(coding); !outcome.Succeeded()) return outcome;
   const std::string& text = Text(values, 1);
   // On failure the board holds the new coding with the old text.
-  constexpr std::size_t kCodingTaken = 1;
-  if (coding == kSmsUnicodeCoding) {
-    const std::u16string wide = board::Utf8ToUtf16(text);
-    return {"SetSMSContent_Unicode",
-            SetSMSContent_Unicode(wide.c_str(), static_cast<std::int32_t>(wide.size())),
-            kCodingTaken};
-  }
-  return {"SetSMSContent_ASCII", SetSMSContent_ASCII(text.c_str(), Length(text)), kCodingTaken};
+  CallOutcome outcome = coding == kSmsUnicodeCoding ? WriteSmsUnicodeText(board::Utf8ToUtf16(text))
+                                                    : WriteSmsAsciiText(text);
+  outcome.membersTaken = 1;
+  return outcome;
 }
 
 // The wake-up time counts on the MCU's clock, so the clock is set to the computer's local time
-// first, as the page's "Set" does; a failed clock setting leaves the alarm time unsent.
-CallOutcome WriteAlarmTime(std::span<const Value> values) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  if (const std::int32_t result = SetRTCTimer(local.tm_hour, local.tm_min, local.tm_sec);
-      result != 1) {
-    return {"SetRTCTimer", result};
-  }
-  return {"SetAlarmTimer", SetAlarmTimer(Code(values, 0), Code(values, 1), Code(values, 2))};
+// first, as the page's "Set" does.
+CallOutcome WriteAlarmTimeNow(std::span<const Value> values) {
+  return WriteAlarmTime(SystemTimeOfDay, Code(values, 0), Code(values, 1), Code(values, 2));
 }
 
 std::vector<CallGroup> MakeGroups() {
@@ -221,9 +203,9 @@ std::vector<CallGroup> MakeGroups() {
                     {&kWatchdogTimeout},
                     [](std::span<Value> values) {
                       std::int32_t enabled = 0, timeout = 0;
-                      const std::int32_t result = GetWatchdogConfig(&enabled, &timeout);
+                      const CallOutcome outcome = ReadWatchdogConfig(enabled, timeout);
                       Store(values, {timeout});
-                      return CallOutcome{"GetWatchdogConfig", result};
+                      return outcome;
                     },
                     [](std::span<const Value> values) {
                       return CallOutcome{"SetWatchdogTimer", SetWatchdogTimer(Code(values, 0))};
@@ -234,9 +216,9 @@ std::vector<CallGroup> MakeGroups() {
                     {&kWatchdog},
                     [](std::span<Value> values) {
                       std::int32_t enabled = 0, timeout = 0;
-                      const std::int32_t result = GetWatchdogConfig(&enabled, &timeout);
+                      const CallOutcome outcome = ReadWatchdogConfig(enabled, timeout);
                       Store(values, {enabled});
-                      return CallOutcome{"GetWatchdogConfig", result};
+                      return outcome;
                     },
                     [](std::span<const Value> values) {
                       return CallOutcome{"SetWatchdogControl", SetWatchdogControl(Code(values, 0))};
@@ -311,7 +293,7 @@ std::vector<CallGroup> MakeGroups() {
                       Store(values, {hour, minute, second});
                       return CallOutcome{"GetAlarmTimer", result};
                     },
-                    WriteAlarmTime,
+                    WriteAlarmTimeNow,
                     {}});
   groups.push_back(Single(kRtcAlarm, "GetRTCStatus", GetRTCStatus, "SetRTCControl", SetRTCControl));
 
@@ -355,6 +337,76 @@ std::vector<CallGroup> MakeGroups() {
 
 }  // namespace
 
+CallOutcome ReadWatchdogConfig(std::int32_t& enabled, std::int32_t& timeoutSeconds) {
+  return {"GetWatchdogConfig", GetWatchdogConfig(&enabled, &timeoutSeconds)};
+}
+
+TimeOfDay SystemTimeOfDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+CallOutcome WriteAlarmTime(const TimeOfDayClock& clock, std::int32_t hour, std::int32_t minute,
+                           std::int32_t second) {
+  const TimeOfDay now = clock();
+  if (const std::int32_t result = SetRTCTimer(now.hour, now.minute, now.second); result != 1) {
+    return {"SetRTCTimer", result};
+  }
+  return {"SetAlarmTimer", SetAlarmTimer(hour, minute, second)};
+}
+
+bool ClockSetFailed(const CallOutcome& outcome) {
+  return outcome.function == "SetRTCTimer" && !outcome.Succeeded();
+}
+
+CallOutcome ReadPhoneNumber(std::int32_t slot, std::string& number) {
+  std::array<char, kPhoneBuffer> buffer{};
+  const std::int32_t result = GetPhoneNumber(slot, buffer.data(), kOneNumber);
+  number.assign(buffer.data(), std::ranges::find(buffer, '\0'));
+  return {"GetPhoneNumber", result};
+}
+
+CallOutcome WritePhoneNumber(std::int32_t slot, const std::string& number) {
+  std::array<char, kPhoneBuffer> buffer{};
+  // Cut to leave the terminator; a checked value always fits.
+  std::copy_n(number.begin(), std::min(number.size(), kPhoneBuffer - 1), buffer.begin());
+  return {"SetPhoneNumber", SetPhoneNumber(slot, buffer.data(), kOneNumber)};
+}
+
+CallOutcome ReadSmsCoding(std::int32_t& coding) {
+  return {"GetSMSCodingType", GetSMSCodingType(&coding)};
+}
+
+CallOutcome WriteSmsCoding(std::int32_t coding) {
+  return {"SetSMSCodingType", SetSMSCodingType(coding)};
+}
+
+CallOutcome ReadSmsAsciiText(std::string& text) {
+  Value value;
+  const CallOutcome outcome =
+      ReadText("GetSMSContent_ASCII", GetSMSContent_ASCII, kSmsAsciiBuffer, value);
+  text = std::get<std::string>(std::move(value));
+  return outcome;
+}
+
+CallOutcome ReadSmsUnicodeText(std::u16string& text) {
+  std::array<char16_t, kSmsUnicodeBuffer> buffer{};
+  const std::int32_t result = GetSMSContent_Unicode(buffer.data(), kSmsUnicodeBuffer);
+  text.assign(buffer.data(), std::ranges::find(buffer, u'\0'));
+  return {"GetSMSContent_Unicode", result};
+}
+
+CallOutcome WriteSmsAsciiText(const std::string& text) {
+  return {"SetSMSContent_ASCII", SetSMSContent_ASCII(text.c_str(), Length(text))};
+}
+
+CallOutcome WriteSmsUnicodeText(std::u16string_view text) {
+  return {"SetSMSContent_Unicode",
+          SetSMSContent_Unicode(text.data(), static_cast<std::int32_t>(text.size()))};
+}
+
 std::span<const CallGroup> Groups() {
   static const std::vector<CallGroup> groups = MakeGroups();
   return groups;
@@ -367,6 +419,22 @@ SettingPlace FindSetting(std::string_view key) {
     }
   }
   return {};
+}
+
+const CallGroup& GroupOf(const Setting& setting) { return *FindSetting(setting.key).group; }
+
+std::optional<std::vector<std::int32_t>> ReadCodes(const Setting& member) {
+  const CallGroup& group = GroupOf(member);
+  std::vector<Value> values(group.members.size());
+  if (!group.read(values).Succeeded()) return std::nullopt;
+  std::vector<std::int32_t> codes;
+  for (const Value& value : values) codes.push_back(std::get<std::int32_t>(value));
+  return codes;
+}
+
+CallOutcome WriteCodes(const Setting& member, std::initializer_list<std::int32_t> codes) {
+  const std::vector<Value> values(codes.begin(), codes.end());
+  return GroupOf(member).write(values);
 }
 
 }  // namespace kmr4150::settings

@@ -166,5 +166,22 @@ TEST_F(GroupRoundTripTest, AlarmTimeSetsTheClockFirstAndNotTheAlarmWhenTheClockF
   EXPECT_EQ(sim::Journal().size(), 1u);
 }
 
+TEST_F(GroupRoundTripTest, AlarmTimeSetsTheClockToTheGivenClocksTime) {
+  sim::ClearJournal();
+  const CallOutcome outcome = WriteAlarmTime([] { return TimeOfDay{13, 14, 15}; }, 6, 30, 0);
+  ASSERT_TRUE(outcome.Succeeded());
+  EXPECT_FALSE(ClockSetFailed(outcome));
+  const auto journal = sim::Journal();
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_EQ(journal[0].args, (std::vector<std::int64_t>{13, 14, 15}));
+
+  sim::FailFunction("SetAlarmTimer");
+  const CallOutcome alarmFailed = WriteAlarmTime([] { return TimeOfDay{1, 2, 3}; }, 6, 30, 0);
+  EXPECT_FALSE(alarmFailed.Succeeded());
+  EXPECT_FALSE(ClockSetFailed(alarmFailed));
+  sim::FailFunction("SetRTCTimer");
+  EXPECT_TRUE(ClockSetFailed(WriteAlarmTime([] { return TimeOfDay{1, 2, 3}; }, 6, 30, 0)));
+}
+
 }  // namespace
 }  // namespace kmr4150::settings

@@ -7,6 +7,7 @@
 #include "../ChoiceList.h"
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab1Template.h"
+#include "CallGroup.h"
 #include "KMR4150.h"
 #include "Readings.h"
 
@@ -97,44 +98,33 @@ void CDialogConfigTab1::ReadInputFrequency() {
 }
 
 void CDialogConfigTab1::ReadWWANStatus() {
-  std::int32_t wwan1 = 0;
-  std::int32_t wwan1Wakeup = 0;
-  std::int32_t wwan2 = 0;
-  const bool ok = GetWWANStatus(&wwan1, &wwan1Wakeup, &wwan2) == 1;
-  Controls().SetText(kWwan1Status, ok ? DisableEnableText(wwan1) : kFailedReadText);
-  Controls().SetText(kWwan1WakeupStatus, ok ? DisableEnableText(wwan1Wakeup) : kFailedReadText);
-  Controls().SetText(kWwan2Status, ok ? DisableEnableText(wwan2) : kFailedReadText);
+  const auto codes = settings::ReadCodes(settings::kWwan1);  // WWAN1, its wake-up, WWAN2
+  Controls().SetText(kWwan1Status, codes ? DisableEnableText((*codes)[0]) : kFailedReadText);
+  Controls().SetText(kWwan1WakeupStatus, codes ? DisableEnableText((*codes)[1]) : kFailedReadText);
+  Controls().SetText(kWwan2Status, codes ? DisableEnableText((*codes)[2]) : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadWiFiStatus() {
-  std::int32_t wifi1 = 0;
-  std::int32_t wifi2 = 0;
-  // The last two values are never shown; they are preset to 1 like the ones the page writes.
-  std::int32_t third = 1;
-  std::int32_t fourth = 1;
-  const bool ok = GetWiFiStatus(&wifi1, &wifi2, &third, &fourth) == 1;
-  Controls().SetText(kWifi1Status, ok ? DisableEnableText(wifi1) : kFailedReadText);
-  Controls().SetText(kWifi2Status, ok ? DisableEnableText(wifi2) : kFailedReadText);
+  const auto codes = settings::ReadCodes(settings::kWifi1);
+  Controls().SetText(kWifi1Status, codes ? DisableEnableText((*codes)[0]) : kFailedReadText);
+  Controls().SetText(kWifi2Status, codes ? DisableEnableText((*codes)[1]) : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadBTStatus() {
-  std::int32_t bt1 = 0;
-  std::int32_t bt2 = 0;
-  const bool ok = GetBTStatus(&bt1, &bt2) == 1;
-  Controls().SetText(kBt1Status, ok ? DisableEnableText(bt1) : kFailedReadText);
-  Controls().SetText(kBt2Status, ok ? DisableEnableText(bt2) : kFailedReadText);
+  const auto codes = settings::ReadCodes(settings::kBt1);
+  Controls().SetText(kBt1Status, codes ? DisableEnableText((*codes)[0]) : kFailedReadText);
+  Controls().SetText(kBt2Status, codes ? DisableEnableText((*codes)[1]) : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadGPSStatus() {
-  std::int32_t gps = 0;
-  Controls().SetText(kGpsStatus,
-                     GetGPSStatus(&gps) == 1 ? DisableEnableText(gps) : kFailedReadText);
+  const auto codes = settings::ReadCodes(settings::kGps);
+  Controls().SetText(kGpsStatus, codes ? DisableEnableText((*codes)[0]) : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadWatchdogConfig() {
   std::int32_t enabled = 0;
   std::int32_t timeoutSeconds = 0;
-  const bool ok = GetWatchdogConfig(&enabled, &timeoutSeconds) == 1;
+  const bool ok = settings::ReadWatchdogConfig(enabled, timeoutSeconds).Succeeded();
   Controls().SetText(kWatchdogStatus, ok ? DisableEnableText(enabled) : kFailedReadText);
   Controls().SetText(kWatchdogTimeout,
                      ok ? FieldText(settings::SecondsText(timeoutSeconds)) : kFailedReadText);
@@ -150,50 +140,43 @@ void CDialogConfigTab1::OnLiveRefresh() {
 }
 
 void CDialogConfigTab1::OnSetWWAN() {
-  const std::int32_t wwan1 = Selection(kWwan1Choice);
-  const std::int32_t wwan1Wakeup = Selection(kWwan1WakeupChoice);
-  const std::int32_t wwan2 = Selection(kWwan2Choice);
-  ReportCommand(
-      boardWrites_.Succeeded([&] { return SetWWANControl(wwan1, wwan1Wakeup, wwan2) == 1; }),
-      QStringLiteral("Set WWAN Control success."), QStringLiteral("Set WWAN Control failed!!!"),
-      [this] { ReadWWANStatus(); });
+  ReportCommand(boardWrites_.WriteCodes(settings::kWwan1,
+                                        {Selection(kWwan1Choice), Selection(kWwan1WakeupChoice),
+                                         Selection(kWwan2Choice)}),
+                QStringLiteral("Set WWAN Control success."),
+                QStringLiteral("Set WWAN Control failed!!!"), [this] { ReadWWANStatus(); });
 }
 
 void CDialogConfigTab1::OnSetWiFi() {
-  const std::int32_t wifi1 = Selection(kWifi1Choice);
-  const std::int32_t wifi2 = Selection(kWifi2Choice);
-  ReportCommand(boardWrites_.Succeeded([&] { return SetWiFiControl(wifi1, wifi2, 1, 1) == 1; }),
-                QStringLiteral("Set WiFi Control success."),
-                QStringLiteral("Set WiFi Control failed!!!"), [this] { ReadWiFiStatus(); });
+  ReportCommand(
+      boardWrites_.WriteCodes(settings::kWifi1, {Selection(kWifi1Choice), Selection(kWifi2Choice)}),
+      QStringLiteral("Set WiFi Control success."), QStringLiteral("Set WiFi Control failed!!!"),
+      [this] { ReadWiFiStatus(); });
 }
 
 void CDialogConfigTab1::OnSetBT() {
-  const std::int32_t bt1 = Selection(kBt1Choice);
-  const std::int32_t bt2 = Selection(kBt2Choice);
-  ReportCommand(boardWrites_.Succeeded([&] { return SetBTControl(bt1, bt2) == 1; }),
-                QStringLiteral("Set BT Control success."),
-                QStringLiteral("Set BT Control failed!!!"), [this] { ReadBTStatus(); });
+  ReportCommand(
+      boardWrites_.WriteCodes(settings::kBt1, {Selection(kBt1Choice), Selection(kBt2Choice)}),
+      QStringLiteral("Set BT Control success."), QStringLiteral("Set BT Control failed!!!"),
+      [this] { ReadBTStatus(); });
 }
 
 void CDialogConfigTab1::OnSetGPS() {
-  ReportCommand(
-      boardWrites_.Succeeded([this] { return SetGPSControl(Selection(kGpsChoice)) == 1; }),
-      QStringLiteral("Set GPS Control success."), QStringLiteral("Set GPS Control failed!!!"),
-      [this] { ReadGPSStatus(); });
+  ReportCommand(boardWrites_.WriteCodes(settings::kGps, {Selection(kGpsChoice)}),
+                QStringLiteral("Set GPS Control success."),
+                QStringLiteral("Set GPS Control failed!!!"), [this] { ReadGPSStatus(); });
 }
 
 void CDialogConfigTab1::OnSetWDT() {
-  ReportCommand(boardWrites_.Succeeded(
-                    [this] { return SetWatchdogControl(Selection(kWatchdogChoice)) == 1; }),
+  ReportCommand(boardWrites_.WriteCodes(settings::kWatchdog, {Selection(kWatchdogChoice)}),
                 QStringLiteral("Set Watchdog Control success."),
                 QStringLiteral("Set Watchdog Control failed!!!"), [this] { ReadWatchdogConfig(); });
 }
 
 void CDialogConfigTab1::OnSetWDTTimeout() {
-  ReportCommand(
-      boardWrites_.Succeeded([this] { return SetWatchdogTimer(Selection(kTimeoutChoice)) == 1; }),
-      QStringLiteral("Set Watchdog Timer success."), QStringLiteral("Set Watchdog Timer failed!!!"),
-      [this] { ReadWatchdogConfig(); });
+  ReportCommand(boardWrites_.WriteCodes(settings::kWatchdogTimeout, {Selection(kTimeoutChoice)}),
+                QStringLiteral("Set Watchdog Timer success."),
+                QStringLiteral("Set Watchdog Timer failed!!!"), [this] { ReadWatchdogConfig(); });
 }
 
 void CDialogConfigTab1::OnUpdateSystemInfo() {

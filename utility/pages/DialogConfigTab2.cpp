@@ -7,6 +7,7 @@
 #include "../ChoiceList.h"
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab2Template.h"
+#include "CallGroup.h"
 #include "KMR4150.h"
 
 namespace kmr4150 {
@@ -64,7 +65,9 @@ std::int32_t CDialogConfigTab2::Selection(ComboId combo) const {
 
 void CDialogConfigTab2::ReadGPOStatus() {
   std::array<std::int32_t, 4> levels{};
-  const bool read = GetGPOStatus(&levels[0], &levels[1], &levels[2], &levels[3]) == 1;
+  const auto codes = settings::ReadCodes(settings::kGpo1);
+  const bool read = codes.has_value();
+  if (read) std::copy(codes->begin(), codes->end(), levels.begin());
   ShowLevels(Controls(), {kGpo1Status, kGpo2Status, kGpo3Status, kGpo4Status}, levels, read);
 }
 
@@ -75,62 +78,52 @@ void CDialogConfigTab2::ReadGPIStatus() {
 }
 
 void CDialogConfigTab2::ReadSIMCardStatus() {
-  std::int32_t wwan1 = 0;
-  std::int32_t wwan2 = 0;
-  const bool read = GetSIMCardStatus(&wwan1, &wwan2) == 1;
-  Controls().SetText(kSim1Status, read ? CodeText(Wwan1SimTexts(), wwan1) : kFailedReadText);
-  Controls().SetText(kSim2Status, read ? CodeText(Wwan2SimTexts(), wwan2) : kFailedReadText);
+  const auto codes = settings::ReadCodes(settings::kWwan1Sim);
+  Controls().SetText(kSim1Status, codes ? CodeText(Wwan1SimTexts(), (*codes)[0]) : kFailedReadText);
+  Controls().SetText(kSim2Status, codes ? CodeText(Wwan2SimTexts(), (*codes)[1]) : kFailedReadText);
 }
 
 void CDialogConfigTab2::ReadProgramLEDStatus() {
-  std::int32_t on = 0;
-  Controls().SetText(kProgramLedStatus, GetProgramLEDStatus(&on) == 1
-                                            ? CodeText(ChoiceItems(settings::kProgramLed), on)
-                                            : kFailedReadText);
+  const auto codes = settings::ReadCodes(settings::kProgramLed);
+  Controls().SetText(
+      kProgramLedStatus,
+      codes ? CodeText(ChoiceItems(settings::kProgramLed), (*codes)[0]) : kFailedReadText);
+}
+
+void CDialogConfigTab2::ShowSwitch(const settings::Setting& setting, FieldId field) {
+  const auto codes = settings::ReadCodes(setting);
+  Controls().SetText(field, codes ? DisableEnableText((*codes)[0]) : kFailedReadText);
 }
 
 void CDialogConfigTab2::ReadWakeOnLanStatus() {
-  std::int32_t enabled = 0;
-  Controls().SetText(kWakeOnLanStatus, GetWakeOnLanStatus(&enabled) == 1
-                                           ? DisableEnableText(enabled)
-                                           : kFailedReadText);
+  ShowSwitch(settings::kWakeOnLan, kWakeOnLanStatus);
 }
 
 void CDialogConfigTab2::ReadExternal12VStatus() {
-  std::int32_t enabled = 0;
-  Controls().SetText(kExternal12VStatus, GetExternal12VStatus(&enabled) == 1
-                                             ? DisableEnableText(enabled)
-                                             : kFailedReadText);
+  ShowSwitch(settings::kExternal12V, kExternal12VStatus);
 }
 
 void CDialogConfigTab2::ReadExternal5VStatus() {
-  std::int32_t enabled = 0;
-  Controls().SetText(kExternal5VStatus, GetExternal5VStatus(&enabled) == 1
-                                            ? DisableEnableText(enabled)
-                                            : kFailedReadText);
+  ShowSwitch(settings::kExternal5V, kExternal5VStatus);
 }
 
 void CDialogConfigTab2::OnSelectSIMCard() {
-  const std::int32_t wwan1 = Selection(kSim1Choice);
-  const std::int32_t wwan2 = Selection(kSim2Choice);
-  ReportCommand(boardWrites_.Succeeded([&] { return SetSIMCardSelect(wwan1, wwan2) == 1; }),
+  ReportCommand(boardWrites_.WriteCodes(settings::kWwan1Sim,
+                                        {Selection(kSim1Choice), Selection(kSim2Choice)}),
                 QStringLiteral("Set SIM Card Select Success."),
                 QStringLiteral("Set SIM Card Select Failed!!!"), [this] { ReadSIMCardStatus(); });
 }
 
 void CDialogConfigTab2::OnSetGPO() {
-  const std::int32_t gpo1 = Selection(kGpo1Choice);
-  const std::int32_t gpo2 = Selection(kGpo2Choice);
-  const std::int32_t gpo3 = Selection(kGpo3Choice);
-  const std::int32_t gpo4 = Selection(kGpo4Choice);
-  ReportCommand(boardWrites_.Succeeded([&] { return SetGPOControl(gpo1, gpo2, gpo3, gpo4) == 1; }),
-                QStringLiteral("Set GPO success."), QStringLiteral("Set GPO failed!!!"),
-                [this] { ReadGPOStatus(); });
+  ReportCommand(
+      boardWrites_.WriteCodes(settings::kGpo1, {Selection(kGpo1Choice), Selection(kGpo2Choice),
+                                                Selection(kGpo3Choice), Selection(kGpo4Choice)}),
+      QStringLiteral("Set GPO success."), QStringLiteral("Set GPO failed!!!"),
+      [this] { ReadGPOStatus(); });
 }
 
 void CDialogConfigTab2::OnSetProgramLED() {
-  ReportCommand(boardWrites_.Succeeded(
-                    [this] { return SetProgramLEDControl(Selection(kProgramLedChoice)) == 1; }),
+  ReportCommand(boardWrites_.WriteCodes(settings::kProgramLed, {Selection(kProgramLedChoice)}),
                 QStringLiteral("Set Program LED Control Success."),
                 QStringLiteral("Set Program LED Control Failed!!!"),
                 [this] { ReadProgramLEDStatus(); });
@@ -139,23 +132,20 @@ void CDialogConfigTab2::OnSetProgramLED() {
 void CDialogConfigTab2::OnGetGPI() { ReadGPIStatus(); }
 
 void CDialogConfigTab2::OnSetWakeOnLan() {
-  ReportCommand(boardWrites_.Succeeded(
-                    [this] { return SetWakeOnLanControl(Selection(kWakeOnLanChoice)) == 1; }),
+  ReportCommand(boardWrites_.WriteCodes(settings::kWakeOnLan, {Selection(kWakeOnLanChoice)}),
                 QStringLiteral("Set Wake On Lan Success."),
                 QStringLiteral("Set Wake On Lan Failed!!!"), [this] { ReadWakeOnLanStatus(); });
 }
 
 void CDialogConfigTab2::OnSetExternal12V() {
-  ReportCommand(boardWrites_.Succeeded(
-                    [this] { return SetExternal12VControl(Selection(kExternal12VChoice)) == 1; }),
+  ReportCommand(boardWrites_.WriteCodes(settings::kExternal12V, {Selection(kExternal12VChoice)}),
                 QStringLiteral("Set External 12V Control Success."),
                 QStringLiteral("Set External 12V Control Failed!!!"),
                 [this] { ReadExternal12VStatus(); });
 }
 
 void CDialogConfigTab2::OnSetExternal5V() {
-  ReportCommand(boardWrites_.Succeeded(
-                    [this] { return SetExternal5VControl(Selection(kExternal5VChoice)) == 1; }),
+  ReportCommand(boardWrites_.WriteCodes(settings::kExternal5V, {Selection(kExternal5VChoice)}),
                 QStringLiteral("Set External 5V Control Success."),
                 QStringLiteral("Set External 5V Control Failed!!!"),
                 [this] { ReadExternal5VStatus(); });

@@ -55,6 +55,8 @@ class CDialogConfigTab2 final : public StagedReadPage {
 
   // What a command sends for a list's selection.
   std::int32_t Selection(ComboId combo) const;
+  // Shows a switch's state as its group reads it, "?" when the read failed.
+  void ShowSwitch(const settings::Setting& setting, FieldId field);
 
   const BoardWrites& boardWrites_;
 };

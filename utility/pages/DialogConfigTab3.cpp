@@ -2,10 +2,12 @@
 
 #include <QComboBox>
 #include <cstdint>
+#include <optional>
 
 #include "../ChoiceList.h"
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab3Template.h"
+#include "CallGroup.h"
 #include "KMR4150.h"
 #include "Readings.h"
 
@@ -60,11 +62,10 @@ std::int32_t CDialogConfigTab3::Selection(ComboId combo) const {
 }
 
 void CDialogConfigTab3::ReadStartupShutdownOption() {
-  std::int32_t level = 0;
+  const auto codes = settings::ReadCodes(settings::kLowVoltageProtection);
   Controls().SetText(kVoltageLevelStatus,
-                     GetStartupShutdownOption(&level) == 1
-                         ? CodeText(ChoiceItems(settings::kLowVoltageProtection), level)
-                         : kFailedReadText);
+                     codes ? CodeText(ChoiceItems(settings::kLowVoltageProtection), (*codes)[0])
+                           : kFailedReadText);
 }
 
 void CDialogConfigTab3::ReadPowerType() {
@@ -75,82 +76,71 @@ void CDialogConfigTab3::ReadPowerType() {
 }
 
 void CDialogConfigTab3::ReadDelayTimeOption() {
-  std::int32_t powerOffTime = 0;
-  std::int32_t powerOnTime = 0;
-  std::int32_t delayOff = 0;
-  std::int32_t delayOn = 0;
-  // The getter gives both times first; the setter interleaves them with the states.
-  const bool read = GetDelayTimeOption(&powerOffTime, &powerOnTime, &delayOff, &delayOn) == 1;
+  // In the setter's order: off time, delay off, on time, delay on.
+  const auto codes = settings::ReadCodes(settings::kPowerOffTime);
   Controls().SetText(kPowerOffTimeStatus,
-                     read ? CodeText(PowerOffTimeTexts(), powerOffTime) : kFailedReadText);
+                     codes ? CodeText(PowerOffTimeTexts(), (*codes)[0]) : kFailedReadText);
   Controls().SetText(kPowerOnTimeStatus,
-                     read ? CodeText(PowerOnTimeTexts(), powerOnTime) : kFailedReadText);
-  Controls().SetText(kDelayOffStatus, read ? DisableEnableText(delayOff) : kFailedReadText);
-  Controls().SetText(kDelayOnStatus, read ? DisableEnableText(delayOn) : kFailedReadText);
+                     codes ? CodeText(PowerOnTimeTexts(), (*codes)[2]) : kFailedReadText);
+  Controls().SetText(kDelayOffStatus, codes ? DisableEnableText((*codes)[1]) : kFailedReadText);
+  Controls().SetText(kDelayOnStatus, codes ? DisableEnableText((*codes)[3]) : kFailedReadText);
 }
 
 void CDialogConfigTab3::ReadAlarmTimer() {
-  std::int32_t hour = 0;
-  std::int32_t minute = 0;
-  std::int32_t second = 0;
-  const bool read = GetAlarmTimer(&hour, &minute, &second) == 1;
+  const auto codes = settings::ReadCodes(settings::kAlarmHour);
   // Shown as the device reports them, in range or not.
-  Controls().SetText(kAlarmHourStatus, read ? QString::number(hour) : kFailedReadText);
-  Controls().SetText(kAlarmMinuteStatus, read ? QString::number(minute) : kFailedReadText);
-  Controls().SetText(kAlarmSecondStatus, read ? QString::number(second) : kFailedReadText);
+  Controls().SetText(kAlarmHourStatus, codes ? QString::number((*codes)[0]) : kFailedReadText);
+  Controls().SetText(kAlarmMinuteStatus, codes ? QString::number((*codes)[1]) : kFailedReadText);
+  Controls().SetText(kAlarmSecondStatus, codes ? QString::number((*codes)[2]) : kFailedReadText);
 }
 
 void CDialogConfigTab3::ReadRTCStatus() {
-  std::int32_t enabled = 0;
-  Controls().SetText(kAlarmStatus,
-                     GetRTCStatus(&enabled) == 1 ? DisableEnableText(enabled) : kFailedReadText);
+  const auto codes = settings::ReadCodes(settings::kRtcAlarm);
+  Controls().SetText(kAlarmStatus, codes ? DisableEnableText((*codes)[0]) : kFailedReadText);
 }
 
 void CDialogConfigTab3::OnSetStartupShutdown() {
-  ReportCommand(boardWrites_.Succeeded([this] {
-    return SetStartupShutdownOption(Selection(kVoltageLevelChoice)) == 1;
-  }),
-                QStringLiteral("Set Startup Shutdown Option Success."),
-                QStringLiteral("Set Startup Shutdown Option Failed!!!"),
-                [this] { ReadStartupShutdownOption(); });
+  ReportCommand(
+      boardWrites_.WriteCodes(settings::kLowVoltageProtection, {Selection(kVoltageLevelChoice)}),
+      QStringLiteral("Set Startup Shutdown Option Success."),
+      QStringLiteral("Set Startup Shutdown Option Failed!!!"),
+      [this] { ReadStartupShutdownOption(); });
 }
 
 void CDialogConfigTab3::OnGetPowerType() { ReadPowerType(); }
 
 void CDialogConfigTab3::OnSetDelayTime() {
-  const std::int32_t powerOffTime = Selection(kPowerOffTimeChoice);
-  const std::int32_t delayOff = Selection(kDelayOffChoice);
-  const std::int32_t powerOnTime = Selection(kPowerOnTimeChoice);
-  const std::int32_t delayOn = Selection(kDelayOnChoice);
-  ReportCommand(boardWrites_.Succeeded([&] {
-    return SetDelayTimeOption(powerOffTime, delayOff, powerOnTime, delayOn) == 1;
-  }),
+  ReportCommand(boardWrites_.WriteCodes(settings::kPowerOffTime,
+                                        {Selection(kPowerOffTimeChoice), Selection(kDelayOffChoice),
+                                         Selection(kPowerOnTimeChoice), Selection(kDelayOnChoice)}),
                 QStringLiteral("Set Delay Time Option Success."),
                 QStringLiteral("Set Delay Time Option Failed!!!"),
                 [this] { ReadDelayTimeOption(); });
 }
 
 void CDialogConfigTab3::OnSetRTCControl() {
-  ReportCommand(
-      boardWrites_.Succeeded([this] { return SetRTCControl(Selection(kAlarmChoice)) == 1; }),
-      QStringLiteral("Set RTC Control Success."), QStringLiteral("Set RTC Control Failed!!!"),
-      [this] { ReadRTCStatus(); });
+  ReportCommand(boardWrites_.WriteCodes(settings::kRtcAlarm, {Selection(kAlarmChoice)}),
+                QStringLiteral("Set RTC Control Success."),
+                QStringLiteral("Set RTC Control Failed!!!"), [this] { ReadRTCStatus(); });
 }
 
 void CDialogConfigTab3::OnSetAlarmTimer() {
-  bool clockSet = false;
-  const bool alarmSet = boardWrites_.Succeeded([&] {
-    // The device's clock first, so the wake-up time counts from the computer's time of day.
-    const LocalTime now = clock_.Now();
-    clockSet = SetRTCTimer(now.hour, now.minute, now.second) == 1;
-    return clockSet && SetAlarmTimer(Selection(kAlarmHourChoice), Selection(kAlarmMinuteChoice),
-                                     Selection(kAlarmSecondChoice)) == 1;
+  // The device's clock first, so the wake-up time counts from the computer's time of day; a
+  // write the lock kept back counts as a failed clock setting.
+  std::optional<settings::CallOutcome> outcome;
+  boardWrites_.Run([&] {
+    outcome = settings::WriteAlarmTime(
+        [this] {
+          const LocalTime now = clock_.Now();
+          return settings::TimeOfDay{now.hour, now.minute, now.second};
+        },
+        Selection(kAlarmHourChoice), Selection(kAlarmMinuteChoice), Selection(kAlarmSecondChoice));
   });
-  if (!clockSet) {
+  if (!outcome || settings::ClockSetFailed(*outcome)) {
     emit ResultText(QStringLiteral("Set RTC Timer Failed!!!"));
     return;
   }
-  ReportCommand(alarmSet, QStringLiteral("Set Alarm Timer Success."),
+  ReportCommand(outcome->Succeeded(), QStringLiteral("Set Alarm Timer Success."),
                 QStringLiteral("Set Alarm Timer Failed!!!"), [this] { ReadAlarmTimer(); });
 }
 

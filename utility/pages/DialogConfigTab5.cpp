@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "../AddressTexts.h"
@@ -16,6 +18,7 @@
 #include "../FieldTexts.h"
 #include "../IpAddressControl.h"
 #include "../resources/ConfigTab5Template.h"
+#include "CallGroup.h"
 #include "DottedAddress.h"
 #include "KMR4150.h"
 
@@ -24,16 +27,9 @@ namespace {
 
 using namespace config_tab5;
 
-// Buffers the device writes its texts into, in bytes (wide characters for the Unicode SMS).
-constexpr std::int32_t kApnBuffer = 65;
-constexpr std::int32_t kAddressBuffer = 17;
-constexpr std::int32_t kMachineNameBuffer = 16;
-constexpr std::int32_t kPhoneNumberBuffer = 20;
-constexpr std::int32_t kSmsAsciiBuffer = 128;
-constexpr std::int32_t kSmsUnicodeBuffer = 64;
+// The buffer the device writes the IMEI into, in bytes; the settings' buffers are their
+// groups'.
 constexpr std::int32_t kImeiBuffer = 32;
-// The phone-number functions take this constant where others take a size.
-constexpr std::int32_t kOneNumber = 1;
 
 // What each editable field can send: the buffer "Set" reads it into, less the terminator.
 constexpr TextLimit BytesOf(const settings::Setting& setting) {
@@ -45,7 +41,6 @@ constexpr TextLimit kMachineNameLimit = BytesOf(settings::kMachineName);
 constexpr TextLimit kPhoneNumberLimit = BytesOf(settings::kPhoneNumbers[0]);
 constexpr TextLimit kSmsAsciiLimit{settings::kSmsAsciiBytes, TextUnit::kUtf8Byte};
 constexpr TextLimit kSmsUnicodeLimit{settings::kSmsUnicodeUnits, TextUnit::kUtf16Unit};
-static_assert(kPhoneNumberLimit.max < kPhoneNumberBuffer, "the number goes with its terminator");
 
 constexpr int kFullProgress = 100;
 
@@ -72,11 +67,31 @@ QStringList PhoneSlotItems() {
   return items;
 }
 
-std::int32_t Length(const QByteArray& text) { return static_cast<std::int32_t>(text.size()); }
+// Reads the one value of a setting's group: the value, or nothing when the getter failed.
+std::optional<settings::Value> ReadOne(const settings::Setting& setting) {
+  settings::Value value;
+  if (!settings::GroupOf(setting).read(std::span(&value, 1)).Succeeded()) return std::nullopt;
+  return value;
+}
 
-// Sends a single-byte text with its length.
-bool WriteText(std::int32_t (*setter)(const char*, std::int32_t), const QByteArray& bytes) {
-  return setter(bytes.constData(), Length(bytes)) == 1;
+std::string TextOf(const std::optional<settings::Value>& value) {
+  return value ? std::get<std::string>(*value) : std::string();
+}
+
+std::int32_t CodeOf(const std::optional<settings::Value>& value) {
+  return value ? std::get<std::int32_t>(*value) : 0;
+}
+
+bool WriteOne(const settings::Setting& setting, settings::Value value) {
+  return settings::GroupOf(setting).write(std::span(&value, 1)).Succeeded();
+}
+
+bool WriteText(const settings::Setting& setting, const QByteArray& bytes) {
+  return WriteOne(setting, bytes.toStdString());
+}
+
+bool WriteAddress(const settings::Setting& setting, std::uint32_t address) {
+  return WriteOne(setting, settings::FormatDottedAddress(address));
 }
 
 }  // namespace
@@ -211,9 +226,8 @@ void CDialogConfigTab5::ShowTextRead(bool read, FieldId field, EditId entry,
 }
 
 void CDialogConfigTab5::ReadAPN() {
-  std::array<char, kApnBuffer> buffer{};
-  const bool read = Get3GAPN(buffer.data(), kApnBuffer) == 1;
-  ShowTextRead(read, kApn, kApnEntry, buffer);
+  const auto apn = ReadOne(settings::kApn);
+  ShowTextRead(apn.has_value(), kApn, kApnEntry, TextOf(apn));
 }
 
 void CDialogConfigTab5::ShowAddressRead(bool read, FieldId field, IpAddressId entry,
@@ -224,96 +238,81 @@ void CDialogConfigTab5::ShowAddressRead(bool read, FieldId field, IpAddressId en
   }
 }
 
-void CDialogConfigTab5::ReadDNS(std::int32_t server, FieldId field, IpAddressId entry) {
-  std::array<char, kAddressBuffer> buffer{};
-  const bool read = Get3GDNS(server, buffer.data(), kAddressBuffer) == 1;
-  ShowAddressRead(read, field, entry, buffer);
+void CDialogConfigTab5::ReadAddress(const settings::Setting& setting, FieldId field,
+                                    IpAddressId entry) {
+  const auto address = ReadOne(setting);
+  ShowAddressRead(address.has_value(), field, entry, TextOf(address));
 }
 
-void CDialogConfigTab5::ReadDNS1() { ReadDNS(0, kDns1, kDns1Entry); }
+void CDialogConfigTab5::ReadDNS1() { ReadAddress(settings::kDns1, kDns1, kDns1Entry); }
 
-void CDialogConfigTab5::ReadDNS2() { ReadDNS(1, kDns2, kDns2Entry); }
+void CDialogConfigTab5::ReadDNS2() { ReadAddress(settings::kDns2, kDns2, kDns2Entry); }
 
 void CDialogConfigTab5::ReadServerIP() {
-  std::array<char, kAddressBuffer> buffer{};
-  const bool read = Get3GServerIP(buffer.data(), kAddressBuffer) == 1;
-  ShowAddressRead(read, kServerIp, kServerIpEntry, buffer);
+  ReadAddress(settings::kServerIp, kServerIp, kServerIpEntry);
 }
 
 void CDialogConfigTab5::ReadServerPort() {
-  std::int32_t port = 0;
-  const bool read = Get3GServerPort(&port) == 1;
-  const QString number = QString::number(port);
-  if (ShowRead(read, kServerPort, number)) Controls().SetText(kServerPortEntry, number);
+  const auto port = ReadOne(settings::kServerPort);
+  const QString number = QString::number(CodeOf(port));
+  if (ShowRead(port.has_value(), kServerPort, number)) Controls().SetText(kServerPortEntry, number);
 }
 
 void CDialogConfigTab5::ReadMachineName() {
-  std::array<char, kMachineNameBuffer> buffer{};
-  const bool read = GetMachineName(buffer.data(), kMachineNameBuffer) == 1;
-  ShowTextRead(read, kMachineName, kMachineNameEntry, buffer);
+  const auto name = ReadOne(settings::kMachineName);
+  ShowTextRead(name.has_value(), kMachineName, kMachineNameEntry, TextOf(name));
 }
 
 void CDialogConfigTab5::ReadPhoneNumber() {
   // The slot chosen now; choosing another slot reads nothing by itself.
-  const std::int32_t slot = PhoneSlot();
-  std::array<char, kPhoneNumberBuffer> buffer{};
-  const bool read = GetPhoneNumber(slot, buffer.data(), kOneNumber) == 1;
-  ShowTextRead(read, kPhoneNumber, kPhoneNumberEntry, buffer);
+  std::string number;
+  const bool read = settings::ReadPhoneNumber(PhoneSlot(), number).Succeeded();
+  ShowTextRead(read, kPhoneNumber, kPhoneNumberEntry, number);
 }
 
 void CDialogConfigTab5::ReadTrackerStatus() {
-  std::int32_t on = 0;
-  Controls().SetText(kTrackerStatus,
-                     GetTrackerStatus(&on) == 1 ? DisableEnableText(on) : kFailedReadText);
+  const auto on = ReadOne(settings::kTracker);
+  Controls().SetText(kTrackerStatus, on ? DisableEnableText(CodeOf(on)) : kFailedReadText);
 }
 
 void CDialogConfigTab5::ReadTrackerMode() {
-  std::int32_t mode = 0;
-  Controls().SetText(kTrackerMode,
-                     GetTrackerMode(&mode) == 1
-                         ? ChoiceItem(settings::kTrackerMode, mode).value_or(kUndefinedText)
+  const auto mode = ReadOne(settings::kTrackerMode);
+  Controls().SetText(
+      kTrackerMode, mode ? ChoiceItem(settings::kTrackerMode, CodeOf(mode)).value_or(kUndefinedText)
                          : kFailedReadText);
+}
+
+void CDialogConfigTab5::ShowListOrNumber(const settings::Setting& setting, FieldId field,
+                                         const char* numberFormat) {
+  const auto code = ReadOne(setting);
+  Controls().SetText(
+      field, code ? ListTextOrNumber(setting, CodeOf(code), numberFormat) : kFailedReadText);
 }
 
 void CDialogConfigTab5::ReadTrackerDelayTime() {
-  std::int32_t seconds = 0;
-  Controls().SetText(kActivationTime,
-                     GetTrackerDelayTime(&seconds) == 1
-                         ? ListTextOrNumber(settings::kTrackerActivationTime, seconds, "%d Second")
-                         : kFailedReadText);
+  ShowListOrNumber(settings::kTrackerActivationTime, kActivationTime, "%d Second");
 }
 
 void CDialogConfigTab5::ReadTrackerResponseTime() {
-  std::int32_t seconds = 0;
-  Controls().SetText(kSendPeriod,
-                     GetTrackerResponseTime(&seconds) == 1
-                         ? ListTextOrNumber(settings::kTrackerSendPeriod, seconds, "%d Second")
-                         : kFailedReadText);
+  ShowListOrNumber(settings::kTrackerSendPeriod, kSendPeriod, "%d Second");
 }
 
 void CDialogConfigTab5::ReadTrackerThreshtap() {
-  std::int32_t code = 0;
-  Controls().SetText(kAccelerationForce,
-                     GetTrackerThreshtap(&code) == 1
-                         ? ListTextOrNumber(settings::kTrackerAccelerationForce, code, "%d")
-                         : kFailedReadText);
+  ShowListOrNumber(settings::kTrackerAccelerationForce, kAccelerationForce, "%d");
 }
 
 void CDialogConfigTab5::ReadTrackerAngle() {
-  std::int32_t code = 0;
-  Controls().SetText(kTiltAngle, GetTrackerAngle(&code) == 1
-                                     ? ListTextOrNumber(settings::kTrackerTiltAngle, code, "%d")
-                                     : kFailedReadText);
+  ShowListOrNumber(settings::kTrackerTiltAngle, kTiltAngle, "%d");
 }
 
 void CDialogConfigTab5::ReadSMSStatus() {
-  std::int32_t on = 0;
-  Controls().SetText(kSmsStatus, GetSMSStatus(&on) == 1 ? DisableEnableText(on) : kFailedReadText);
+  const auto on = ReadOne(settings::kSms);
+  Controls().SetText(kSmsStatus, on ? DisableEnableText(CodeOf(on)) : kFailedReadText);
 }
 
 void CDialogConfigTab5::ReadSMSCodingType() {
   std::int32_t coding = 0;
-  if (GetSMSCodingType(&coding) != 1) {
+  if (!settings::ReadSmsCoding(coding).Succeeded()) {
     Controls().SetText(kSmsCodingType, kFailedReadText);
     return;
   }
@@ -327,14 +326,14 @@ void CDialogConfigTab5::ReadSMSCodingType() {
 
 void CDialogConfigTab5::ReadSMSContent() {
   if (smsCodingType_ == settings::kSmsAsciiCoding) {
-    std::array<char, kSmsAsciiBuffer> buffer{};
-    const bool read = GetSMSContent_ASCII(buffer.data(), kSmsAsciiBuffer) == 1;
-    const QString text = DeviceText(buffer);
-    if (ShowRead(read, kSmsContent, text)) FillEntry(kSmsContentEntry, text, DeviceBytes(buffer));
+    std::string bytes;
+    const bool read = settings::ReadSmsAsciiText(bytes).Succeeded();
+    const QString text = DeviceText(bytes);
+    if (ShowRead(read, kSmsContent, text)) FillEntry(kSmsContentEntry, text, DeviceBytes(bytes));
   } else if (smsCodingType_ == settings::kSmsUnicodeCoding) {
-    std::array<char16_t, kSmsUnicodeBuffer> buffer{};
-    const bool read = GetSMSContent_Unicode(buffer.data(), kSmsUnicodeBuffer) == 1;
-    const QString text = DeviceText(buffer);
+    std::u16string units;
+    const bool read = settings::ReadSmsUnicodeText(units).Succeeded();
+    const QString text = DeviceText(units);
     if (ShowRead(read, kSmsContent, text)) FillEntry(kSmsContentEntry, text, text);
   } else {
     ShowRead(false, kSmsContent, QString());
@@ -395,73 +394,67 @@ QByteArray CDialogConfigTab5::BytesToSend(ControlId<Kind> entry, TextLimit limit
 }
 
 bool CDialogConfigTab5::WriteAPN() {
-  return WriteText(Set3GAPN, BytesToSend(kApnEntry, kApnLimit));
+  return WriteText(settings::kApn, BytesToSend(kApnEntry, kApnLimit));
 }
 
 bool CDialogConfigTab5::WriteDNS1() {
-  const QByteArray address =
-      QByteArray::fromStdString(settings::FormatDottedAddress(Controls()[kDns1Entry].Address()));
-  return Set3GDNS(0, address.constData(), Length(address)) == 1;
+  return WriteAddress(settings::kDns1, Controls()[kDns1Entry].Address());
 }
 
 bool CDialogConfigTab5::WriteDNS2() {
-  const QByteArray address =
-      QByteArray::fromStdString(settings::FormatDottedAddress(Controls()[kDns2Entry].Address()));
-  return Set3GDNS(1, address.constData(), Length(address)) == 1;
+  return WriteAddress(settings::kDns2, Controls()[kDns2Entry].Address());
 }
 
 bool CDialogConfigTab5::WriteServerIP() {
-  const QByteArray address = QByteArray::fromStdString(
-      settings::FormatDottedAddress(Controls()[kServerIpEntry].Address()));
-  return SetServerIP(address.constData(), Length(address)) == 1;
+  return WriteAddress(settings::kServerIp, Controls()[kServerIpEntry].Address());
 }
 
 bool CDialogConfigTab5::WriteServerPort() {
   // A text that is no port number is not sent, and counts as failed.
   const auto port = ParsePortNumber(Controls().Text(kServerPortEntry));
-  return port && SetServerPort(*port) == 1;
+  return port && WriteOne(settings::kServerPort, *port);
 }
 
 bool CDialogConfigTab5::WriteMachineName() {
-  return WriteText(SetMachineName, BytesToSend(kMachineNameEntry, kMachineNameLimit));
+  return WriteText(settings::kMachineName, BytesToSend(kMachineNameEntry, kMachineNameLimit));
 }
 
 bool CDialogConfigTab5::WritePhoneNumber() {
-  const std::int32_t slot = PhoneSlot();
-  const QByteArray number = BytesToSend(kPhoneNumberEntry, kPhoneNumberLimit);
-  std::array<char, kPhoneNumberBuffer> buffer{};
-  std::copy(number.begin(), number.end(), buffer.begin());
-  return SetPhoneNumber(slot, buffer.data(), kOneNumber) == 1;
+  return settings::WritePhoneNumber(PhoneSlot(),
+                                    BytesToSend(kPhoneNumberEntry, kPhoneNumberLimit).toStdString())
+      .Succeeded();
 }
 
 bool CDialogConfigTab5::WriteTrackerControl() {
-  return SetTrackerControl(Selection(kTrackerChoice)) == 1;
+  return WriteOne(settings::kTracker, Selection(kTrackerChoice));
 }
 
 bool CDialogConfigTab5::WriteTrackerMode() {
-  return SetTrackerMode(Selection(kTrackerModeChoice)) == 1;
+  return WriteOne(settings::kTrackerMode, Selection(kTrackerModeChoice));
 }
 
 bool CDialogConfigTab5::WriteTrackerDelayTime() {
-  return SetTrackerDelayTime(Selection(kActivationTimeChoice)) == 1;
+  return WriteOne(settings::kTrackerActivationTime, Selection(kActivationTimeChoice));
 }
 
 bool CDialogConfigTab5::WriteTrackerResponseTime() {
-  return SetTrackerResponseTime(Selection(kSendPeriodChoice)) == 1;
+  return WriteOne(settings::kTrackerSendPeriod, Selection(kSendPeriodChoice));
 }
 
 bool CDialogConfigTab5::WriteTrackerThreshtap() {
-  return SetTrackerThreshtap(Selection(kAccelerationForceChoice)) == 1;
+  return WriteOne(settings::kTrackerAccelerationForce, Selection(kAccelerationForceChoice));
 }
 
 bool CDialogConfigTab5::WriteTrackerAngle() {
-  return SetTrackerAngle(Selection(kTiltAngleChoice)) == 1;
+  return WriteOne(settings::kTrackerTiltAngle, Selection(kTiltAngleChoice));
 }
 
-bool CDialogConfigTab5::WriteSMSControl() { return SetSMSControl(Selection(kSmsChoice)) == 1; }
+bool CDialogConfigTab5::WriteSMSControl() {
+  return WriteOne(settings::kSms, Selection(kSmsChoice));
+}
 
 bool CDialogConfigTab5::WriteSMSCodingType() {
-  return SetSMSCodingType(Selection(kSmsCodingTypeChoice)) == 1;
+  return settings::WriteSmsCoding(Selection(kSmsCodingTypeChoice)).Succeeded();
 }
 
 bool CDialogConfigTab5::WriteSMSContent() {
@@ -469,13 +462,16 @@ bool CDialogConfigTab5::WriteSMSContent() {
   // to what that coding sends.
   const std::int32_t coding = Selection(kSmsCodingTypeChoice);
   if (coding == settings::kSmsAsciiCoding) {
-    return WriteText(SetSMSContent_ASCII, BytesToSend(kSmsContentEntry, kSmsAsciiLimit));
+    return settings::WriteSmsAsciiText(BytesToSend(kSmsContentEntry, kSmsAsciiLimit).toStdString())
+        .Succeeded();
   }
   if (coding == settings::kSmsUnicodeCoding) {
     const QString message = DeviceTextOf(kSmsContentEntry.value)
                                 .Wide(Controls().Text(kSmsContentEntry), kSmsUnicodeLimit.max);
-    return SetSMSContent_Unicode(reinterpret_cast<const char16_t*>(message.utf16()),
-                                 static_cast<std::int32_t>(message.size())) == 1;
+    return settings::WriteSmsUnicodeText(
+               std::u16string_view(reinterpret_cast<const char16_t*>(message.utf16()),
+                                   static_cast<std::size_t>(message.size())))
+        .Succeeded();
   }
   return true;  // no coding chosen: no text to send
 }

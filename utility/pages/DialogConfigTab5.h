@@ -116,7 +116,9 @@ class CDialogConfigTab5 final : public StagedReadPage {
   // takes the value too.
   template <ControlKind Kind>
   bool ShowRead(bool read, ControlId<Kind> field, const QString& text);
-  void ReadDNS(std::int32_t server, FieldId field, IpAddressId entry);
+  void ReadAddress(const settings::Setting& setting, FieldId field, IpAddressId entry);
+  // Shows a setting's code as its list's item, or as a number when the list has none.
+  void ShowListOrNumber(const settings::Setting& setting, FieldId field, const char* numberFormat);
   void ShowAddressRead(bool read, FieldId field, IpAddressId entry, std::span<const char> buffer);
   void ShowTextRead(bool read, FieldId field, EditId entry, std::span<const char> buffer);
   // Shows a text the device sent in an editable field whole, keeping what it sent (bytes or

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "CallGroup.h"
+
 namespace kmr4150 {
 
 BoardWrites::BoardWrites(std::chrono::milliseconds timeout) : timeout_(timeout) {}
@@ -23,6 +25,11 @@ bool BoardWrites::Succeeded(const std::function<bool()>& write) const {
   bool succeeded = false;
   Run([&] { succeeded = write(); });
   return succeeded;
+}
+
+bool BoardWrites::WriteCodes(const settings::Setting& member,
+                             std::initializer_list<std::int32_t> codes) const {
+  return Succeeded([&] { return settings::WriteCodes(member, codes).Succeeded(); });
 }
 
 }  // namespace kmr4150

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 #include "BoardLock.h"
+#include "Setting.h"
 
 namespace kmr4150 {
 
@@ -21,6 +24,8 @@ class BoardWrites {
   // Whether write, run while holding the lock, succeeded; false without the write when the
   // lock cannot be had.
   bool Succeeded(const std::function<bool()>& write) const;
+  // Whether the codes, in member order, reached the device through the group of member.
+  bool WriteCodes(const settings::Setting& member, std::initializer_list<std::int32_t> codes) const;
 
  private:
   std::chrono::milliseconds timeout_;

@@ -16,7 +16,7 @@ std::string ReportText(const ApplyReport& report, const ApplyOptions& options);
 // The board against a profile, one line a setting that differs.
 std::string DiffText(const ApplyReport& report);
 
-// "SetGPSControl failed (result 0) for gps".
+// The function that failed, its result and the setting: "<setter> failed (result 0) for gps".
 std::string FailureText(const CallFailure& failure);
 
 }  // namespace kmr4150::settings

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/LocalTime.h"
+#include "LocalTime.h"
 
 namespace kmr4150::notify {
 

@@ -9,6 +9,9 @@
 //
 // Beyond the exports it tells why the port could not be opened or why the line was lost, and
 // asks the MCU what it says of itself.
+//
+// The shared library exports none of this: a program builds the library in by linking the CMake
+// target kmr_mcu_update_static. The header is not installed.
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "status_cli/StatusApp.h"
 
 #include "ProjectVersion.h"
-#include "ProjectVersion.h"
 #include "files/FileReplace.h"
 #include "status_cli/BoardStatus.h"
 #include "status_cli/CommandLine.h"

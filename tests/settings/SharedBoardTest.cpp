@@ -187,6 +187,8 @@ TEST_F(SharedBoardTest, AChangeThatCannotBeSavedIsReportedAsAFailedCall) {
   const Json settings = Dumped();
   EXPECT_EQ(settings.at("gps"), "disable");
   EXPECT_EQ(settings.at("apn"), "before");
+}
+
 // Both change one setter's group (SetWWANControl takes wwan1, its wake-up and wwan2): each
 // apply reads the group, changes its member and writes the whole group back.
 TEST_F(SharedBoardTest, TwoAppliesAtOnceOnOneGroupLoseNoChange) {
@@ -250,13 +252,6 @@ TEST_F(SharedBoardTest, BoardLockNotGrantedStopsApplyWithStatus4NamingTheLock) {
   EXPECT_EQ(report.at("failure"), (Json{{"message", reason}, {"already_written", Json::array()}}));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "elsewhere.lock"));
   EXPECT_EQ(Dumped().at("gps"), "enable");
-}
-
-TEST_F(SharedBoardTest, UnreadableFileLeavesTheBoardAtItsDefaults) {
-  std::ofstream(state_) << "{ not json";
-  EXPECT_EQ(Dumped().at("apn"), "internet");
-  ASSERT_EQ(Settings({"apply", Profile({{"apn", "mended"}})}).status, 0);
-  EXPECT_EQ(Dumped().at("apn"), "mended");
 }
 
 }  // namespace

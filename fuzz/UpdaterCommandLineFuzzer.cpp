@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   const ParsedCommandLine parsed = ParseCommandLine(argv);
   if (parsed.options.has_value() == !parsed.error.empty()) std::abort();
-  if (parsed.options && !parsed.options->showHelp &&
+  if (parsed.options && !parsed.options->showHelp && !parsed.options->showVersion &&
       parsed.options->imagePath.empty() != parsed.options->showInfo) {
     std::abort();
   }

@@ -64,7 +64,7 @@ class UpdateLibrary {
   // Allocates nothing: the link, the slots and the session are made on first use.
   UpdateLibrary() noexcept;
   explicit UpdateLibrary(Options options) noexcept;
-  // Disconnects.
+  // Disconnects and frees the image.
   ~UpdateLibrary();
   UpdateLibrary(const UpdateLibrary&) = delete;
   UpdateLibrary& operator=(const UpdateLibrary&) = delete;
@@ -104,8 +104,8 @@ class UpdateLibrary {
   Parts& Made() const;
 
   Options options_;
-  mutable std::once_flag madeFlag_;
-  mutable std::unique_ptr<Parts> parts_;
+  mutable std::mutex madeMutex_;
+  mutable std::unique_ptr<Parts> parts_;  // set once, under madeMutex_
 };
 
 }  // namespace kmr4150::mcu

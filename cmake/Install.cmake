@@ -13,19 +13,20 @@ set(KMR_SIMULATED_BOARD_LIBDIR "${CMAKE_INSTALL_LIBDIR}/kmr4150-simulated-board"
 
 set(KMR_MAN_PAGE_SOURCE_DIR "${PROJECT_SOURCE_DIR}/docs/man")
 
-# kmr_install_man_page(name COMPONENT component): docs/man/<name>.1, compressed as Debian
-# keeps manual pages, into man1.
+# kmr_install_man_page(name COMPONENT component): docs/man/<name>.1 with the project version
+# filled in (@PROJECT_VERSION@), compressed as Debian keeps manual pages, into man1.
 function(kmr_install_man_page name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "COMPONENT" "")
   set(_source "${KMR_MAN_PAGE_SOURCE_DIR}/${name}.1")
   if(NOT EXISTS "${_source}")
     message(FATAL_ERROR "No manual page for ${name}: every installed command has one in docs/man/${name}.1")
   endif()
-  set(_compressed "${PROJECT_BINARY_DIR}/man/${name}.1.gz")
+  set(_page "${PROJECT_BINARY_DIR}/man/${name}.1")
+  configure_file("${_source}" "${_page}" @ONLY)
+  set(_compressed "${_page}.gz")
   add_custom_command(OUTPUT "${_compressed}"
-                     COMMAND ${CMAKE_COMMAND} -E make_directory "${PROJECT_BINARY_DIR}/man"
-                     COMMAND gzip -9 -n -c "${_source}" > "${_compressed}"
-                     DEPENDS "${_source}" VERBATIM)
+                     COMMAND gzip -9 -n -c "${_page}" > "${_compressed}"
+                     DEPENDS "${_page}" VERBATIM)
   add_custom_target(kmr_man_page_${name} ALL DEPENDS "${_compressed}")
   install(FILES "${_compressed}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT ${arg_COMPONENT})
 endfunction()

@@ -1,8 +1,10 @@
 # Debian packages, one per install component: `cpack -G DEB` in a build configured with
-# -DCMAKE_INSTALL_PREFIX=/usr (see README). dpkg-shlibdeps computes each package's dependencies
-# on system libraries; dependencies between our own packages follow the components'.
+# -DCMAKE_INSTALL_PREFIX=/usr (see README; cpack refuses another). dpkg-shlibdeps computes each
+# package's dependencies on system libraries; dependencies between our own packages follow the
+# components'. Each package carries the licence and the changelog (cmake/PackageMetadata.cmake).
+# The default maintainer has no real address, which lintian reports: give a real one.
 set(KMR_PACKAGE_MAINTAINER "KMR4150 Linux software <kmr4150@localhost>" CACHE STRING
-    "Maintainer field of the Debian packages")
+    "Maintainer of the Debian packages, \"Name <address>\"; it also signs their changelog")
 
 set(CPACK_PACKAGE_NAME kmr4150)
 set(CPACK_PACKAGE_VENDOR "KMR4150")
@@ -11,7 +13,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+# The version is the project's; the Debian revision is the changelog's newest entry's.
+kmr_changelog_debian_revision(CPACK_DEBIAN_PACKAGE_RELEASE)
+set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_KMR_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/debian/CPackProjectConfig.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/debian/DropLdconfigScripts.cmake")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
@@ -52,7 +59,10 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 set(CPACK_COMPONENT_TOOLS_DESCRIPTION "command-line tools for the KMR4150 vehicle computer
 kmr4150-mcu-update replaces the firmware of the KMR4150's MCU over its
 serial line; kmr4150-settings dumps a board's settings to a JSON profile
-and applies profiles to other boards, for setting up fleets.")
+and applies profiles to other boards, for setting up fleets; kmr4150-status
+reports the board's live values as JSON, text or Prometheus metrics, and
+its systemd timer keeps them in a node-exporter textfile.")
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS prometheus-node-exporter)
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libkmr4150-mcu-update1)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
@@ -75,5 +85,11 @@ set(CPACK_DEBIAN_DEVICEDEVELOPMENT_PACKAGE_ARCHITECTURE all)
 set(CPACK_COMPONENT_DEVICEDEVELOPMENT_DESCRIPTION "KMR4150 device library - header
 KMR4150.h declares the functions of the KMR4150 device library libKMR4150.so,
 for programs written against it.")
+
+include(${CMAKE_CURRENT_LIST_DIR}/PackageMetadata.cmake)
+foreach(_kmr_component IN LISTS CPACK_COMPONENTS_ALL)
+  string(TOUPPER ${_kmr_component} _kmr_upper)
+  kmr_install_package_metadata(${_kmr_component} ${CPACK_DEBIAN_${_kmr_upper}_PACKAGE_NAME})
+endforeach()
 
 include(CPack)

@@ -18,7 +18,7 @@
 #include "CommandSenders.h"
 #include "SerialLink.h"
 #include "UpdateSession.h"
-#include "Utf16.h"
+#include "Utf16FileName.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "CommandSenders.h"
 #include "SerialLink.h"
 #include "UpdateSession.h"
-#include "Utf16.h"
+#include "Utf16FileName.h"
 
 namespace kmr4150::mcu {
 

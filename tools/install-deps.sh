@@ -8,7 +8,9 @@ packages=(build-essential cmake pkg-config
           nlohmann-json3-dev   # settings profiles and the simulated board's state file
           clang libclang-rt-14-dev  # the fuzz targets
           desktop-file-utils   # checks the installed desktop entries
+          appstream            # checks the installed AppStream metainfo
           dpkg-dev file        # cpack -G DEB computes the packages' dependencies with them
+          lintian              # checks the packages
           ansible-core)        # checks the playbooks and rehearses the firmware rollout
 
 missing=()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once with AddressSanitizer and UndefinedBehaviorSanitizer,
 # and the threaded parts (update library, simulated board and MCU) again with ThreadSanitizer;
-# then runs each fuzz target of the update side for a few seconds from its corpus.
+# then runs each fuzz target for a few seconds from its corpus.
 # Warnings are errors here (a user's own build only shows them). The first build's tests also
-# install it into a staging directory and check the installed tree.
+# install it into a staging directory and check the installed tree, and make its Debian packages
+# and check them with lintian: that build is configured for /usr, as packages are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -15,7 +16,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKMR_SANITIZE=address,undefined -DKMR_BUILD_BENCHMARKS=OFF \
-  -DKMR_WARNINGS_AS_ERRORS=ON
+  -DKMR_WARNINGS_AS_ERRORS=ON -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
 

@@ -7,10 +7,11 @@
 
 namespace kmr4150 {
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+CAboutDlg::CAboutDlg(QWidget* parent)
+    : FixedSizeDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                  Qt::WindowCloseButtonHint) {
   setWindowIcon(ProgramIcon());
-  controls_.Build(kAboutDialogTemplate, *this);
-  setFixedSize(size());  // not resizable
+  BuildFace(kAboutDialogTemplate, controls_);
   connect(&controls_[about_dialog::kOk], &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QDialog>
-
 #include "DialogControls.h"
+#include "FixedSizeDialog.h"
 
 namespace kmr4150 {
 
 // The About box: the program's name, version and a line about it; "OK" closes it.
-class CAboutDlg final : public QDialog {
+class CAboutDlg final : public FixedSizeDialog {
   Q_OBJECT
 
  public:

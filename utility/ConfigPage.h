@@ -26,6 +26,9 @@ class ConfigPage : public QWidget {
   // The page's initialisation with the device, when the main dialog's window initialises:
   // before the device is connected.
   virtual void OnInitDialog() {}
+  // The page's end with the device, when the main dialog's window goes: before the device
+  // is disconnected. Withdraws whatever OnInitDialog registered with the device.
+  virtual void OnCloseDialog() {}
 
   // What selecting the page's tab starts, as a rule the staged read.
   virtual void OnTabSelected() {}

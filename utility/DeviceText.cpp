@@ -1,5 +1,6 @@
 #include "DeviceText.h"
 
+#include <QStringView>
 #include <algorithm>
 
 namespace kmr4150 {
@@ -12,12 +13,16 @@ qsizetype LengthBeforeNul(std::span<const Char> buffer) {
 
 }  // namespace
 
+QByteArray DeviceBytes(std::span<const char> buffer) {
+  return QByteArray(buffer.data(), LengthBeforeNul(buffer));
+}
+
 QString DeviceText(std::span<const char> buffer) {
   return QString::fromUtf8(buffer.data(), LengthBeforeNul(buffer));
 }
 
 QString DeviceText(std::span<const char16_t> buffer) {
-  return QString::fromUtf16(buffer.data(), LengthBeforeNul(buffer));
+  return QStringView(buffer.data(), LengthBeforeNul(buffer)).toString();
 }
 
 QByteArray ToDeviceText(const QString& text) { return text.toUtf8(); }

@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include "AccessibleControls.h"
+#include "ControlNames.h"
 #include "DialogUnits.h"
 #include "DropDownComboBox.h"
 #include "GroupFrame.h"
@@ -23,9 +25,6 @@
 
 namespace kmr4150 {
 namespace {
-
-// Height of a combo box's closed field in dialog units: the height of an edit box.
-constexpr int kComboFieldHeight = 12;
 
 QWidget* CreateControl(const DialogControl& control, QWidget& host, const DialogUnits& units) {
   const QString text = QString::fromUtf8(control.text ? control.text : "");
@@ -140,6 +139,20 @@ QWidget* CreateControl(const DialogControl& control, QWidget& host, const Dialog
   return widget;
 }
 
+void Name(QWidget& widget, const ControlName& name) {
+  if (!name.name.isEmpty()) {
+    if (auto* address = qobject_cast<IpAddressControl*>(&widget)) {
+      address->SetAccessibleName(name.name);
+    } else {
+      widget.setAccessibleName(name.name);
+    }
+    // A list's field is the list's own: reached inside it, it goes by the same name.
+    if (auto* combo = qobject_cast<QComboBox*>(&widget); combo && combo->lineEdit())
+      combo->lineEdit()->setAccessibleName(name.name);
+  }
+  if (!name.description.isEmpty()) widget.setAccessibleDescription(name.description);
+}
+
 }  // namespace
 
 QFont DialogControls::DialogFont() {
@@ -151,15 +164,16 @@ QFont DialogControls::DialogFont() {
 void DialogControls::Build(const DialogTemplate& dialogTemplate, QWidget& host) {
   BuildControls(dialogTemplate, host);
   host.resize(DialogUnits(host.font()).ToPixels(dialogTemplate.cx, dialogTemplate.cy));
-  if (dialogTemplate.caption != nullptr) {
-    host.setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
-  }
 }
 
 void DialogControls::BuildControls(const DialogTemplate& dialogTemplate, QWidget& host) {
+  InstallAccessibleControls();
   const DialogUnits units(host.font());
-  for (const DialogControl& control : dialogTemplate.controls) {
+  const std::vector<ControlName> names = ControlNames(dialogTemplate);
+  for (std::size_t index = 0; index < dialogTemplate.controls.size(); ++index) {
+    const DialogControl& control = dialogTemplate.controls[index];
     QWidget* widget = CreateControl(control, host, units);
+    Name(*widget, names[index]);
     if (control.id != kUnnamedControl) {
       widget->setObjectName(QString::number(control.id));
       items_[control.id] = widget;

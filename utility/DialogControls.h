@@ -87,7 +87,7 @@ class DialogControls {
   // template's size. Controls are laid out in the units of host's font.
   void Build(const DialogTemplate& dialogTemplate, QWidget& host);
   // Creates the controls only, for a window sized from its template before its controls
-  // were needed: its size and caption stay as they are.
+  // were needed: its size stays as it is.
   void BuildControls(const DialogTemplate& dialogTemplate, QWidget& host);
 
   // A control by its typed id, as the widget class of its kind. The id must be the

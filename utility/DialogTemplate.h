@@ -18,7 +18,7 @@ enum class ControlKind {
   kReadOnlyEdit,  // single-line edit box with border that only the program writes
   kComboBox,      // drop-down combo box with an edit field; the height is the dropped list's
   kTabControl,
-  kReadOnlyEditCentered,  // read-only edit box that centres its text
+  kReadOnlyEditCentered,   // read-only edit box that centres its text
   kIpAddress,              // four fields 0 to 255 of a dotted address
   kMultiLineEdit,          // edit box with border whose text wraps at its width
   kReadOnlyMultiLineEdit,  // the same, that only the program writes
@@ -51,33 +51,58 @@ using ListViewId = ControlId<ControlKind::kReportListView>;
 // Control id of statics that nothing refers to.
 inline constexpr int kUnnamedControl = -1;
 
+// Height of a combo box's closed field in dialog units, that of an edit box: a combo box's
+// own height in its template is that of its dropped list.
+inline constexpr int kComboFieldHeight = 12;
+
+// What a static text names for assistive technology.
+enum class LabelFor {
+  kRowToRight,    // the controls to its right on its row, up to the next label or button
+  kControlBelow,  // the control right under it, and nothing on its row
+};
+
+// A control's name for assistive technology, as its template gives it.
+struct AccessibleName {
+  const char* text;
+};
+
 struct DialogControl {
-  // A control that the code refers to: its kind comes with its id.
+  // A control that the code refers to: its kind comes with its id. The template names it
+  // itself where no label names it or where its text alone would not tell it from another.
   template <ControlKind Kind>
   constexpr DialogControl(ControlId<Kind> controlId, int left, int top, int width, int height,
-                          const char* controlText = nullptr)
+                          const char* controlText = nullptr, AccessibleName name = {nullptr})
       : id(controlId.value),
         kind(Kind),
         x(left),
         y(top),
         cx(width),
         cy(height),
-        text(controlText) {}
+        text(controlText),
+        accessibleName(name.text) {}
+  template <ControlKind Kind>
+  constexpr DialogControl(ControlId<Kind> controlId, int left, int top, int width, int height,
+                          AccessibleName name)
+      : DialogControl(controlId, left, top, width, height, nullptr, name) {}
   // A static that nothing refers to.
   constexpr DialogControl(ControlKind controlKind, int left, int top, int width, int height,
-                          const char* controlText = nullptr)
+                          const char* controlText = nullptr,
+                          LabelFor labels = LabelFor::kRowToRight)
       : id(kUnnamedControl),
         kind(controlKind),
         x(left),
         y(top),
         cx(width),
         cy(height),
-        text(controlText) {}
+        text(controlText),
+        labelFor(labels) {}
 
   int id;
   ControlKind kind;
   int x, y, cx, cy;  // dialog units
   const char* text;
+  const char* accessibleName = nullptr;       // its own name, over any label's
+  LabelFor labelFor = LabelFor::kRowToRight;  // of a label: what it names
 };
 
 struct DialogTemplate {

@@ -1,16 +1,15 @@
 #include "FieldTexts.h"
 
+#include "Catalogue.h"
+
 namespace kmr4150 {
 
+QString FieldText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QString DisableEnableText(std::int32_t value) {
-  switch (value) {
-    case 0:
-      return QStringLiteral("Disable");
-    case 1:
-      return QStringLiteral("Enable");
-    default:
-      return kUndefinedText;
-  }
+  return FieldText(settings::StateText(settings::kDisableEnable, value));
 }
 
 QString CodeText(const QStringList& texts, std::int32_t code) {

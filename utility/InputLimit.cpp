@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QValidator>
+#include <algorithm>
 
 namespace kmr4150 {
 namespace {
@@ -14,7 +15,7 @@ constexpr qsizetype kSurrogatePairUtf8Bytes = 4;
 constexpr qsizetype kOtherUtf8Bytes = 3;  // the rest of the basic plane, and U+FFFD
 
 bool IsPairAt(const QString& text, qsizetype index) {
-  return index + 1 < text.size() && text[index].isHighSurrogate() &&
+  return index >= 0 && index + 1 < text.size() && text[index].isHighSurrogate() &&
          text[index + 1].isLowSurrogate();
 }
 
@@ -39,13 +40,33 @@ Character CharacterBefore(const QString& text, qsizetype end, TextUnit unit) {
   return CharacterAt(text, end - 1, unit);
 }
 
-// Cuts what a user types or pastes, and what the program sets, down to the limit.
-class LimitValidator final : public QValidator {
+// The limiter of a field, if it has one.
+template <class Limiter>
+Limiter* LimiterOf(QObject& edit) {
+  for (QObject* child : edit.children()) {
+    if (auto* limiter = dynamic_cast<Limiter*>(child)) return limiter;
+  }
+  return nullptr;
+}
+
+// What both limiters share: the switch that lets the program set a text whole.
+struct LimitLift {
+  bool lifted = false;
+};
+
+// Cuts what is put into a line edit down to the limit, before the edit shows it.
+class LineEditLimiter final : public QValidator, public LimitLift {
  public:
-  LimitValidator(TextLimit limit, QObject* parent) : QValidator(parent), limit_(limit) {}
+  LineEditLimiter(QLineEdit& edit, TextLimit limit)
+      : QValidator(&edit), limit_(limit), before_(edit.text()) {
+    connect(&edit, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+  }
+
+  void SetLimit(TextLimit limit) { limit_ = limit; }
 
   State validate(QString& input, int& pos) const override {
-    if (const auto excess = Excess(input, pos, limit_)) {
+    if (lifted) return Acceptable;
+    if (const auto excess = Excess(input, Insertion(before_, input), limit_)) {
       const qsizetype removed = excess->to - excess->from;
       input.remove(excess->from, removed);
       if (pos >= excess->to) {
@@ -59,37 +80,37 @@ class LimitValidator final : public QValidator {
 
  private:
   TextLimit limit_;
+  QString before_;  // the text before the change being validated
 };
 
-// Keeps a multi-line edit within its limit after every change of its text.
-class PlainTextLimiter final : public QObject {
+// Cuts what is put into a multi-line edit down to the limit, after every change of its text.
+class PlainTextLimiter final : public QObject, public LimitLift {
  public:
   PlainTextLimiter(QPlainTextEdit& edit, TextLimit limit)
-      : QObject(&edit), edit_(edit), limit_(limit) {
-    connect(edit.document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { changeEnd_ = position + added; });
-    connect(&edit, &QPlainTextEdit::textChanged, this, [this] { Cut(changeEnd_); });
+      : QObject(&edit), edit_(edit), limit_(limit), before_(edit.toPlainText()) {
+    connect(&edit, &QPlainTextEdit::textChanged, this, &PlainTextLimiter::OnTextChanged);
   }
 
-  void SetLimit(TextLimit limit) {
-    limit_ = limit;
-    Cut(edit_.document()->characterCount());
-  }
+  void SetLimit(TextLimit limit) { limit_ = limit; }
 
  private:
-  void Cut(qsizetype end) {
+  void OnTextChanged() {
     const QString text = edit_.toPlainText();
-    const auto excess = Excess(text, std::min(end, text.size()), limit_);
-    if (!excess) return;
-    QTextCursor cursor(edit_.document());
-    cursor.setPosition(static_cast<int>(excess->from));
-    cursor.setPosition(static_cast<int>(excess->to), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    if (!lifted) {
+      if (const auto excess = Excess(text, Insertion(before_, text), limit_)) {
+        QTextCursor cursor(edit_.document());
+        cursor.setPosition(static_cast<int>(excess->from));
+        cursor.setPosition(static_cast<int>(excess->to), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();  // a change of its own, which comes back here
+        return;
+      }
+    }
+    before_ = text;
   }
 
   QPlainTextEdit& edit_;
   TextLimit limit_;
-  qsizetype changeEnd_ = 0;
+  QString before_;  // the text before the change
 };
 
 }  // namespace
@@ -105,46 +126,60 @@ qsizetype TextSize(const QString& text, TextUnit unit) {
   return size;
 }
 
-std::optional<TextRange> Excess(const QString& text, qsizetype end, TextLimit limit) {
+TextRange Insertion(const QString& before, const QString& after) {
+  const qsizetype shorter = std::min(before.size(), after.size());
+  qsizetype from = 0;
+  while (from < shorter && before[from] == after[from]) ++from;
+  qsizetype common = 0;  // at the end
+  while (common < shorter - from &&
+         before[before.size() - 1 - common] == after[after.size() - 1 - common]) {
+    ++common;
+  }
+  qsizetype to = after.size() - common;
+  if (from == to) return {from, to};  // nothing put in
+  if (IsPairAt(after, from - 1)) --from;
+  if (IsPairAt(after, to - 1)) ++to;
+  return {from, to};
+}
+
+std::optional<TextRange> Excess(const QString& text, TextRange inserted, TextLimit limit) {
   qsizetype over = TextSize(text, limit.unit) - limit.max;
-  if (over <= 0) return std::nullopt;
-  qsizetype from = end;
-  while (from > 0 && over > 0) {
+  if (over <= 0 || inserted.from >= inserted.to) return std::nullopt;
+  qsizetype from = inserted.to;
+  while (from > inserted.from && over > 0) {
     const Character character = CharacterBefore(text, from, limit.unit);
     from -= character.length;
     over -= character.size;
   }
-  if (over <= 0) return TextRange{from, end};
-  // What was put in is not enough: keep what fits from the start.
-  qsizetype kept = 0;
-  qsizetype keptSize = 0;
-  while (kept < text.size()) {
-    const Character character = CharacterAt(text, kept, limit.unit);
-    if (keptSize + character.size > limit.max) break;
-    keptSize += character.size;
-    kept += character.length;
-  }
-  return TextRange{kept, text.size()};
+  return TextRange{from, inserted.to};
+}
+
+QString FitAtEnd(const QString& text, TextLimit limit) {
+  const auto excess = Excess(text, {0, text.size()}, limit);
+  return excess ? text.left(excess->from) : text;
 }
 
 void SetInputLimit(QLineEdit& edit, TextLimit limit) {
-  delete dynamic_cast<const LimitValidator*>(edit.validator());
-  edit.setValidator(new LimitValidator(limit, &edit));
-  // The text there is cut at its end, as the validator cuts a text the program sets.
-  QString text = edit.text();
-  if (const auto excess = Excess(text, text.size(), limit)) {
-    edit.setText(text.remove(excess->from, excess->to - excess->from));
+  if (auto* limiter = LimiterOf<LineEditLimiter>(edit)) {
+    limiter->SetLimit(limit);
+    return;
   }
+  edit.setValidator(new LineEditLimiter(edit, limit));
 }
 
 void SetInputLimit(QPlainTextEdit& edit, TextLimit limit) {
-  for (QObject* child : edit.children()) {
-    if (auto* limiter = dynamic_cast<PlainTextLimiter*>(child)) {
-      limiter->SetLimit(limit);
-      return;
-    }
+  if (auto* limiter = LimiterOf<PlainTextLimiter>(edit)) {
+    limiter->SetLimit(limit);
+    return;
   }
-  (new PlainTextLimiter(edit, limit))->SetLimit(limit);
+  new PlainTextLimiter(edit, limit);
+}
+
+void WithLimitLifted(QWidget& edit, const std::function<void()>& change) {
+  auto* lift = LimiterOf<LimitLift>(edit);
+  if (lift != nullptr) lift->lifted = true;
+  change();
+  if (lift != nullptr) lift->lifted = false;
 }
 
 }  // namespace kmr4150

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QLineEdit;
 class QPlainTextEdit;
+class QWidget;
 
 namespace kmr4150 {
 
@@ -14,8 +16,7 @@ enum class TextUnit {
   kUtf16Unit,  // wide text
 };
 
-// The most an editable field takes: what the command that sends it can send, so that what
-// the user sees is what the device gets.
+// The most that the command sending a field can send.
 struct TextLimit {
   qsizetype max;
   TextUnit unit;
@@ -30,15 +31,26 @@ struct TextRange {
   qsizetype to;
 };
 
-// What to remove so that text fits limit, in whole characters (never half a surrogate pair,
-// so never part of a UTF-8 sequence): the last characters before end, where an insertion
-// ended; if those are not enough, everything after the longest part from the start that fits.
-// Nothing when the text fits.
-std::optional<TextRange> Excess(const QString& text, qsizetype end, TextLimit limit);
+// The part of after that an edit of before put in: after less what the two have in common
+// at their start and at their end, widened to whole characters (never half a surrogate pair).
+TextRange Insertion(const QString& before, const QString& after);
 
-// Makes the field refuse what exceeds limit: typed or pasted text is cut where it was put
-// in, a text set by the program at its end. Setting another limit cuts the current text.
+// What to remove of text so that it fits limit, taken only from inserted (the part just put
+// in): its last whole characters, or all of it when the text was already longer than limit
+// before (a text set whole, or a narrower limit chosen since). Nothing when the text fits.
+std::optional<TextRange> Excess(const QString& text, TextRange inserted, TextLimit limit);
+
+// The longest start of text that fits limit, in whole characters.
+QString FitAtEnd(const QString& text, TextLimit limit);
+
+// Makes the field refuse what would take its text past limit: what is typed, pasted or set
+// by the program is cut where it was put in. A text already longer stays as it is, and
+// setting another limit cuts nothing.
 void SetInputLimit(QLineEdit& edit, TextLimit limit);
 void SetInputLimit(QPlainTextEdit& edit, TextLimit limit);
+
+// Runs change, which sets the field's text, with the limit lifted: the text is shown whole,
+// past the limit if need be, as what the device holds is.
+void WithLimitLifted(QWidget& edit, const std::function<void()>& change);
 
 }  // namespace kmr4150

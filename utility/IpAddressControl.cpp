@@ -63,6 +63,14 @@ QLineEdit& IpAddressControl::Field(int index) const {
   return *fields_.at(static_cast<std::size_t>(index));
 }
 
+void IpAddressControl::SetAccessibleName(const QString& name) {
+  setAccessibleName(name);
+  for (int index = 0; index < kFieldCount; ++index) {
+    Field(index).setAccessibleName(
+        QStringLiteral("%1, part %2 of %3").arg(name).arg(index + 1).arg(kFieldCount));
+  }
+}
+
 std::uint32_t IpAddressControl::Address() const {
   std::uint32_t address = 0;
   for (const QLineEdit* field : fields_) {

@@ -28,6 +28,9 @@ class IpAddressControl final : public QFrame {
 
   QLineEdit& Field(int index) const;
 
+  // Names the control for assistive technology, and each field as its part of it.
+  void SetAccessibleName(const QString& name);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -33,13 +33,12 @@ constexpr int kTabExtraHeight = 20;
 }  // namespace
 
 CKMR4150_UtilityDlg::CKMR4150_UtilityDlg(Platform& platform, const QFont& font)
-    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : FixedSizeDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       platform_(platform) {
   setFont(font);
   setWindowIcon(ProgramIcon());
-  controls_.Build(kMainDialogTemplate, *this);
-  setFixedSize(size());  // not resizable
+  BuildFace(kMainDialogTemplate, controls_);
 
   // The page table, in tab order.
   TabControl& tabs = Tabs();
@@ -121,16 +120,23 @@ void CKMR4150_UtilityDlg::OnSelChangeTab() {
 }
 
 void CKMR4150_UtilityDlg::OnSave() {
-  StatusLine().setText(SetFlashUpdate() == 1 ? QStringLiteral("Update Flash Success.")
-                                             : QStringLiteral("Update Flash Failed!!!"));
+  const bool saved = platform_.boardWrites.Succeeded([] { return SetFlashUpdate() == 1; });
+  StatusLine().setText(saved ? QStringLiteral("Update Flash Success.")
+                             : QStringLiteral("Update Flash Failed!!!"));
 }
 
 void CKMR4150_UtilityDlg::OnLoadDefault() {
-  StatusLine().setText(SetLoadDefault() == 1 ? QStringLiteral("Load Default Success.")
-                                             : QStringLiteral("Load Default Failed!!!"));
+  const bool loaded = platform_.boardWrites.Succeeded([] { return SetLoadDefault() == 1; });
+  StatusLine().setText(loaded ? QStringLiteral("Load Default Success.")
+                              : QStringLiteral("Load Default Failed!!!"));
 }
 
-void CKMR4150_UtilityDlg::OnDestroy() { Disconnect(); }
+void CKMR4150_UtilityDlg::OnDestroy() {
+  // Disconnect is the last call into the device library: nothing of the pages may reach it
+  // afterwards.
+  for (ConfigPage* page : pages_) page->OnCloseDialog();
+  Disconnect();
+}
 
 void CKMR4150_UtilityDlg::ShowResultText(const QString& text) {
   // Result texts go through the application's main window: without one they go nowhere.

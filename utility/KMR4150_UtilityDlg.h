@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
 #include <vector>
 
 #include "ConfigPage.h"
 #include "DialogControls.h"
+#include "FixedSizeDialog.h"
 #include "platform/Platform.h"
 
 class QLineEdit;
@@ -16,7 +16,7 @@ class TabControl;
 // The main dialog: eight pages under a tab control, the hidden status line, "Save" and
 // "Load Default". Its controls and pages are built with it; it connects to the device when
 // its window is initialised (Create) and disconnects when the window goes.
-class CKMR4150_UtilityDlg final : public QDialog {
+class CKMR4150_UtilityDlg final : public FixedSizeDialog {
   Q_OBJECT
 
  public:

@@ -16,24 +16,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "AppMainWindow.h"
 #include "KMR4150SimControl.h"
-#include "KMR4150_UtilityDlg.h"
+#include "MakeUtility.h"
+#include "ManualLocalClock.h"
 #include "TabControl.h"
-#include "pages/DialogConfigTab8.h"
 #include "platform/PowerService.h"
-#include "platform/QtTimerService.h"
-#include "platform/Sleeper.h"
+#include "platform/SystemPlatform.h"
+#include "resources/ConfigTab8Template.h"
 
 namespace {
 
 constexpr int kEventPage = 7;
-constexpr int kEventLog = 1032;
+constexpr int kLinesKept = 100;
 constexpr int kProbeMs = 10;
 
 long ResidentKiB() {
@@ -43,27 +41,6 @@ long ResidentKiB() {
   }
   return -1;
 }
-
-// Every reading a second later than the last, so that each line's stamp tells its place.
-class CountingClock final : public kmr4150::LocalClock {
- public:
-  kmr4150::LocalTime Now() const override {
-    std::lock_guard lock(mutex_);
-    const QDateTime now = start_.addSecs(readings_++);
-    return {.year = now.date().year(),
-            .month = now.date().month(),
-            .day = now.date().day(),
-            .hour = now.time().hour(),
-            .minute = now.time().minute(),
-            .second = now.time().second()};
-  }
-  QDateTime Reading(qint64 index) const { return start_.addSecs(index); }
-
- private:
-  mutable std::mutex mutex_;
-  const QDateTime start_{QDate(2026, 1, 1), QTime(0, 0, 0)};
-  mutable qint64 readings_ = 0;
-};
 
 void RunEventsFor(int ms) {
   const QDeadlineTimer deadline(ms);
@@ -83,18 +60,18 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const int notifications = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
 
-  kmr4150::QtTimerService timers;
-  kmr4150::QtMessageBoxPresenter messageBoxes;
   kmr4150::RefusingPowerService power;
-  CountingClock clock;
-  kmr4150::QtSleeper sleeper;
-  kmr4150::Platform platform{timers, messageBoxes, clock, sleeper, power};
-  kmr4150::CKMR4150_UtilityDlg dialog(platform);
-  kmr4150::SetAppMainWindow(&dialog);
-  dialog.Create();
-  dialog.show();
-  dialog.Tabs().Bar().setCurrentIndex(kEventPage);
-  auto& log = *qobject_cast<QListWidget*>(dialog.Page(kEventPage).Controls().Item(kEventLog));
+  kmr4150::SystemPlatform system(power);
+  // Every reading a second later than the last, so that each line's stamp tells its place.
+  const QDateTime firstReading(QDate(2026, 1, 1), QTime(0, 0, 0));
+  kmr4150::test::ManualLocalClock clock;
+  clock.Set(firstReading);
+  clock.SetTicking(true);
+  kmr4150::Platform platform{system.timers, system.messageBoxes, clock, system.sleeper, power};
+  const kmr4150::Utility dialog = kmr4150::MakeUtility(platform);
+  dialog->show();
+  dialog->Tabs().Bar().setCurrentIndex(kEventPage);
+  QListWidget& log = dialog->Page(kEventPage).Controls()[kmr4150::config_tab8::kEventLog];
   RunEventsFor(1500);  // page 1's staged read is over; everything is laid out
   const long residentBefore = ResidentKiB();
 
@@ -133,9 +110,9 @@ int main(int argc, char** argv) {
   RunEventsFor(300);
   const long residentAfter = ResidentKiB();
 
-  bool lastHundredInOrder = log.count() == kmr4150::CDialogConfigTab8::kMaxLines;
+  bool lastHundredInOrder = log.count() == kLinesKept;
   for (int row = 0; row < log.count() && lastHundredInOrder; ++row) {
-    const QString expected = LineStamp(clock.Reading(notifications - log.count() + row)) +
+    const QString expected = LineStamp(firstReading.addSecs(notifications - log.count() + row)) +
                              QStringLiteral("Over voltage");
     lastHundredInOrder = log.item(row)->text() == expected;
   }
@@ -155,6 +132,5 @@ int main(int argc, char** argv) {
       "resident memory:            %ld KiB before, %ld KiB after, growth %ld KiB"
       " (goal: <= 1024 KiB)\n",
       residentBefore, residentAfter, residentAfter - residentBefore);
-  kmr4150::SetAppMainWindow(nullptr);
   return lastHundredInOrder ? 0 : 1;
 }

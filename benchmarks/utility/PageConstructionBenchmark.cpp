@@ -22,9 +22,7 @@
 #include "pages/DialogConfigTab7.h"
 #include "pages/DialogConfigTab8.h"
 #include "platform/PowerService.h"
-#include "platform/QtTimerService.h"
-#include "platform/Sleeper.h"
-#include "platform/SystemLocalClock.h"
+#include "platform/SystemPlatform.h"
 #include "resources/PageTemplates.h"
 
 namespace {
@@ -78,12 +76,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
 
-  kmr4150::QtTimerService timers;
-  kmr4150::QtMessageBoxPresenter messageBoxes;
-  kmr4150::SystemLocalClock clock;
-  kmr4150::QtSleeper sleeper;
   kmr4150::RefusingPowerService power;
-  const kmr4150::Platform platform{timers, messageBoxes, clock, sleeper, power};
+  kmr4150::SystemPlatform system(power);
+  const kmr4150::Platform& platform = system.platform;
   QWidget host;
   host.setFont(kmr4150::DialogControls::DialogFont());
 

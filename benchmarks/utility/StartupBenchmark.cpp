@@ -20,14 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "AppMainWindow.h"
 #include "KMR4150SimControl.h"
-#include "KMR4150_UtilityDlg.h"
-#include "platform/LogindPowerService.h"
+#include "MakeUtility.h"
 #include "StagedReadPage.h"
 #include "TabControl.h"
-#include "platform/QtTimerService.h"
-#include "platform/SystemLocalClock.h"
+#include "platform/LogindPowerService.h"
+#include "platform/SystemPlatform.h"
 
 extern char** environ;
 
@@ -65,14 +63,10 @@ bool EveryPageFilled(const kmr4150::CKMR4150_UtilityDlg& dialog) {
 // page 1 is filled, the user selects every other tab in turn, each painted before the next.
 int RunUtility(int argc, char** argv) {
   QApplication application(argc, argv);
-  kmr4150::QtTimerService timers;
-  kmr4150::QtMessageBoxPresenter messageBoxes;
-  kmr4150::SystemLocalClock clock;
-  kmr4150::QtSleeper sleeper;
   kmr4150::LogindPowerService power;  // nothing presses the sleep key here
-  kmr4150::Platform platform{timers, messageBoxes, clock, sleeper, power};
-  kmr4150::CKMR4150_UtilityDlg dialog(platform);
-  kmr4150::SetAppMainWindow(&dialog);
+  kmr4150::SystemPlatform system(power);
+  const kmr4150::Utility utility = kmr4150::MakeUtility(system.platform);
+  kmr4150::CKMR4150_UtilityDlg& dialog = *utility;
   long long firstCall = 0;
   long pageOneKiB = 0;
   QTimer poll;
@@ -99,7 +93,6 @@ int RunUtility(int argc, char** argv) {
   });
   poll.start(20);
   dialog.DoModal();
-  kmr4150::SetAppMainWindow(nullptr);
   return 0;
 }
 

@@ -16,14 +16,12 @@
 #include <functional>
 #include <vector>
 
-#include "AppMainWindow.h"
 #include "KMR4150.h"
-#include "KMR4150_UtilityDlg.h"
+#include "MakeUtility.h"
 #include "TabControl.h"
 #include "pages/DialogConfigTab5.h"
 #include "platform/PowerService.h"
-#include "platform/QtTimerService.h"
-#include "platform/SystemLocalClock.h"
+#include "platform/SystemPlatform.h"
 #include "resources/ConfigTab5Template.h"
 
 namespace {
@@ -179,18 +177,15 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-  kmr4150::QtTimerService timers;
-  SilentMessageBoxes messageBoxes;
-  kmr4150::SystemLocalClock localClock;
-  TimedSleeper sleeper;
   kmr4150::RefusingPowerService power;
-  kmr4150::Platform platform{timers, messageBoxes, localClock, sleeper, power};
-  kmr4150::CKMR4150_UtilityDlg dialog(platform);
-  kmr4150::SetAppMainWindow(&dialog);
-  dialog.Create();
-  dialog.show();
-  dialog.Tabs().Bar().setCurrentIndex(kTrackerTab);
-  auto& page = *qobject_cast<CDialogConfigTab5*>(&dialog.Page(kTrackerTab));
+  kmr4150::SystemPlatform system(power);
+  SilentMessageBoxes messageBoxes;
+  TimedSleeper sleeper;
+  kmr4150::Platform platform{system.timers, messageBoxes, system.clock, sleeper, power};
+  const kmr4150::Utility dialog = kmr4150::MakeUtility(platform);
+  dialog->show();
+  dialog->Tabs().Bar().setCurrentIndex(kTrackerTab);
+  auto& page = *qobject_cast<CDialogConfigTab5*>(&dialog->Page(kTrackerTab));
   const QDeadlineTimer readDeadline(10000);
   while (page.StartedFlag() == 0 && !readDeadline.hasExpired()) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -220,6 +215,5 @@ int main(int argc, char** argv) {
   std::printf("platform %s\n", qgetenv("QT_QPA_PLATFORM").constData());
   Report("Get", getRuns, getFloor);
   Report("Set", setRuns, setFloor);
-  kmr4150::SetAppMainWindow(nullptr);
   return 0;
 }

@@ -20,8 +20,17 @@ namespace kmr4150::settings {
 struct CallOutcome {
   std::string_view function;
   std::int32_t result = 1;
+  // A write of several calls that failed part-way: how many of the group's first members the
+  // board had taken before the call that failed.
+  std::size_t membersTaken = 0;
 
   bool Succeeded() const { return result == 1; }
+};
+
+// Why a member's value cannot go with the others' (without the key).
+struct MemberProblem {
+  std::size_t member = 0;
+  std::string reason;
 };
 
 struct CallGroup {
@@ -32,9 +41,9 @@ struct CallGroup {
   std::function<CallOutcome(std::span<Value> values)> read;
   // Writes the members' values, in member order.
   std::function<CallOutcome(std::span<const Value> values)> write;
-  // Why values, each valid on its own, cannot go together, naming the setting at fault; empty
-  // when any can.
-  std::function<std::optional<std::string>(std::span<const Value> values)> check;
+  // Why values, each valid on its own, cannot go together, blaming one member; empty when any
+  // can.
+  std::function<std::optional<MemberProblem>(std::span<const Value> values)> check;
 };
 
 // Every group, in the order a profile is applied; each setting of the catalogue belongs to

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "Utf16.h"
+#include "SmsTextUtf16.h"
 
 namespace kmr4150::settings {
 namespace {}  // namespace

@@ -7,7 +7,7 @@
 #include "CallGroup.h"
 #include "Catalogue.h"
 #include "KMR4150.h"
-#include "Utf16.h"
+#include "SmsTextUtf16.h"
 
 namespace kmr4150::settings {
 namespace {
@@ -144,12 +144,15 @@ CallOutcome WriteSmsMessage(std::span<const Value> values) {
     return {"SetSMSCodingType", result};
   }
   const std::string& text = Text(values, 1);
+  // On failure the board holds the new coding with the old text.
+  constexpr std::size_t kCodingTaken = 1;
   if (coding == kSmsUnicodeCoding) {
     const std::u16string wide = board::Utf8ToUtf16(text);
     return {"SetSMSContent_Unicode",
-            SetSMSContent_Unicode(wide.c_str(), static_cast<std::int32_t>(wide.size()))};
+            SetSMSContent_Unicode(wide.c_str(), static_cast<std::int32_t>(wide.size())),
+            kCodingTaken};
   }
-  return {"SetSMSContent_ASCII", SetSMSContent_ASCII(text.c_str(), Length(text))};
+  return {"SetSMSContent_ASCII", SetSMSContent_ASCII(text.c_str(), Length(text)), kCodingTaken};
 }
 
 // The wake-up time counts on the MCU's clock, so the clock is set to the computer's local time
@@ -342,10 +345,10 @@ std::vector<CallGroup> MakeGroups() {
                     {&kSmsCoding, &kSmsText},
                     ReadSmsMessage,
                     WriteSmsMessage,
-                    [](std::span<const Value> values) {
+                    [](std::span<const Value> values) -> std::optional<MemberProblem> {
                       auto problem = SmsTextProblem(Code(values, 0), Text(values, 1));
-                      if (problem) problem = std::string(kSmsText.key) + ": " + *problem;
-                      return problem;
+                      if (!problem) return std::nullopt;
+                      return MemberProblem{1, std::move(*problem)};
                     }});
   return groups;
 }

@@ -2,30 +2,11 @@
 
 #include <algorithm>
 
+#include "ShownText.h"
+#include "Utf8.h"
+#include "DottedAddress.h"
+
 namespace kmr4150::settings {
-namespace {
-
-// Four numbers 0 to 255 without leading zeros, separated by dots: the form a page sends and the
-// device reports, so that a value read back compares equal to the one written.
-bool IsCanonicalAddress(std::string_view text) {
-  int parts = 0;
-  std::size_t i = 0;
-  while (true) {
-    const std::size_t start = i;
-    int number = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3) {
-      number = number * 10 + (text[i] - '0');
-      ++i;
-    }
-    const std::size_t digits = i - start;
-    if (digits == 0 || number > 255 || (digits > 1 && text[start] == '0')) return false;
-    if (++parts == 4) return i == text.size();
-    if (i == text.size() || text[i] != '.') return false;
-    ++i;
-  }
-}
-
-}  // namespace
 
 std::vector<std::string> ListItems(const Setting& setting) {
   std::vector<std::string> items;
@@ -93,6 +74,8 @@ std::optional<std::string> Problem(const Setting& setting, const Value& value) {
       if (text != nullptr && text->find('\0') != std::string::npos) {
         return std::string("holds a NUL character");
       }
+      // A profile is JSON, whose texts are UTF-8: a board's text of other bytes has no form there.
+      if (text != nullptr && !IsUtf8(*text)) return std::string("holds bytes that are not UTF-8");
       if (text != nullptr && text->size() > setting.maxBytes) {
         return "too long: " + std::to_string(text->size()) + " bytes, at most " +
                std::to_string(setting.maxBytes);
@@ -108,7 +91,7 @@ std::optional<std::string> Problem(const Setting& setting, const Value& value) {
 }
 
 std::string DisplayValue(const Setting& setting, const Value& value) {
-  if (const auto* text = std::get_if<std::string>(&value)) return '"' + *text + '"';
+  if (const auto* text = std::get_if<std::string>(&value)) return '"' + ShownText(*text) + '"';
   const std::int32_t number = std::get<std::int32_t>(value);
   if (setting.kind == SettingKind::kChoice) {
     if (const Choice* choice = FindCode(setting, number)) return std::string(choice->name);

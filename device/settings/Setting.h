@@ -13,10 +13,10 @@
 
 namespace kmr4150::settings {
 
-// One item of a choice list.
+// One item of a choice list, or one state of a reading (Readings.h).
 struct Choice {
-  std::string_view item;  // as the page lists it (UTF-8)
-  std::string_view name;  // as a profile names it
+  std::string_view item;  // as the page lists or shows it (UTF-8)
+  std::string_view name;  // as a profile or a monitoring system names it
   std::int32_t code;      // as the device takes and reports it
 };
 
@@ -59,8 +59,8 @@ std::string Expectation(const Setting& setting);
 // Why value cannot be set (without the key), or nullopt when it can.
 std::optional<std::string> Problem(const Setting& setting, const Value& value);
 
-// The value as a profile writes it, for messages: a choice's name, a number, a quoted text.
-// A code outside the list shows as its number.
+// The value as a profile writes it, for messages: a choice's name, a number, a quoted text
+// (escaped and cut as ShownText does). A code outside the list shows as its number.
 std::string DisplayValue(const Setting& setting, const Value& value);
 
 }  // namespace kmr4150::settings

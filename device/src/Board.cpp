@@ -6,7 +6,8 @@ Board::Board() : stateFile_(StateFile::FromEnvironment()) {}
 
 std::optional<StateFile::Session> Board::ShareState() {
   if (!stateFile_) return std::nullopt;
-  return std::optional<StateFile::Session>(std::in_place, *stateFile_, model_);
+  return std::optional<StateFile::Session>(std::in_place, *stateFile_, model_.Settings(),
+                                           model_.Flash());
 }
 
 Board& Board::Instance() {
@@ -21,8 +22,13 @@ std::int32_t Board::Handle(Call call, const std::function<bool(BoardModel&)>& ac
   if (const auto failure = failures_.find(call.function); failure != failures_.end())
     return failure->second;
   if (call.access == Access::kConnected && !model_.Connected()) return 0;
-  const auto shared = ShareState();
-  return action(model_) ? 1 : 0;
+  // A call on a board that cannot be shared fails as a refusal of the board would: when its
+  // state cannot be read, or its change cannot be kept.
+  auto shared = ShareState();
+  if (shared && !shared->Ready()) return 0;
+  const bool done = action(model_);
+  if (shared && !shared->Keep()) return 0;
+  return done ? 1 : 0;
 }
 
 std::vector<sim::JournalEntry> Board::Journal() {

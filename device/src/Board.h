@@ -59,7 +59,8 @@ class Board {
  private:
   Board();
 
-  // While it lives, the model is the one of the state file, if one is named.
+  // While it lives, the model is the one of the state file, if one is named (see StateFile for
+  // when it is not Ready and when a change is not kept).
   std::optional<StateFile::Session> ShareState();
 
   std::mutex mutex_;

@@ -49,8 +49,8 @@ class BoardModel {
   // The text behind a text getter; nullptr for an unknown getter or index.
   std::string* Text(std::string_view getter, std::size_t index);
 
+  board::Settings& Flash() { return flash_; }
   const board::Settings& Flash() const { return flash_; }
-  void SetFlash(const board::Settings& flash) { flash_ = flash; }
 
   void SaveToFlash() { flash_ = state_.settings; }
   void LoadDefaults() { state_.settings = board::Settings{}; }

@@ -8,12 +8,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "ControlCommands.h"
+#include "ControlLines.h"
+#include "files/FileLock.h"
 
 namespace kmr4150::board {
 namespace {
@@ -30,26 +33,24 @@ const sockaddr* AsSockaddr(const sockaddr_un& address) {
   return reinterpret_cast<const sockaddr*>(&address);
 }
 
-// A socket file that nobody listens on any more, left by a program that ended abruptly.
-bool IsStaleSocket(const sockaddr_un& address) {
-  struct stat status {};
-  if (lstat(address.sun_path, &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
-  const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (probe < 0) return false;
-  const bool refused =
-      connect(probe, AsSockaddr(address), sizeof address) != 0 && errno == ECONNREFUSED;
-  close(probe);
-  return refused;
-}
+enum class Occupant { kNothing, kServer, kStaleSocket, kOther };
 
-bool SendAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t sent = send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(sent));
+// What is at the socket's path: a program serving it, a socket file that nobody listens on any
+// more (left by a program that ended abruptly), or something else.
+Occupant WhatIsAt(const sockaddr_un& address) {
+  struct stat status {};
+  if (lstat(address.sun_path, &status) != 0) return Occupant::kNothing;
+  if (!S_ISSOCK(status.st_mode)) return Occupant::kOther;
+  const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (probe < 0) return Occupant::kOther;
+  Occupant occupant = Occupant::kServer;
+  if (connect(probe, AsSockaddr(address), sizeof address) != 0) {
+    // EAGAIN: a server whose queue of connections is full.
+    if (errno == ECONNREFUSED) occupant = Occupant::kStaleSocket;
+    if (errno != ECONNREFUSED && errno != EAGAIN) occupant = Occupant::kOther;
   }
-  return true;
+  close(probe);
+  return occupant;
 }
 
 bool PeerIsOwner(int fd) {
@@ -58,25 +59,40 @@ bool PeerIsOwner(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
 }
 
+constexpr std::chrono::milliseconds kForever{-1};
+constexpr std::string_view kBusy = "error: busy, too many clients\n";
+
 }  // namespace
 
 std::unique_ptr<ControlSocket> ControlSocket::Listen(const std::string& path, LineHandler handler,
-                                                     std::string& error) {
+                                                     std::string& error, Limits limits) {
+  error.clear();
   sockaddr_un address{};
   if (!ToAddress(path, address)) {
     error = "path empty or too long";
     return nullptr;
+  }
+  const files::FileLock turn = files::FileLock::Acquire(path + ".lock", limits.takeOver);
+  if (!turn.Held()) {
+    error = turn.Reason();
+    return nullptr;
+  }
+  switch (WhatIsAt(address)) {
+    case Occupant::kServer:
+      return nullptr;
+    case Occupant::kStaleSocket:
+      unlink(path.c_str());
+      break;
+    case Occupant::kNothing:
+    case Occupant::kOther:  // bind says what is in the way
+      break;
   }
   const int listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd < 0) {
     error = std::strerror(errno);
     return nullptr;
   }
-  int bound = bind(listenFd, AsSockaddr(address), sizeof address);
-  if (bound != 0 && errno == EADDRINUSE && IsStaleSocket(address)) {
-    unlink(path.c_str());
-    bound = bind(listenFd, AsSockaddr(address), sizeof address);
-  }
+  const int bound = bind(listenFd, AsSockaddr(address), sizeof address);
   // Nobody can connect before listen(), so the mode is in place before anyone can use it.
   if (bound != 0 || chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || listen(listenFd, 4) != 0) {
     error = std::strerror(errno);
@@ -92,7 +108,7 @@ std::unique_ptr<ControlSocket> ControlSocket::Listen(const std::string& path, Li
     return nullptr;
   }
   return std::unique_ptr<ControlSocket>(
-      new ControlSocket(path, listenFd, stopFds[0], stopFds[1], std::move(handler)));
+      new ControlSocket(path, listenFd, stopFds[0], stopFds[1], std::move(handler), limits));
 }
 
 std::unique_ptr<ControlSocket> ControlSocket::FromEnvironment() {
@@ -100,18 +116,20 @@ std::unique_ptr<ControlSocket> ControlSocket::FromEnvironment() {
   if (path == nullptr || *path == '\0') return nullptr;
   std::string error;
   auto socket = Listen(path, RunControlLine, error);
-  if (!socket)
+  if (!socket && !error.empty()) {
     std::fprintf(stderr, "kmr4150 board: cannot listen on %s: %s\n", path, error.c_str());
+  }
   return socket;
 }
 
 ControlSocket::ControlSocket(std::string path, int listenFd, int stopReadFd, int stopWriteFd,
-                             LineHandler handler)
+                             LineHandler handler, Limits limits)
     : path_(std::move(path)),
       listenFd_(listenFd),
       stopReadFd_(stopReadFd),
       stopWriteFd_(stopWriteFd),
       handler_(std::move(handler)),
+      limits_(limits),
       thread_([this] { Run(); }) {
   pthread_setname_np(thread_.native_handle(), kThreadName);
 }
@@ -127,51 +145,82 @@ ControlSocket::~ControlSocket() {
   close(stopWriteFd_);
 }
 
-bool ControlSocket::WaitReadable(int fd) const {
-  pollfd fds[] = {{fd, POLLIN, 0}, {stopReadFd_, POLLIN, 0}};
+bool ControlSocket::Wait(int fd, short events, std::chrono::milliseconds timeout) const {
+  pollfd fds[] = {{fd, events, 0}, {stopReadFd_, POLLIN, 0}};
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    const int ready = poll(fds, 2, -1);
+    int wait = -1;
+    if (timeout != kForever) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+    const int ready = poll(fds, 2, wait);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || fds[1].revents != 0) return false;
+    if (ready <= 0 || fds[1].revents != 0) return false;
     if (fds[0].revents != 0) return true;
   }
 }
 
+bool ControlSocket::Send(int fd, std::string_view data) const {
+  while (!data.empty()) {
+    const ssize_t sent = send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      data.remove_prefix(static_cast<std::size_t>(sent));
+    } else if (sent < 0 && errno == EAGAIN) {
+      if (!Wait(fd, POLLOUT, limits_.idle)) return false;
+    } else if (sent == 0 || errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void ControlSocket::Run() {
-  while (WaitReadable(listenFd_)) {
-    const int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+  while (Wait(listenFd_, POLLIN, kForever)) {
+    const int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (client < 0) continue;
+    ForgetFinishedClients();
     // The file's mode keeps others out already; this also covers a socket path in a
     // directory whose owner is someone else.
-    if (PeerIsOwner(client)) Serve(client);
-    close(client);
+    if (!PeerIsOwner(client)) {
+      close(client);
+    } else if (clients_.size() >= limits_.clients) {
+      (void)send(client, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      close(client);
+    } else {
+      Client& served = clients_.emplace_back();
+      served.thread = std::thread([this, client, &served] {
+        Serve(client);
+        // Counted out before the client sees the end, so that it may connect again at once.
+        served.done = true;
+        close(client);
+      });
+      pthread_setname_np(served.thread.native_handle(), kThreadName);
+    }
   }
+  for (Client& client : clients_) client.thread.join();
+}
+
+void ControlSocket::ForgetFinishedClients() {
+  clients_.remove_if([](Client& client) {
+    if (!client.done) return false;
+    client.thread.join();
+    return true;
+  });
 }
 
 void ControlSocket::Serve(int clientFd) {
-  std::string line;
-  bool skipping = false;  // inside a line that was too long, until its newline
+  ControlLines lines(kMaxLineLength);
   char buffer[512];
-  while (WaitReadable(clientFd)) {
+  while (Wait(clientFd, POLLIN, limits_.idle)) {
     const ssize_t received = recv(clientFd, buffer, sizeof buffer, 0);
-    if (received < 0 && errno == EINTR) continue;
+    if (received < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (received <= 0) return;
-    for (const char c : std::string_view(buffer, static_cast<std::size_t>(received))) {
-      if (c == '\n') {
-        if (!skipping) {
-          if (!line.empty() && line.back() == '\r') line.pop_back();
-          if (!SendAll(clientFd, handler_(line) + "\n")) return;
-        }
-        line.clear();
-        skipping = false;
-      } else if (!skipping) {
-        if (line.size() == kMaxLineLength) {
-          if (!SendAll(clientFd, "error: line too long\n")) return;
-          line.clear();
-          skipping = true;
-        } else {
-          line.push_back(c);
-        }
+    lines.Add(std::string_view(buffer, static_cast<std::size_t>(received)));
+    while (const auto line = lines.Next()) {
+      if (!Send(clientFd, (line->tooLong ? "error: line too long" : handler_(line->text)) + "\n")) {
+        return;
       }
     }
   }

@@ -1,34 +1,14 @@
 #include "StateFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "files/FileReplace.h"
+#include "files/RegularFileRead.h"
 
 namespace kmr4150::board {
-
-// Absent members keep their defaults, so a file of an older board still loads.
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(
-    Settings, wwan1Power, wwan1Wakeup, wwan2Power, wifi1, wifi2, wifiExtra1, wifiExtra2, bt1, bt2,
-    gps, watchdogEnabled, watchdogTimeout, gpo1, gpo2, gpo3, gpo4, wwan1Sim, wwan2Sim, programLed,
-    wakeOnLan, external12V, external5V, voltageLevel, powerOffTime, powerOnTime, delayOff, delayOn,
-    alarmHour, alarmMinute, alarmSecond, rtcAlarm, apn, dns, serverIp, serverPort, machineName,
-    phoneNumbers, tracker, trackerMode, trackerDelay, trackerResponse, trackerThreshtap,
-    trackerAngle, sms, smsCoding, smsMessage)
-
-namespace {
-
-void Warn(const std::string& path, const std::string& what) {
-  std::fprintf(stderr, "KMR4150 simulated board: state file %s: %s\n", path.c_str(), what.c_str());
-}
-
-}  // namespace
 
 bool StateFile::Stamp::operator==(const Stamp& other) const {
   return inode == other.inode && size == other.size && modified.tv_sec == other.modified.tv_sec &&
@@ -41,24 +21,16 @@ std::unique_ptr<StateFile> StateFile::FromEnvironment() {
   return std::make_unique<StateFile>(path);
 }
 
-StateFile::StateFile(std::string path) : path_(std::move(path)) {
-  const std::string lockPath = path_ + ".lock";
-  lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (lockFd_ < 0) Warn(path_, "cannot open " + lockPath + ", not locking");
+StateFile::StateFile(std::string path, std::chrono::milliseconds lockTimeout)
+    : path_(std::move(path)), lockTimeout_(lockTimeout) {}
+
+void StateFile::Forget() {
+  seen_ = {};
+  damage_.clear();
 }
 
-StateFile::~StateFile() {
-  if (lockFd_ >= 0) ::close(lockFd_);
-}
-
-void StateFile::Lock() {
-  if (lockFd_ < 0) return;
-  while (::flock(lockFd_, LOCK_EX) != 0 && errno == EINTR) {
-  }
-}
-
-void StateFile::Unlock() {
-  if (lockFd_ >= 0) ::flock(lockFd_, LOCK_UN);
+void StateFile::Warn(const std::string& what) const {
+  std::fprintf(stderr, "KMR4150 simulated board: state file %s: %s\n", path_.c_str(), what.c_str());
 }
 
 StateFile::Stamp StateFile::CurrentStamp() const {
@@ -67,52 +39,68 @@ StateFile::Stamp StateFile::CurrentStamp() const {
   return {status.st_ino, status.st_size, status.st_mtim};
 }
 
-void StateFile::LoadIfReplaced(BoardModel& model) {
+bool StateFile::LoadIfReplaced(Settings& settings, Settings& flash) {
   const Stamp stamp = CurrentStamp();
-  if (stamp == seen_) return;
+  if (stamp == seen_) return damage_.empty();
   seen_ = stamp;
-  if (stamp.size < 0) return;  // no file yet: the board keeps what it has
-  std::ifstream file(path_, std::ios::binary);
-  std::stringstream content;
-  content << file.rdbuf();
-  try {
-    const auto state = nlohmann::json::parse(content.str());
-    model.Settings() = state.at("settings").get<Settings>();
-    model.SetFlash(state.at("flash").get<Settings>());
-  } catch (const nlohmann::json::exception& error) {
-    Warn(path_, std::string("ignored, ") + error.what());
+  damage_.clear();
+  const files::FileRead file = files::ReadRegularFile(path_, kMaxStateFileBytes);
+  if (file.status == files::FileRead::Status::kMissing) return true;  // the board keeps its own
+  if (!file.Read()) {
+    damage_ = file.reason;
+  } else if (DecodedState decoded = DecodeState(file.content); !decoded.state) {
+    damage_ = decoded.error;
+  } else {
+    settings = decoded.state->settings;
+    flash = decoded.state->flash;
+    return true;
   }
+  // Said once for what the file is now; every call fails until it changes.
+  Warn("refused, every call fails until it is mended or removed: " + damage_);
+  return false;
 }
 
-void StateFile::Save(const BoardModel& model) {
-  const nlohmann::json state{{"settings", model.Settings()}, {"flash", model.Flash()}};
-  const std::string temp = path_ + ".tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file << state.dump(2) << '\n';
-    if (!file.flush()) {
-      Warn(path_, "cannot write " + temp);
-      return;
-    }
+bool StateFile::Save(const StoredSettings& stored) {
+  const std::string content = EncodeState(stored);
+  std::optional<std::string> failure;
+  if (content.size() > kMaxStateFileBytes) {
+    failure = "it would be larger than " + std::to_string(kMaxStateFileBytes) + " bytes";
+  } else {
+    failure = files::WriteFile(path_, content);
   }
-  if (std::rename(temp.c_str(), path_.c_str()) != 0) {
-    Warn(path_, "cannot replace it");
-    std::remove(temp.c_str());
-    return;
+  if (failure) {
+    Warn("cannot save the change, the call fails: " + *failure);
+    return false;
   }
   seen_ = CurrentStamp();
+  return true;
 }
 
-StateFile::Session::Session(StateFile& file, BoardModel& model) : file_(file), model_(model) {
-  file_.Lock();
-  file_.LoadIfReplaced(model_);
-  settings_ = model_.Settings();
-  flash_ = model_.Flash();
+StateFile::Session::Session(StateFile& file, Settings& settings, Settings& flash)
+    : file_(file),
+      settings_(settings),
+      flash_(flash),
+      lock_(files::FileLock::Acquire(file.path_ + ".lock", file.lockTimeout_)) {
+  if (!lock_.Held()) {
+    file_.Warn(lock_.Reason() + "; the call fails");
+    return;
+  }
+  ready_ = file_.LoadIfReplaced(settings_, flash_);
+  before_ = {settings_, flash_};
 }
 
 StateFile::Session::~Session() {
-  if (!(model_.Settings() == settings_ && model_.Flash() == flash_)) file_.Save(model_);
-  file_.Unlock();
+  if (!kept_) Keep();
+}
+
+bool StateFile::Session::Keep() {
+  kept_ = true;
+  if (!ready_) return false;
+  const StoredSettings now{settings_, flash_};
+  if (now == before_ || file_.Save(now)) return true;
+  settings_ = before_.settings;
+  flash_ = before_.flash;
+  return false;
 }
 
 }  // namespace kmr4150::board

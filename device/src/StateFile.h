@@ -2,18 +2,24 @@
 // (the utility, kmr4150-settings, a script) see one board, as they do a real one. Named by the
 // environment variable KMR4150_SIM_STATE; without it the board lives in its process alone.
 //
-// Every device call takes an exclusive lock on "<file>.lock", reloads the file if another
-// process has replaced it since, and, if the call changed the settings or their flash copy,
-// writes the file anew (temporary file, then rename) before the lock is released.
+// Every device call is one Session: it takes the lock "<file>.lock", reloads the file if it was
+// replaced since, and, if the call changed the settings or their flash copy, replaces the file
+// before the lock is released. The call fails, and says why on the standard error stream naming
+// the file, when the lock is not granted within a few seconds, when the file is damaged (it is
+// then left as it is, never replaced by defaults, until someone mends or removes it), or when
+// its change could not be saved (the board then keeps what it had before the call).
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
 
-#include "BoardModel.h"
+#include "BoardSettings.h"
+#include "StateCodec.h"
+#include "files/FileLock.h"
 
 namespace kmr4150::board {
 
@@ -21,31 +27,45 @@ inline constexpr const char* kStateFileVariable = "KMR4150_SIM_STATE";
 
 class StateFile {
  public:
+  // Another program's call takes milliseconds; one that holds the lock longer is stuck.
+  static constexpr std::chrono::milliseconds kLockTimeout{5'000};
+
   // The file the environment names, or nullptr.
   static std::unique_ptr<StateFile> FromEnvironment();
 
-  explicit StateFile(std::string path);
-  ~StateFile();
+  explicit StateFile(std::string path, std::chrono::milliseconds lockTimeout = kLockTimeout);
   StateFile(const StateFile&) = delete;
   StateFile& operator=(const StateFile&) = delete;
 
-  // One device call on the shared board, from construction to destruction.
+  // One device call on the shared board, from construction to destruction, on the board's
+  // settings and flash copy.
   class Session {
    public:
-    Session(StateFile& file, BoardModel& model);
+    // Takes the lock and brings settings and flash up to the file.
+    Session(StateFile& file, Settings& settings, Settings& flash);
+    // Keeps the change, unless Keep() was called.
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // Whether the call may go on: the lock is held and the file, if there is one, is sound.
+    bool Ready() const { return ready_; }
+    // Saves what changed since the start. False when the session is not ready or the change
+    // could not be saved; settings and flash are then back as they were at the start.
+    bool Keep();
+
    private:
     StateFile& file_;
-    BoardModel& model_;
-    Settings settings_;
-    Settings flash_;
+    Settings& settings_;
+    Settings& flash_;
+    StoredSettings before_;
+    files::FileLock lock_;
+    bool ready_ = false;
+    bool kept_ = false;
   };
 
   // The next session reads the file whether or not it changed.
-  void Forget() { seen_ = {}; }
+  void Forget();
 
  private:
   struct Stamp {
@@ -55,15 +75,16 @@ class StateFile {
     bool operator==(const Stamp& other) const;
   };
 
-  void Lock();
-  void Unlock();
-  void LoadIfReplaced(BoardModel& model);
-  void Save(const BoardModel& model);
+  // False when the file is damaged.
+  bool LoadIfReplaced(Settings& settings, Settings& flash);
+  bool Save(const StoredSettings& stored);
   Stamp CurrentStamp() const;
+  void Warn(const std::string& what) const;
 
   std::string path_;
-  int lockFd_ = -1;
+  std::chrono::milliseconds lockTimeout_;
   Stamp seen_;
+  std::string damage_;  // why the file as last seen is refused; empty while it is sound
 };
 
 }  // namespace kmr4150::board

@@ -1,11 +1,15 @@
 // kmr4150-board as a user runs it, against a board's control socket of the test's own.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,14 +53,15 @@ class BoardControlCliTest : public ::testing::Test {
   }
   void TearDown() override {
     socket_.reset();
-    rmdir(directory_.c_str());
+    std::filesystem::remove_all(directory_);
     sim::Reset();
   }
 
-  // Runs the command through the shell, with `environment` put before it.
+  // Runs the command through the shell, with `environment` put before it; one that has not
+  // ended after 20 s is stopped and fails.
   static CommandRun Command(const std::string& environment, const std::string& arguments) {
     const std::string command = "env -u KMR4150_SIM_SOCKET " + environment +
-                                " " KMR4150_BOARD_PATH " " + arguments + " 2>&1";
+                                " timeout -s KILL 20 " KMR4150_BOARD_PATH " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return {-1, "cannot run"};
     std::string output;
@@ -100,6 +105,78 @@ TEST_F(BoardControlCliTest, SaysWhatIsMissing) {
   const CommandRun nobodyThere = Command("", "--socket " + directory_ + "/none.sock key");
   EXPECT_EQ(nobodyThere.exitStatus, 1);
   EXPECT_NE(nobodyThere.output.find("cannot reach the board"), std::string::npos);
+}
+
+TEST_F(BoardControlCliTest, BadArgumentsAreUsageErrors) {
+  struct Case {
+    const char* arguments;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--socket", "--socket needs a path"},
+      {"--socket ''", "--socket needs a path"},
+      {"key --socket", nullptr},  // after the command, a word of the command: sent as it is
+      {"--timeout", "--timeout needs a number of seconds"},
+      {"--timeout 0 key", "--timeout needs a number of seconds"},
+      {"--timeout -1 key", "--timeout needs a number of seconds"},
+      {"--timeout 2s key", "--timeout needs a number of seconds"},
+      {"--timeout nan key", "--timeout needs a number of seconds"},
+      {"--timeout 1e9 key", "--timeout needs a number of seconds"},
+      {"--loud key", "unknown option --loud"},
+  };
+  for (const Case& c : cases) {
+    const CommandRun run = Command("KMR4150_SIM_SOCKET=" + path_, c.arguments);
+    if (c.says == nullptr) {
+      EXPECT_EQ(run.exitStatus, 1) << c.arguments;
+      EXPECT_EQ(run.output, "kmr4150-board: error: key takes nothing\n");
+      continue;
+    }
+    EXPECT_EQ(run.exitStatus, 2) << c.arguments << ": " << run.output;
+    EXPECT_EQ(run.output.rfind(std::string("kmr4150-board: ") + c.says, 0), 0u)
+        << c.arguments << ": " << run.output;
+    EXPECT_NE(run.output.find("usage: kmr4150-board"), std::string::npos) << c.arguments;
+  }
+}
+
+TEST_F(BoardControlCliTest, GivesUpOnABoardThatDoesNotAnswerInTime) {
+  // A board stuck in another program: its socket is there but no one takes what comes in.
+  const std::string stuckPath = directory_ + "/stuck.sock";
+  const int stuck = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, stuckPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(stuck, 0), 0);
+  struct Case {
+    const char* name;
+    int queued;  // connections already waiting; with one, the queue is full
+    const char* says;
+  };
+  const Case cases[] = {
+      {"the connection taken, no answer", 0, "did not answer within 0.3 s"},
+      {"its queue of connections full", 1, "took no connection within 0.3 s"},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> waiting;
+    for (int i = 0; i < c.queued; ++i) {
+      waiting.push_back(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+      ASSERT_EQ(connect(waiting.back(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const CommandRun run = Command("", "--timeout 0.3 --socket " + stuckPath + " key");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s) << c.name;
+    EXPECT_EQ(run.exitStatus, 1) << c.name;
+    EXPECT_EQ(run.output, "kmr4150-board: the board at " + stuckPath + " " + c.says + "\n")
+        << c.name;
+    for (const int fd : waiting) close(fd);
+    // What the stuck board has not taken yet goes, for the next case.
+    while (true) {
+      const int pending = accept(stuck, nullptr, nullptr);
+      if (pending < 0) break;
+      close(pending);
+    }
+  }
+  close(stuck);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // command lines it takes.
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,30 +59,36 @@ class ControlSocketTest : public BoardTest {
 
   void TearDown() override {
     socket_.reset();
-    unlink(path_.c_str());
-    rmdir(directory_.c_str());
+    std::filesystem::remove_all(directory_);  // with the lock file beside the socket
     BoardTest::TearDown();
   }
 
-  void Listen() {
+  void Listen(ControlSocket::Limits limits = {}) {
     std::string error;
-    socket_ = ControlSocket::Listen(path_, RunControlLine, error);
+    socket_ = ControlSocket::Listen(path_, RunControlLine, error, limits);
     ASSERT_TRUE(socket_) << error;
   }
 
-  // Connects, sends the bytes as they are, and reads replies until `lines` have come.
-  std::vector<std::string> Exchange(const std::string& bytes, std::size_t lines) const {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  // A connection of the test's own; a reply it waits for longer than 2 s does not come.
+  int Connect() const {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval limit{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      close(fd);
       ADD_FAILURE() << "cannot connect: " << std::strerror(errno);
-      return {};
     }
-    EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(bytes.size()));
+    return fd;
+  }
+
+  // Sends the bytes as they are on fd, and reads replies until `lines` have come.
+  static std::vector<std::string> Exchange(int fd, const std::string& bytes, std::size_t lines) {
+    if (!bytes.empty()) {
+      EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                static_cast<ssize_t>(bytes.size()));
+    }
     std::string received;
     char buffer[256];
     while (static_cast<std::size_t>(std::count(received.begin(), received.end(), '\n')) < lines) {
@@ -87,12 +96,25 @@ class ControlSocketTest : public BoardTest {
       if (n <= 0) break;
       received.append(buffer, static_cast<std::size_t>(n));
     }
-    close(fd);
     std::vector<std::string> replies;
     for (std::size_t start = 0, end; (end = received.find('\n', start)) != std::string::npos;
          start = end + 1)
       replies.push_back(received.substr(start, end - start));
     return replies;
+  }
+
+  // The same on a connection of its own.
+  std::vector<std::string> Exchange(const std::string& bytes, std::size_t lines) const {
+    const int fd = Connect();
+    auto replies = Exchange(fd, bytes, lines);
+    close(fd);
+    return replies;
+  }
+
+  // Whether the board ends the connection within 2 s.
+  static bool ClosedByTheBoard(int fd) {
+    char byte = 0;
+    return recv(fd, &byte, 1, 0) == 0;
   }
 
   static std::vector<std::string> Delivered() {
@@ -195,13 +217,73 @@ TEST_F(ControlSocketTest, SocketIsForItsOwnerOnlyReplacesAStaleOneAndGoesWhenSto
   EXPECT_EQ(status.st_mode & 0777, 0600u);
   EXPECT_EQ(Exchange("key\n", 1), std::vector<std::string>{"ok"});
 
-  // A second board cannot take a socket that is in use.
-  std::string error;
-  EXPECT_FALSE(ControlSocket::Listen(path_, RunControlLine, error));
-  EXPECT_FALSE(error.empty());
-
   socket_.reset();
   EXPECT_NE(stat(path_.c_str(), &status), 0) << "the socket file is removed";
+}
+
+TEST_F(ControlSocketTest, ASecondProgramOnTheBoardLeavesTheSocketToTheFirstSayingNothing) {
+  Listen();
+  std::string error = "unchanged";
+  EXPECT_FALSE(ControlSocket::Listen(path_, RunControlLine, error));
+  EXPECT_EQ(error, "") << "served already: nothing wrong";
+
+  ASSERT_EQ(setenv(ControlSocket::kPathVariable, path_.c_str(), 1), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(ControlSocket::FromEnvironment());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  unsetenv(ControlSocket::kPathVariable);
+  EXPECT_EQ(Exchange("key\n", 1), std::vector<std::string>{"ok"}) << "the first still serves";
+
+  // A file that is not a socket is in the way: said.
+  socket_.reset();
+  std::ofstream(path_) << "not a socket";
+  EXPECT_FALSE(ControlSocket::Listen(path_, RunControlLine, error));
+  EXPECT_EQ(error, "Address already in use");
+}
+
+TEST_F(ControlSocketTest, ClientsThatStallKeepNoOneWaiting) {
+  Listen();
+  struct Case {
+    const char* name;
+    std::string sent;  // what the stalling client sends before it stops
+    std::string rest;  // what it sends when it goes on
+    const char* reply;
+  };
+  const Case cases[] = {
+      {"an idle connection", "", "key\n", "ok"},
+      {"half a line", "alarm ", "1\n", "ok"},
+      {"a line too long, without its end", std::string(ControlSocket::kMaxLineLength + 10, 'x'),
+       "\n", "error: line too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int stalled = Connect();
+    ASSERT_EQ(send(stalled, c.sent.data(), c.sent.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(c.sent.size()));
+    std::this_thread::sleep_for(20ms);  // the board is reading the stalled client by now
+    EXPECT_EQ(Exchange("key\n", 1), std::vector<std::string>{"ok"});
+    EXPECT_EQ(Exchange("battery 1\nkey\n", 2), (std::vector<std::string>{"ok", "ok"}));
+    // The stalled client was kept, and is answered once it goes on.
+    EXPECT_EQ(Exchange(stalled, c.rest, 1), std::vector<std::string>{c.reply});
+    close(stalled);
+  }
+}
+
+TEST_F(ControlSocketTest, AClientIdleTooLongIsLetGoAndOneTooManyIsToldTheBoardIsBusy) {
+  Listen({.idle = 300ms, .clients = 1});
+  const int idle = Connect();
+  // One client at a time here: the second is turned away while the first is served.
+  const int second = Connect();
+  EXPECT_EQ(Exchange(second, "", 1), std::vector<std::string>{"error: busy, too many clients"});
+  close(second);
+  EXPECT_TRUE(ClosedByTheBoard(idle));
+  close(idle);
+
+  const int stopped = Connect();
+  ASSERT_EQ(send(stopped, "alarm", 5, MSG_NOSIGNAL), 5);
+  EXPECT_TRUE(ClosedByTheBoard(stopped)) << "half a line counts as idle too";
+  close(stopped);
+  EXPECT_EQ(Exchange("key\n", 1), std::vector<std::string>{"ok"});
 }
 
 TEST_F(ControlSocketTest, StopsWhileAClientStaysConnected) {

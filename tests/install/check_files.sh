@@ -9,7 +9,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 expected=(
   "$BINDIR/KMR4150_Utility" "$BINDIR/kmr4150-utility-simulated"
   "$BINDIR/kmr4150-mcu-update" "$BINDIR/kmr4150-mcu-sim" "$BINDIR/kmr4150-board"
-  "$BINDIR/kmr4150-settings"
+  "$BINDIR/kmr4150-settings" "$BINDIR/kmr4150-status"
+  "$SYSTEMD_UNIT_DIR/kmr4150-status.service" "$SYSTEMD_UNIT_DIR/kmr4150-status.timer"
   "$LIBDIR/libKMR4150_MCU_Update.so.1" "$LIBDIR/libKMR4150_MCU_Update.so"
   "$INCLUDEDIR/KMR4150_MCU_Update.h" "$INCLUDEDIR/KMR4150.h"
   "$LIBDIR/pkgconfig/kmr4150-mcu-update.pc"
@@ -20,7 +21,12 @@ expected=(
   "$DATADIR/applications/KMR4150_Utility.desktop"
   "$DATADIR/applications/kmr4150-utility-simulated.desktop"
   "$DATADIR/icons/hicolor/scalable/apps/kmr4150-utility.svg"
+  "$DATADIR/metainfo/io.github.kmr4150.KMR4150_Utility.metainfo.xml"
 )
+for package in $PACKAGES; do
+  expected+=("$DATADIR/doc/$package/copyright" "$DATADIR/doc/$package/changelog.Debian.gz"
+             "$DATADIR/lintian/overrides/$package")
+done
 for file in "${expected[@]}"; do
   [ -e "$file" ] || fail "missing $file"
 done
@@ -29,6 +35,20 @@ for program in "$BINDIR"/*; do
   [ -x "$program" ] || fail "$program is not executable"
   [ -f "$MANDIR/man1/$(basename "$program").1.gz" ] || fail "no manual page for $(basename "$program")"
 done
+
+# Every package's changelog is the project's, signed by the configured maintainer.
+for package in $PACKAGES; do
+  changelog="$DATADIR/doc/$package/changelog.Debian.gz"
+  [ -f "$changelog" ] || continue
+  signature=$(gzip -dc "$changelog" | sed -n 's/^ -- \(.*\)  .*/\1/p' | head -n 1)
+  [ "$signature" = "$MAINTAINER" ] || fail "$changelog is signed '$signature', not '$MAINTAINER'"
+done
+
+# The desktop entry that the metainfo says the program is launched by is installed.
+launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' \
+  "$DATADIR/metainfo/io.github.kmr4150.KMR4150_Utility.metainfo.xml" 2>/dev/null)
+[ -n "$launchable" ] && [ -f "$DATADIR/applications/$launchable" ] ||
+  fail "the metainfo launches '$launchable', which is not in $DATADIR/applications"
 
 # The versioned library: the soname file and the link name both lead to one file, whose soname
 # is libKMR4150_MCU_Update.so.1.

@@ -33,5 +33,9 @@ wait "$pid" 2>/dev/null
 [ "$mapped" = "$board_dir/libKMR4150.so" ] ||
   fail "through the launcher the utility loaded '${mapped:-no libKMR4150.so}', not $board_dir/libKMR4150.so"
 
+# kmr4150-status as its service runs on a machine with the simulated board (README's drop-in).
+LD_LIBRARY_PATH="$board_dir" "$ROOT/$BINDIR/kmr4150-status" --prometheus 2>&1 | grep -qx 'kmr4150_up 1' ||
+  fail "the installed kmr4150-status does not read the simulated board through LD_LIBRARY_PATH"
+
 [ "$failures" -eq 0 ] && echo "utility loads the simulated board only through the launcher"
 exit $((failures > 0))

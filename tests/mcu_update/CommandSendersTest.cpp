@@ -18,8 +18,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t kQ = kClassQuery;
-constexpr std::uint8_t kA = kClassAction;
+constexpr std::uint8_t kQ = 0x02;  // query: the answer carries data
+constexpr std::uint8_t kA = 0x03;  // action: the answer carries a one-byte result
+
+// The senders' results, as the exported interface gives them (in place of the library's own).
+constexpr std::int32_t kCmdLinkClosed = -1;
+constexpr std::int32_t kCmdTimedOut = -4;
+constexpr std::int32_t kCmdNullPointer = -13;
+constexpr std::int32_t kCmdDataTooLong = -14;
 
 class CommandSendersTest : public ::testing::Test {
  protected:

@@ -24,6 +24,9 @@ using mcusim::SimulatedMcu;
 using mcusim::SimulatedMcuOptions;
 
 constexpr std::size_t kBlock = 1024;
+// Where the image's parts lie, as the image format fixes them (in place of the library's own).
+constexpr std::uint32_t kInfoBlockOffset = 0xFFE0;
+constexpr std::uint32_t kApplicationOffset = 0x10000;
 // The real answer time-out, so that no answered step is ever cut short; only the erase's
 // 20 s wait is shortened.
 constexpr int kLongestWaitMs = 2000;

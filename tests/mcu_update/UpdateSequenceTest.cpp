@@ -23,8 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr std::uint8_t kQ = kClassQuery;
-constexpr std::uint8_t kA = kClassAction;
+constexpr std::uint8_t kQ = 0x02;  // query: the answer carries data
+constexpr std::uint8_t kA = 0x03;  // action: the answer carries a one-byte result
 constexpr std::uint32_t kFlashBase = 0x08000000;
 
 std::uint32_t LittleEndian32(const Bytes& bytes, std::size_t at) {

@@ -1,78 +1,20 @@
 // kmr4150-settings in-process on the simulated board: dump, apply, diff, their reports and
 // exit statuses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "ConnectedBoard.h"
 #include "KMR4150SimControl.h"
 #include "OtherValues.h"
-#include "settings_cli/Profile.h"
-#include "settings_cli/SettingsApp.h"
+#include "SettingsAppTest.h"
 
 namespace kmr4150::settings {
 namespace {
 
-class ApplyTest : public test::ConnectedBoard {
- protected:
-  void SetUp() override {
-    test::ConnectedBoard::SetUp();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kmr4150-settings-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    test::ConnectedBoard::TearDown();
-  }
-
-  struct Run {
-    int status;
-    std::string out;
-    std::string err;
-  };
-  static Run Command(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunSettingsApp(args, out, err);
-    return {status, out.str(), err.str()};
-  }
-
-  std::string WriteFile(const std::string& name, const std::string& content) const {
-    const auto path = (dir_ / name).string();
-    std::ofstream(path) << content;
-    return path;
-  }
-
-  std::string Profile(const Json& settings) const {
-    return WriteFile("profile.json", Json{{"settings", settings}}.dump());
-  }
-
-  // The settings section of a dump of the board as it is now.
-  static Json DumpedSettings() {
-    const Run run = Command({"dump"});
-    EXPECT_EQ(run.status, kExitDone) << run.err;
-    return Json::parse(run.out).at("settings");
-  }
-
-  static std::vector<std::string> SetterCalls() {
-    std::vector<std::string> calls;
-    for (const auto& entry : sim::Journal()) {
-      if (entry.function.starts_with("Set")) calls.push_back(entry.function);
-    }
-    return calls;
-  }
-
-  std::filesystem::path dir_;
-};
+using ApplyTest = test::SettingsAppTest;
 
 TEST_F(ApplyTest, DumpAppliedToABoardWithOtherValuesMakesThemEqualAndASecondApplyChangesNothing) {
   ASSERT_TRUE(test::ChangeEverySetting());
   const Run dump = Command({"dump", "-o", (dir_ / "good.json").string()});
-  ASSERT_EQ(dump.status, kExitDone) << dump.err;
+  ASSERT_EQ(dump.status, 0) << dump.err;
   const Json good = DumpedSettings();
 
   sim::Reset();  // the next vehicle, fresh from the factory
@@ -83,7 +25,7 @@ TEST_F(ApplyTest, DumpAppliedToABoardWithOtherValuesMakesThemEqualAndASecondAppl
   }
 
   const Run first = Command({"apply", (dir_ / "good.json").string(), "--json"});
-  ASSERT_EQ(first.status, kExitDone) << first.err;
+  ASSERT_EQ(first.status, 0) << first.err;
   const Json report = Json::parse(first.out);
   EXPECT_TRUE(report.at("changed"));
   EXPECT_EQ(report.at("changes").size(), good.size());
@@ -91,7 +33,7 @@ TEST_F(ApplyTest, DumpAppliedToABoardWithOtherValuesMakesThemEqualAndASecondAppl
 
   sim::ClearJournal();
   const Run second = Command({"apply", (dir_ / "good.json").string(), "--json"});
-  ASSERT_EQ(second.status, kExitDone) << second.err;
+  ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_FALSE(Json::parse(second.out).at("changed"));
   EXPECT_TRUE(Json::parse(second.out).at("changes").empty());
   EXPECT_TRUE(SetterCalls().empty());
@@ -102,9 +44,9 @@ TEST_F(ApplyTest, DumpAppliedToABoardWithOtherValuesMakesThemEqualAndASecondAppl
 TEST_F(ApplyTest, DumpNamesValuesReadablyAndKeepsTheBoardFactsApart) {
   ASSERT_EQ(SetWatchdogTimer(42), 1);
   const Run run = Command({"dump"});
-  ASSERT_EQ(run.status, kExitDone) << run.err;
+  ASSERT_EQ(run.status, 0) << run.err;
   const Json profile = Json::parse(run.out);
-  EXPECT_EQ(profile.at("format"), kProfileFormat);
+  EXPECT_EQ(profile.at("format"), "kmr4150-settings 1");
   EXPECT_EQ(profile.at("settings").at("wwan1"), "enable");
   EXPECT_EQ(profile.at("settings").at("watchdog_timeout_s"), 42);
   EXPECT_EQ(profile.at("settings").at("apn"), "internet");
@@ -116,7 +58,7 @@ TEST_F(ApplyTest, DumpNamesValuesReadablyAndKeepsTheBoardFactsApart) {
   Json edited = profile;
   edited["board"]["imei"] = "000000000000000";
   sim::ClearJournal();
-  EXPECT_EQ(Command({"apply", WriteFile("p.json", edited.dump())}).status, kExitDone);
+  EXPECT_EQ(Command({"apply", WriteFile("p.json", edited.dump())}).status, 0);
   EXPECT_TRUE(SetterCalls().empty());
 }
 
@@ -154,10 +96,10 @@ TEST_F(ApplyTest, EachKindOfBadProfileIsRefusedNamingTheKeyWithNothingWritten) {
     sim::ClearJournal();
     const Run run = Command({"apply", WriteFile("bad.json", c.profile)});
     if (c.message == nullptr) {
-      EXPECT_EQ(run.status, kExitDone) << c.profile << "\n" << run.err;
+      EXPECT_EQ(run.status, 0) << c.profile << "\n" << run.err;
       continue;
     }
-    EXPECT_EQ(run.status, kExitBadProfile) << c.profile;
+    EXPECT_EQ(run.status, 2) << c.profile;
     EXPECT_EQ(run.out, "") << c.profile;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.profile << "\n" << run.err;
     EXPECT_NE(run.err.find("nothing written"), std::string::npos) << run.err;
@@ -169,19 +111,19 @@ TEST_F(ApplyTest, MemberLeftOutThatTheSetterWouldRefuseIsAskedForWithNothingWrit
   ASSERT_TRUE(sim::SetOutputs("GetWWANStatus", {1, 2, 1}));  // a wake-up state of no list
   sim::ClearJournal();
   const Run run = Command({"apply", Profile({{"gps", "disable"}, {"wwan2", "disable"}})});
-  EXPECT_EQ(run.status, kExitBadProfile);
+  EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("wwan1_wakeup: the board holds 2, which SetWWANControl cannot write back"),
             std::string::npos)
       << run.err;
   EXPECT_TRUE(SetterCalls().empty());
   EXPECT_EQ(Command({"apply", Profile({{"wwan2", "disable"}, {"wwan1_wakeup", "enable"}})}).status,
-            kExitDone);
+            0);
 }
 
 TEST_F(ApplyTest, EveryProblemOfAProfileIsListedAtOnce) {
   const Run run = Command(
       {"apply", Profile({{"gps", "of"}, {"bt9", "enable"}, {"dns1", "1.2.3.4.5"}}), "--json"});
-  EXPECT_EQ(run.status, kExitBadProfile);
+  EXPECT_EQ(run.status, 2);
   const Json report = Json::parse(run.out);
   EXPECT_FALSE(report.at("changed"));
   EXPECT_EQ(report.at("problems").size(), 3u);
@@ -192,7 +134,7 @@ TEST_F(ApplyTest, FailingSetterMidWayIsReportedWithWhatWasAlreadyWritten) {
       Profile({{"wwan1", "disable"}, {"gps", "disable"}, {"apn", "fleet.example"}});
   sim::FailFunction("SetGPSControl");
   const Run run = Command({"apply", profile, "--json"});
-  EXPECT_EQ(run.status, kExitDeviceFailed);
+  EXPECT_EQ(run.status, 1);
   const Json report = Json::parse(run.out);
   EXPECT_TRUE(report.at("changed"));
   EXPECT_EQ(report.at("failure").at("function"), "SetGPSControl");
@@ -203,7 +145,7 @@ TEST_F(ApplyTest, FailingSetterMidWayIsReportedWithWhatWasAlreadyWritten) {
   EXPECT_EQ(DumpedSettings().at("apn"), "internet") << "written after the failure";
 
   const Run text = Command({"apply", profile});
-  EXPECT_EQ(text.status, kExitDone) << "the rest once the device answers";
+  EXPECT_EQ(text.status, 0) << "the rest once the device answers";
   EXPECT_EQ(text.out,
             "gps: enable -> disable\napn: \"internet\" -> \"fleet.example\"\n"
             "Changed 2 settings.\n");
@@ -213,7 +155,7 @@ TEST_F(ApplyTest, FailingReadBeforeAnyWriteWritesNothing) {
   sim::FailFunction("Get3GAPN", -3);
   sim::ClearJournal();
   const Run run = Command({"apply", Profile({{"gps", "disable"}, {"apn", "x"}})});
-  EXPECT_EQ(run.status, kExitDeviceFailed);
+  EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("Get3GAPN failed (result -3) for apn"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Nothing was written."), std::string::npos);
   EXPECT_TRUE(SetterCalls().empty());
@@ -223,7 +165,7 @@ TEST_F(ApplyTest, CheckAndDiffWriteNothingAndSayWhatWouldChange) {
   const std::string profile = Profile({{"gps", "disable"}, {"watchdog_timeout_s", 42}});
   sim::ClearJournal();
   const Run check = Command({"apply", profile, "--check", "--json"});
-  EXPECT_EQ(check.status, kExitDone);
+  EXPECT_EQ(check.status, 0);
   const Json report = Json::parse(check.out);
   EXPECT_TRUE(report.at("changed"));
   EXPECT_TRUE(report.at("check"));
@@ -232,7 +174,7 @@ TEST_F(ApplyTest, CheckAndDiffWriteNothingAndSayWhatWouldChange) {
                             {"setting": "watchdog_timeout_s", "old": 60, "new": 42,
                              "written": false}])"));
   const Run diff = Command({"diff", profile});
-  EXPECT_EQ(diff.status, kExitDone);
+  EXPECT_EQ(diff.status, 0);
   EXPECT_EQ(diff.out,
             "gps: board enable, profile disable\nwatchdog_timeout_s: board 60, profile 42\n");
   EXPECT_TRUE(SetterCalls().empty());
@@ -242,8 +184,7 @@ TEST_F(ApplyTest, GroupIsWrittenWholeWithItsOtherMembersAsTheBoardHoldsThem) {
   ASSERT_EQ(SetWWANControl(1, 1, 1), 1);
   ASSERT_EQ(SetDelayTimeOption(3, 1, 5, 0), 1);
   sim::ClearJournal();
-  ASSERT_EQ(Command({"apply", Profile({{"wwan2", "disable"}, {"power_on_time", "1h"}})}).status,
-            kExitDone);
+  ASSERT_EQ(Command({"apply", Profile({{"wwan2", "disable"}, {"power_on_time", "1h"}})}).status, 0);
   std::vector<std::vector<std::int64_t>> writes;
   for (const auto& entry : sim::Journal()) {
     if (entry.function.starts_with("Set")) writes.push_back(entry.args);
@@ -253,14 +194,14 @@ TEST_F(ApplyTest, GroupIsWrittenWholeWithItsOtherMembersAsTheBoardHoldsThem) {
 }
 
 TEST_F(ApplyTest, SaveStoresIntoFlashAtTheEnd) {
-  ASSERT_EQ(Command({"apply", Profile({{"gps", "disable"}}), "--save"}).status, kExitDone);
+  ASSERT_EQ(Command({"apply", Profile({{"gps", "disable"}}), "--save"}).status, 0);
   EXPECT_EQ(SetterCalls().back(), "SetFlashUpdate");
   sim::PowerCycle();
   EXPECT_EQ(DumpedSettings().at("gps"), "disable");
 
   sim::FailFunction("SetFlashUpdate");
   const Run run = Command({"apply", Profile({{"gps", "enable"}}), "--save", "--json"});
-  EXPECT_EQ(run.status, kExitDeviceFailed);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(Json::parse(run.out).at("failure").at("already_written"), Json::array({"gps"}));
 }
 
@@ -270,21 +211,21 @@ TEST_F(ApplyTest, ExitStatusSaysWhatWentWrong) {
     std::vector<std::string> args;
     int status;
   } cases[] = {
-      {{}, kExitBadProfile},
-      {{"apply"}, kExitBadProfile},
-      {{"apply", profile, "--force"}, kExitBadProfile},
-      {{"apply", profile, "--check", "--save"}, kExitBadProfile},
-      {{"dump", "-o"}, kExitBadProfile},
-      {{"frobnicate"}, kExitBadProfile},
-      {{"apply", (dir_ / "missing.json").string()}, kExitBadProfile},
-      {{"--help"}, kExitDone},
+      {{}, 2},
+      {{"apply"}, 2},
+      {{"apply", profile, "--force"}, 2},
+      {{"apply", profile, "--check", "--save"}, 2},
+      {{"dump", "-o"}, 2},
+      {{"frobnicate"}, 2},
+      {{"apply", (dir_ / "missing.json").string()}, 2},
+      {{"--help"}, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Command(c.args).status, c.status) << ::testing::PrintToString(c.args);
   }
   sim::FailFunction("GetGPSStatus");
   const Run dump = Command({"dump"});
-  EXPECT_EQ(dump.status, kExitDeviceFailed);
+  EXPECT_EQ(dump.status, 1);
   EXPECT_EQ(dump.out, "");
   EXPECT_NE(dump.err.find("GetGPSStatus failed (result 0) for gps"), std::string::npos) << dump.err;
   sim::ClearFailures();
@@ -293,7 +234,7 @@ TEST_F(ApplyTest, ExitStatusSaysWhatWentWrong) {
   for (const auto& args :
        std::vector<std::vector<std::string>>{{"dump"}, {"apply", profile}, {"diff", profile}}) {
     const Run run = Command(args);
-    EXPECT_EQ(run.status, kExitNoConnection) << args[0];
+    EXPECT_EQ(run.status, 3) << args[0];
     EXPECT_NE(run.err.find("cannot connect to the board"), std::string::npos);
   }
 }

@@ -1,17 +1,23 @@
 // One simulated board across processes: kmr4150-settings runs as its own program, and with
-// KMR4150_SIM_STATE naming a file every run sees what the last one left.
+// KMR4150_SIM_STATE naming a file every run sees what the last one left. The board lock is a
+// file of the test's own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "FileSizeLimit.h"
+#include "files/FileLock.h"
 
 extern char** environ;
 
@@ -27,16 +33,18 @@ class SharedBoardTest : public ::testing::Test {
            ("kmr4150-shared-board-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     state_ = (dir_ / "board.json").string();
+    lock_ = (dir_ / "board.lock").string();
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   struct Run {
     int status;
     std::string out;
+    std::string err;
   };
 
-  // Runs kmr4150-settings with args; with shared, on the state file. Output goes through a file
-  // so that concurrent runs need no pipes.
+  // Runs kmr4150-settings with args; with shared, on the state file. Output goes through files
+  // (outPath and outPath.err) so that concurrent runs need no pipes.
   Run Settings(std::vector<std::string> args, bool shared = true) const {
     const std::string outPath = (dir_ / ("out-" + std::to_string(++runs_))).string();
     pid_t pid = Start(args, shared, outPath);
@@ -50,9 +58,13 @@ class SharedBoardTest : public ::testing::Test {
     argv.push_back(nullptr);
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-      if (!std::string_view(*e).starts_with("KMR4150_SIM_STATE=")) env.emplace_back(*e);
+      const std::string_view entry(*e);
+      if (!entry.starts_with("KMR4150_SIM_STATE=") && !entry.starts_with("KMR4150_BOARD_LOCK=")) {
+        env.emplace_back(*e);
+      }
     }
     if (shared) env.push_back("KMR4150_SIM_STATE=" + state_);
+    env.push_back("KMR4150_BOARD_LOCK=" + lock_);
     std::vector<char*> envp;
     for (auto& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -60,18 +72,25 @@ class SharedBoardTest : public ::testing::Test {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (outPath + ".err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
   }
 
+  static std::string Content(const std::string& path) {
+    std::stringstream content;
+    content << std::ifstream(path).rdbuf();
+    return content.str();
+  }
+
   static Run Finish(pid_t pid, const std::string& outPath) {
     int status = 0;
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-    std::stringstream out;
-    out << std::ifstream(outPath).rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.str()};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Content(outPath),
+            Content(outPath + ".err")};
   }
 
   std::string Profile(const Json& settings) const {
@@ -88,6 +107,7 @@ class SharedBoardTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::string state_;
+  std::string lock_;
   mutable int runs_ = 0;
 };
 
@@ -134,11 +154,106 @@ TEST_F(SharedBoardTest, ConcurrentWritersLoseNoChange) {
   }
 }
 
-TEST_F(SharedBoardTest, UnreadableFileLeavesTheBoardAtItsDefaults) {
-  std::ofstream(state_) << "{ not json";
-  EXPECT_EQ(Dumped().at("apn"), "internet");
-  ASSERT_EQ(Settings({"apply", Profile({{"apn", "mended"}})}).status, 0);
-  EXPECT_EQ(Dumped().at("apn"), "mended");
+TEST_F(SharedBoardTest, DamagedFileFailsEveryRunNamingItAndStaysAsItIs) {
+  const std::string profile = Profile({{"apn", "mended"}});
+  for (const std::string damaged :
+       {"{ not json", R"({"settings": {"gps": "on"}, "flash": {}})", ""}) {
+    std::ofstream(state_) << damaged;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"dump"}, {"diff", profile}, {"apply", profile}}) {
+      const Run run = Settings(args);
+      EXPECT_NE(run.status, 0) << args[0] << " on " << damaged;
+      EXPECT_NE(run.err.find("state file " + state_ + ": refused"), std::string::npos) << run.err;
+      std::stringstream kept;
+      kept << std::ifstream(state_).rdbuf();
+      EXPECT_EQ(kept.str(), damaged) << "never replaced by defaults";
+    }
+  }
+}
+
+TEST_F(SharedBoardTest, AChangeThatCannotBeSavedIsReportedAsAFailedCall) {
+  ASSERT_EQ(Settings({"apply", Profile({{"gps", "disable"}, {"apn", "before"}})}).status, 0);
+  const std::string profile = Profile({{"gps", "enable"}, {"apn", "after"}});
+  const std::string out = (dir_ / "full-disk").string();
+  pid_t pid = 0;
+  {
+    const files::FileSizeLimit fullDisk(512);  // the state file is larger
+    pid = Start({"apply", profile, "--save"}, true, out);
+  }
+  const Run run = Finish(pid, out);
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_EQ(run.out.find("Saved"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("state file " + state_ + ": cannot save"), std::string::npos) << run.err;
+  const Json settings = Dumped();
+  EXPECT_EQ(settings.at("gps"), "disable");
+  EXPECT_EQ(settings.at("apn"), "before");
+}
+
+// Both change one setter's group (SetWWANControl takes wwan1, its wake-up and wwan2): each
+// apply reads the group, changes its member and writes the whole group back.
+TEST_F(SharedBoardTest, TwoAppliesAtOnceOnOneGroupLoseNoChange) {
+  constexpr int kRounds = 100;
+  for (int round = 0; round < kRounds; ++round) {
+    const char* wanted = round % 2 == 0 ? "disable" : "enable";
+    const std::string first = Profile({{"wwan1", wanted}});
+    const std::string second = Profile({{"wwan2", wanted}});
+    const std::string firstOut = (dir_ / "first").string();
+    const std::string secondOut = (dir_ / "second").string();
+    const pid_t firstPid = Start({"apply", first}, true, firstOut);
+    const pid_t secondPid = Start({"apply", second}, true, secondOut);
+    const Run firstRun = Finish(firstPid, firstOut);
+    const Run secondRun = Finish(secondPid, secondOut);
+    ASSERT_EQ(firstRun.status, 0) << "round " << round << "\n" << firstRun.err;
+    ASSERT_EQ(secondRun.status, 0) << "round " << round << "\n" << secondRun.err;
+    const Json settings = Dumped();
+    ASSERT_EQ(settings.at("wwan1"), wanted) << "round " << round;
+    ASSERT_EQ(settings.at("wwan2"), wanted) << "round " << round;
+  }
+}
+
+TEST_F(SharedBoardTest, ApplyWaitsForTheBoardLockSayingSoWhileCheckAndDiffDoNot) {
+  files::FileLock held = files::FileLock::Acquire(lock_, std::chrono::seconds(1));
+  ASSERT_TRUE(held.Held()) << held.Reason();
+  const std::string profile = Profile({{"gps", "disable"}});
+  // Reading alone takes no lock.
+  const Run diff = Settings({"diff", profile});
+  EXPECT_EQ(diff.out, "gps: board enable, profile disable\n");
+  EXPECT_EQ(diff.err, "");
+  const Run check = Settings({"apply", profile, "--check"});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.err, "");
+
+  const std::string out = (dir_ / "waiting").string();
+  const pid_t pid = Start({"apply", profile}, true, out);
+  const std::string notice =
+      "kmr4150-settings: waiting for the board lock " + lock_ + ", held by another program\n";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (Content(out + ".err") != notice && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(Content(out + ".err"), notice);
+  held.Release();
+  const Run run = Finish(pid, out);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "gps: enable -> disable\nChanged 1 setting.\n");
+  EXPECT_EQ(Dumped().at("gps"), "disable");
+}
+
+TEST_F(SharedBoardTest, BoardLockNotGrantedStopsApplyWithStatus4NamingTheLock) {
+  std::filesystem::create_symlink(dir_ / "elsewhere.lock", lock_);
+  const std::string profile = Profile({{"gps", "disable"}});
+  const std::string reason =
+      "cannot open the lock " + lock_ + ": it is a symbolic link; nothing written";
+  const Run text = Settings({"apply", profile});
+  EXPECT_EQ(text.status, 4);
+  EXPECT_EQ(text.err, "kmr4150-settings: " + reason + "\n");
+  const Run json = Settings({"apply", profile, "--json"});
+  EXPECT_EQ(json.status, 4);
+  const Json report = Json::parse(json.out);
+  EXPECT_FALSE(report.at("changed"));
+  EXPECT_EQ(report.at("failure"), (Json{{"message", reason}, {"already_written", Json::array()}}));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "elsewhere.lock"));
+  EXPECT_EQ(Dumped().at("gps"), "enable");
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTreeWidget>
 #include <functional>
 
 #include "ConfigPage.h"
 #include "DialogUnits.h"
 #include "UtilityFixture.h"
+#include "resources/ConfigTab4Template.h"
 
 namespace kmr4150::test {
 namespace {
@@ -78,7 +80,7 @@ TEST_F(LazyPagesTest, GSensorPageBuildsItsControlsWhenFirstShown) {
   EXPECT_TRUE(page.findChildren<QWidget*>().isEmpty());
   SelectTab(3);
   EXPECT_FALSE(page.findChildren<QWidget*>().isEmpty());
-  EXPECT_TRUE(page.Controls().Item(1032)->isVisible());
+  EXPECT_TRUE(page.Controls()[config_tab4::kRegisterTable].isVisible());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "UtilityFixture.h"
+#include "resources/ConfigTab1Template.h"
 
 namespace kmr4150::test {
 namespace {
+
+using namespace config_tab1;
 
 using ConfigTab1Test = UtilityFixture;
 
@@ -82,11 +85,12 @@ TEST_F(ConfigTab1Test, FailingDeviceShowsQuestionMarksEverywhereAndKeepsTicking)
   for (const auto& function : kStagedReadCalls) sim::FailFunction(function);
   Start();
   timers.Advance(1000);
-  for (int id :
-       {1003, 1004, 1005, 1006, 1012, 1015, 1018, 1020, 1022, 1025, 1026, 1027, 1028, 1029}) {
-    EXPECT_EQ(Text(id), "?") << id;
+  for (FieldId id : {kMcuVersion, kHwVersion, kIgnition, kSupplyVoltage, kWwan1Status,
+                     kWwan1WakeupStatus, kWwan2Status, kWifi1Status, kWifi2Status, kBt1Status,
+                     kBt2Status, kGpsStatus, kWatchdogStatus, kWatchdogTimeout}) {
+    EXPECT_EQ(Text(id), "?") << id.value;
   }
-  EXPECT_EQ(Text(1033), "? Hz");
+  EXPECT_EQ(Text(kInputFrequency), "? Hz");
   sim::ClearJournal();
   timers.Advance(400);
   EXPECT_EQ(Calls().size(), 2u);
@@ -96,25 +100,27 @@ TEST_F(ConfigTab1Test, ValuesAreShownAsTheirTexts) {
   struct Case {
     const char* getter;
     std::vector<std::int32_t> outputs;
-    std::vector<std::pair<int, QString>> fields;
+    std::vector<std::pair<FieldId, QString>> fields;
   };
   const Case cases[] = {
-      {"GetMCUVersion", {7}, {{1003, "PX318M07"}}},
-      {"GetMCUVersion", {123}, {{1003, "PX318M123"}}},
-      {"GetHWVersion", {0}, {{1004, "A"}}},
-      {"GetHWVersion", {25}, {{1004, "Z"}}},
-      {"GetHWVersion", {26}, {{1004, "["}}},
-      {"GetIgnitionStatus", {0}, {{1005, "OFF"}}},
-      {"GetIgnitionStatus", {1}, {{1005, "ON"}}},
-      {"GetIgnitionStatus", {2}, {{1005, "Undefined"}}},
-      {"GetSupplyVoltage", {12345}, {{1006, "12.3 V"}}},
-      {"GetSupplyVoltage", {0}, {{1006, "0.0 V"}}},
-      {"GetInputFrequency", {50}, {{1033, "50 Hz"}}},
-      {"GetWWANStatus", {1, 0, 2}, {{1012, "Enable"}, {1015, "Disable"}, {1018, "Undefined"}}},
-      {"GetWiFiStatus", {0, 1, 5, 5}, {{1020, "Disable"}, {1022, "Enable"}}},
-      {"GetBTStatus", {-1, 1}, {{1025, "Undefined"}, {1026, "Enable"}}},
-      {"GetGPSStatus", {0}, {{1027, "Disable"}}},
-      {"GetWatchdogConfig", {1, 30}, {{1028, "Enable"}, {1029, "30 Sec"}}},
+      {"GetMCUVersion", {7}, {{kMcuVersion, "PX318M07"}}},
+      {"GetMCUVersion", {123}, {{kMcuVersion, "PX318M123"}}},
+      {"GetHWVersion", {0}, {{kHwVersion, "A"}}},
+      {"GetHWVersion", {25}, {{kHwVersion, "Z"}}},
+      {"GetHWVersion", {26}, {{kHwVersion, "["}}},
+      {"GetIgnitionStatus", {0}, {{kIgnition, "OFF"}}},
+      {"GetIgnitionStatus", {1}, {{kIgnition, "ON"}}},
+      {"GetIgnitionStatus", {2}, {{kIgnition, "Undefined"}}},
+      {"GetSupplyVoltage", {12345}, {{kSupplyVoltage, "12.3 V"}}},
+      {"GetSupplyVoltage", {0}, {{kSupplyVoltage, "0.0 V"}}},
+      {"GetInputFrequency", {50}, {{kInputFrequency, "50 Hz"}}},
+      {"GetWWANStatus",
+       {1, 0, 2},
+       {{kWwan1Status, "Enable"}, {kWwan1WakeupStatus, "Disable"}, {kWwan2Status, "Undefined"}}},
+      {"GetWiFiStatus", {0, 1, 5, 5}, {{kWifi1Status, "Disable"}, {kWifi2Status, "Enable"}}},
+      {"GetBTStatus", {-1, 1}, {{kBt1Status, "Undefined"}, {kBt2Status, "Enable"}}},
+      {"GetGPSStatus", {0}, {{kGpsStatus, "Disable"}}},
+      {"GetWatchdogConfig", {1, 30}, {{kWatchdogStatus, "Enable"}, {kWatchdogTimeout, "30 Sec"}}},
   };
   Start();
   auto& page = ConfigTab1();
@@ -131,14 +137,14 @@ TEST_F(ConfigTab1Test, ValuesAreShownAsTheirTexts) {
     page.ReadGPSStatus();
     page.ReadWatchdogConfig();
     for (const auto& [id, text] : c.fields)
-      EXPECT_EQ(Text(id), text) << c.getter << " field " << id;
+      EXPECT_EQ(Text(id), text) << c.getter << " field " << id.value;
   }
 }
 
 TEST_F(ConfigTab1Test, BiosVersionIsReadOnceAtCreationOrShownAsUnknown) {
   ASSERT_TRUE(sim::SetText("Get_BIOS_Version", "R1.07.2026"));
   Start();
-  EXPECT_EQ(Text(1001), "R1.07.2026");
+  EXPECT_EQ(Text(kBiosVersion), "R1.07.2026");
   timers.Advance(2000);
   EXPECT_EQ(CountCalls("Get_BIOS_Version"), 1);
 }
@@ -146,21 +152,23 @@ TEST_F(ConfigTab1Test, BiosVersionIsReadOnceAtCreationOrShownAsUnknown) {
 TEST_F(ConfigTab1Test, UnreadableBiosVersionIsShownAsUnknown) {
   sim::FailFunction("Get_BIOS_Version");
   Start();
-  EXPECT_EQ(Text(1001), "unknown");
+  EXPECT_EQ(Text(kBiosVersion), "unknown");
 }
 
 TEST_F(ConfigTab1Test, ChoiceListsAreFilledInOrderWithTheirInitialSelections) {
   Start();
-  const std::pair<int, int> onOffLists[] = {{1007, 1}, {1009, 0}, {1010, 1}, {1011, 1}, {1013, 1},
-                                            {1016, 1}, {1019, 1}, {1021, 1}, {1023, 0}};
+  const std::pair<ComboId, int> onOffLists[] = {
+      {kWwan1Choice, 1}, {kWwan1WakeupChoice, 0}, {kWwan2Choice, 1},
+      {kWifi1Choice, 1}, {kWifi2Choice, 1},       {kBt1Choice, 1},
+      {kBt2Choice, 1},   {kGpsChoice, 1},         {kWatchdogChoice, 0}};
   for (const auto& [id, initial] : onOffLists) {
     QComboBox& combo = Combo(id);
-    ASSERT_EQ(combo.count(), 2) << id;
+    ASSERT_EQ(combo.count(), 2) << id.value;
     EXPECT_EQ(combo.itemText(0), "Disable");
     EXPECT_EQ(combo.itemText(1), "Enable");
-    EXPECT_EQ(combo.currentIndex(), initial) << id;
+    EXPECT_EQ(combo.currentIndex(), initial) << id.value;
   }
-  QComboBox& timeout = Combo(1030);
+  QComboBox& timeout = Combo(kTimeoutChoice);
   ASSERT_EQ(timeout.count(), 253);
   EXPECT_EQ(timeout.itemText(0), "3");
   EXPECT_EQ(timeout.itemText(252), "255");
@@ -168,9 +176,9 @@ TEST_F(ConfigTab1Test, ChoiceListsAreFilledInOrderWithTheirInitialSelections) {
 }
 
 struct SetCase {
-  int button;
+  ButtonId button;
   const char* function;
-  std::vector<int> combos;         // read in the order of the call's arguments
+  std::vector<ComboId> combos;     // read in the order of the call's arguments
   std::vector<std::int64_t> tail;  // fixed arguments after the selections
   std::int64_t offset;             // added to each selection
   const char* success;
@@ -179,49 +187,49 @@ struct SetCase {
 };
 
 const SetCase kSetCases[] = {
-    {1002,
+    {kSetWwan,
      "SetWWANControl",
-     {1007, 1009, 1010},
+     {kWwan1Choice, kWwan1WakeupChoice, kWwan2Choice},
      {},
      0,
      "Set WWAN Control success.",
      "Set WWAN Control failed!!!",
      "GetWWANStatus"},
-    {1008,
+    {kSetWifi,
      "SetWiFiControl",
-     {1011, 1013},
+     {kWifi1Choice, kWifi2Choice},
      {1, 1},
      0,
      "Set WiFi Control success.",
      "Set WiFi Control failed!!!",
      "GetWiFiStatus"},
-    {1014,
+    {kSetBt,
      "SetBTControl",
-     {1016, 1019},
+     {kBt1Choice, kBt2Choice},
      {},
      0,
      "Set BT Control success.",
      "Set BT Control failed!!!",
      "GetBTStatus"},
-    {1017,
+    {kSetGps,
      "SetGPSControl",
-     {1021},
+     {kGpsChoice},
      {},
      0,
      "Set GPS Control success.",
      "Set GPS Control failed!!!",
      "GetGPSStatus"},
-    {1024,
+    {kSetWatchdog,
      "SetWatchdogControl",
-     {1023},
+     {kWatchdogChoice},
      {},
      0,
      "Set Watchdog Control success.",
      "Set Watchdog Control failed!!!",
      "GetWatchdogConfig"},
-    {1031,
+    {kSetWatchdogTimeout,
      "SetWatchdogTimer",
-     {1030},
+     {kTimeoutChoice},
      {},
      3,
      "Set Watchdog Timer success.",
@@ -236,9 +244,9 @@ TEST_F(ConfigTab1Test, SetCommandsPassTheSelectionsReportAndRereadOnlyTheirGroup
     SCOPED_TRACE(c.function);
     // Pick the other item than the initial one where there is one, and the last time-out.
     std::vector<std::int64_t> expected;
-    for (int id : c.combos) {
+    for (ComboId id : c.combos) {
       QComboBox& combo = Combo(id);
-      const int chosen = id == 1030 ? 252 : 1 - combo.currentIndex();
+      const int chosen = id.value == kTimeoutChoice.value ? 252 : 1 - combo.currentIndex();
       combo.setCurrentIndex(chosen);
       expected.push_back(chosen + c.offset);
     }
@@ -258,22 +266,23 @@ TEST_F(ConfigTab1Test, SetCommandsPassTheSelectionsReportAndRereadOnlyTheirGroup
     sim::ClearFailures();
   }
   // What the device now reports is shown, from the re-reads.
-  EXPECT_EQ(Text(1012), "Disable");
-  EXPECT_EQ(Text(1015), "Enable");
-  EXPECT_EQ(Text(1029), "255 Sec");
+  EXPECT_EQ(Text(kWwan1Status), "Disable");
+  EXPECT_EQ(Text(kWwan1WakeupStatus), "Enable");
+  EXPECT_EQ(Text(kWatchdogTimeout), "255 Sec");
 }
 
 TEST_F(ConfigTab1Test, SetWithoutSelectionPassesMinusOneAndTheTimeoutTwo) {
   Start();
-  for (int id : {1007, 1009, 1010, 1030}) Combo(id).setCurrentIndex(-1);
+  for (ComboId id : {kWwan1Choice, kWwan1WakeupChoice, kWwan2Choice, kTimeoutChoice})
+    Combo(id).setCurrentIndex(-1);
   // Typed over, so that the field names no item.
-  Combo(1021).setEditText("Maybe");
+  Combo(kGpsChoice).setEditText("Maybe");
 
-  Click(1002);
+  Click(kSetWwan);
   EXPECT_EQ(LastCall("SetWWANControl").args, (std::vector<std::int64_t>{-1, -1, -1}));
-  Click(1031);
+  Click(kSetWatchdogTimeout);
   EXPECT_EQ(LastCall("SetWatchdogTimer").args, std::vector<std::int64_t>{2});
-  Click(1017);
+  Click(kSetGps);
   EXPECT_EQ(LastCall("SetGPSControl").args, std::vector<std::int64_t>{-1});
 }
 
@@ -282,7 +291,7 @@ TEST_F(ConfigTab1Test, SetWithoutMainWindowWritesNoTextButStillRereads) {
   dialog->StatusLine().setText("kept");
   SetAppMainWindow(nullptr);
   sim::ClearJournal();
-  Click(1017);
+  Click(kSetGps);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"SetGPSControl", "GetGPSStatus"}));
   EXPECT_EQ(Status(), "kept");
 }
@@ -296,13 +305,13 @@ TEST_F(ConfigTab1Test, UpdateEmptiesAndRereadsTheSystemInformationButNotTheBios)
   dialog->StatusLine().setText("unchanged");
 
   sim::ClearJournal();
-  Click(1034);
+  Click(kUpdate);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"GetMCUVersion", "GetHWVersion", "GetIgnitionStatus",
                                                "GetSupplyVoltage", "GetInputFrequency"}));
-  EXPECT_EQ(Text(1003), "PX318M09");
-  EXPECT_EQ(Text(1005), "?");
-  EXPECT_FALSE(Text(1006).isEmpty());
-  EXPECT_EQ(Text(1001), "BIOS-1");
+  EXPECT_EQ(Text(kMcuVersion), "PX318M09");
+  EXPECT_EQ(Text(kIgnition), "?");
+  EXPECT_FALSE(Text(kSupplyVoltage).isEmpty());
+  EXPECT_EQ(Text(kBiosVersion), "BIOS-1");
   EXPECT_EQ(Status(), "unchanged");
 }
 

@@ -1,8 +1,11 @@
 #include "UtilityFixture.h"
 #include "pages/DialogConfigTab2.h"
+#include "resources/ConfigTab2Template.h"
 
 namespace kmr4150::test {
 namespace {
+
+using namespace config_tab2;
 
 constexpr int kTab = 1;
 
@@ -13,57 +16,64 @@ class ConfigTab2Test : public UtilityFixture {
 
 TEST_F(ConfigTab2Test, ChoiceListsKeepTheirOrderAndInitialChoice) {
   const struct {
-    int id;
+    ComboId id;
     QStringList items;
     int initial;
   } lists[] = {
-      {1007, {"SIM Card 1", "SIM Card 2"}, 0},
-      {1009, {"SIM Card 3", "SIM Card 4"}, 0},
-      {1010, {"Low", "High"}, 1},
-      {1011, {"Low", "High"}, 1},
-      {1013, {"Low", "High"}, 1},
-      {1016, {"Low", "High"}, 1},
-      {1019, {"LED OFF", "LED ON"}, 0},
-      {1021, {"Disable", "Enable"}, 0},
-      {1023, {"Disable", "Enable"}, 0},
-      {1030, {"Disable", "Enable"}, 0},
+      {kSim1Choice, {"SIM Card 1", "SIM Card 2"}, 0},
+      {kSim2Choice, {"SIM Card 3", "SIM Card 4"}, 0},
+      {kGpo1Choice, {"Low", "High"}, 1},
+      {kGpo2Choice, {"Low", "High"}, 1},
+      {kGpo3Choice, {"Low", "High"}, 1},
+      {kGpo4Choice, {"Low", "High"}, 1},
+      {kProgramLedChoice, {"LED OFF", "LED ON"}, 0},
+      {kWakeOnLanChoice, {"Disable", "Enable"}, 0},
+      {kExternal12VChoice, {"Disable", "Enable"}, 0},
+      {kExternal5VChoice, {"Disable", "Enable"}, 0},
   };
   Start();
   for (const auto& list : lists) {
     QComboBox& combo = Combo(list.id, kTab);
     QStringList items;
     for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
-    EXPECT_EQ(items, list.items) << list.id;
-    EXPECT_EQ(combo.currentIndex(), list.initial) << list.id;
+    EXPECT_EQ(items, list.items) << list.id.value;
+    EXPECT_EQ(combo.currentIndex(), list.initial) << list.id.value;
   }
   // Nothing is in the fields until the page is opened.
-  for (int id : {1001, 1004, 1015, 1025, 1028}) EXPECT_EQ(Text(id, kTab), "") << id;
+  for (FieldId id : {kSim1Status, kGpo1Status, kGpi1Status, kProgramLedStatus, kExternal5VStatus})
+    EXPECT_EQ(Text(id, kTab), "") << id.value;
 }
 
 TEST_F(ConfigTab2Test, ValuesAreShownAsTheirTexts) {
   struct Case {
     const char* getter;
     std::vector<std::int32_t> outputs;
-    std::vector<std::pair<int, QString>> fields;
+    std::vector<std::pair<FieldId, QString>> fields;
   };
   const Case cases[] = {
       {"GetGPOStatus",
        {0, 1, 2, -1},
-       {{1004, "Low"}, {1005, "High"}, {1006, "Undefined"}, {1012, "Undefined"}}},
+       {{kGpo1Status, "Low"},
+        {kGpo2Status, "High"},
+        {kGpo3Status, "Undefined"},
+        {kGpo4Status, "Undefined"}}},
       {"GetGPIStatus",
        {1, 0, 1, 7},
-       {{1015, "High"}, {1018, "Low"}, {1020, "High"}, {1022, "Undefined"}}},
-      {"GetSIMCardStatus", {1, 0}, {{1001, "2"}, {1003, "3"}}},
-      {"GetSIMCardStatus", {0, 1}, {{1001, "1"}, {1003, "4"}}},
-      {"GetSIMCardStatus", {2, 2}, {{1001, "Undefined"}, {1003, "Undefined"}}},
-      {"GetProgramLEDStatus", {0}, {{1025, "LED OFF"}}},
-      {"GetProgramLEDStatus", {1}, {{1025, "LED ON"}}},
-      {"GetProgramLEDStatus", {2}, {{1025, "Undefined"}}},
-      {"GetWakeOnLanStatus", {1}, {{1026, "Enable"}}},
-      {"GetWakeOnLanStatus", {-1}, {{1026, "Undefined"}}},
-      {"GetExternal12VStatus", {0}, {{1027, "Disable"}}},
-      {"GetExternal5VStatus", {1}, {{1028, "Enable"}}},
-      {"GetExternal5VStatus", {3}, {{1028, "Undefined"}}},
+       {{kGpi1Status, "High"},
+        {kGpi2Status, "Low"},
+        {kGpi3Status, "High"},
+        {kGpi4Status, "Undefined"}}},
+      {"GetSIMCardStatus", {1, 0}, {{kSim1Status, "2"}, {kSim2Status, "3"}}},
+      {"GetSIMCardStatus", {0, 1}, {{kSim1Status, "1"}, {kSim2Status, "4"}}},
+      {"GetSIMCardStatus", {2, 2}, {{kSim1Status, "Undefined"}, {kSim2Status, "Undefined"}}},
+      {"GetProgramLEDStatus", {0}, {{kProgramLedStatus, "LED OFF"}}},
+      {"GetProgramLEDStatus", {1}, {{kProgramLedStatus, "LED ON"}}},
+      {"GetProgramLEDStatus", {2}, {{kProgramLedStatus, "Undefined"}}},
+      {"GetWakeOnLanStatus", {1}, {{kWakeOnLanStatus, "Enable"}}},
+      {"GetWakeOnLanStatus", {-1}, {{kWakeOnLanStatus, "Undefined"}}},
+      {"GetExternal12VStatus", {0}, {{kExternal12VStatus, "Disable"}}},
+      {"GetExternal5VStatus", {1}, {{kExternal5VStatus, "Enable"}}},
+      {"GetExternal5VStatus", {3}, {{kExternal5VStatus, "Undefined"}}},
   };
   StartOnPage(kTab);
   CDialogConfigTab2& page = Page();
@@ -77,71 +87,71 @@ TEST_F(ConfigTab2Test, ValuesAreShownAsTheirTexts) {
     page.ReadExternal12VStatus();
     page.ReadExternal5VStatus();
     for (const auto& [id, text] : c.fields) {
-      EXPECT_EQ(Text(id, kTab), text) << c.getter << " field " << id;
+      EXPECT_EQ(Text(id, kTab), text) << c.getter << " field " << id.value;
     }
   }
 }
 
 struct SetCase {
-  int button;
+  ButtonId button;
   const char* function;
-  std::vector<std::pair<int, int>> choices;  // combo and item, in the order of the arguments
+  std::vector<std::pair<ComboId, int>> choices;  // combo and item, in the order of the arguments
   const char* success;
   const char* failure;
   const char* reRead;
-  std::vector<std::pair<int, QString>> shown;  // what the re-read shows
+  std::vector<std::pair<FieldId, QString>> shown;  // what the re-read shows
 };
 
 const SetCase kSetCases[] = {
-    {1002,
+    {kSelectSimCard,
      "SetSIMCardSelect",
-     {{1007, 1}, {1009, 0}},
+     {{kSim1Choice, 1}, {kSim2Choice, 0}},
      "Set SIM Card Select Success.",
      "Set SIM Card Select Failed!!!",
      "GetSIMCardStatus",
-     {{1001, "2"}, {1003, "3"}}},
-    {1008,
+     {{kSim1Status, "2"}, {kSim2Status, "3"}}},
+    {kSetGpo,
      "SetGPOControl",
-     {{1010, 0}, {1011, 0}, {1013, 0}, {1016, 0}},
+     {{kGpo1Choice, 0}, {kGpo2Choice, 0}, {kGpo3Choice, 0}, {kGpo4Choice, 0}},
      "Set GPO success.",
      "Set GPO failed!!!",
      "GetGPOStatus",
-     {{1004, "Low"}, {1005, "Low"}, {1006, "Low"}, {1012, "Low"}}},
-    {1008,
+     {{kGpo1Status, "Low"}, {kGpo2Status, "Low"}, {kGpo3Status, "Low"}, {kGpo4Status, "Low"}}},
+    {kSetGpo,
      "SetGPOControl",
-     {{1010, 1}, {1011, 0}, {1013, 1}, {1016, 0}},
+     {{kGpo1Choice, 1}, {kGpo2Choice, 0}, {kGpo3Choice, 1}, {kGpo4Choice, 0}},
      "Set GPO success.",
      "Set GPO failed!!!",
      "GetGPOStatus",
-     {{1004, "High"}, {1005, "Low"}, {1006, "High"}, {1012, "Low"}}},
-    {1017,
+     {{kGpo1Status, "High"}, {kGpo2Status, "Low"}, {kGpo3Status, "High"}, {kGpo4Status, "Low"}}},
+    {kSetProgramLed,
      "SetProgramLEDControl",
-     {{1019, 1}},
+     {{kProgramLedChoice, 1}},
      "Set Program LED Control Success.",
      "Set Program LED Control Failed!!!",
      "GetProgramLEDStatus",
-     {{1025, "LED ON"}}},
-    {1024,
+     {{kProgramLedStatus, "LED ON"}}},
+    {kSetWakeOnLan,
      "SetWakeOnLanControl",
-     {{1021, 1}},
+     {{kWakeOnLanChoice, 1}},
      "Set Wake On Lan Success.",
      "Set Wake On Lan Failed!!!",
      "GetWakeOnLanStatus",
-     {{1026, "Enable"}}},
-    {1031,
+     {{kWakeOnLanStatus, "Enable"}}},
+    {kSetExternal12V,
      "SetExternal12VControl",
-     {{1023, 1}},
+     {{kExternal12VChoice, 1}},
      "Set External 12V Control Success.",
      "Set External 12V Control Failed!!!",
      "GetExternal12VStatus",
-     {{1027, "Enable"}}},
-    {1034,
+     {{kExternal12VStatus, "Enable"}}},
+    {kSetExternal5V,
      "SetExternal5VControl",
-     {{1030, 1}},
+     {{kExternal5VChoice, 1}},
      "Set External 5V Control Success.",
      "Set External 5V Control Failed!!!",
      "GetExternal5VStatus",
-     {{1028, "Enable"}}},
+     {{kExternal5VStatus, "Enable"}}},
 };
 
 TEST_F(ConfigTab2Test, SetCommandsPassTheSelectionsReportAndRereadTheirGroupOnlyOnSuccess) {
@@ -164,7 +174,7 @@ TEST_F(ConfigTab2Test, SetCommandsPassTheSelectionsReportAndRereadTheirGroupOnly
     EXPECT_EQ(LastCall(c.function).args, expected);
     EXPECT_EQ(Status(), c.failure);
     for (std::size_t i = 0; i < c.shown.size(); ++i) {
-      EXPECT_EQ(Text(c.shown[i].first, kTab), before[i]) << c.shown[i].first;
+      EXPECT_EQ(Text(c.shown[i].first, kTab), before[i]) << c.shown[i].first.value;
     }
 
     sim::ClearFailures();
@@ -173,15 +183,15 @@ TEST_F(ConfigTab2Test, SetCommandsPassTheSelectionsReportAndRereadTheirGroupOnly
     EXPECT_EQ(Calls(), (std::vector<std::string>{c.function, c.reRead}));
     EXPECT_EQ(LastCall(c.function).args, expected);
     EXPECT_EQ(Status(), c.success);
-    for (const auto& [id, text] : c.shown) EXPECT_EQ(Text(id, kTab), text) << id;
+    for (const auto& [id, text] : c.shown) EXPECT_EQ(Text(id, kTab), text) << id.value;
   }
 }
 
 TEST_F(ConfigTab2Test, SetWithoutSelectionPassesMinusOneUnchanged) {
   StartOnPage(kTab);
-  Combo(1007, kTab).setCurrentIndex(-1);
-  Combo(1009, kTab).setEditText("SIM Card 9");  // typed over: names no item
-  Click(1002, kTab);
+  Combo(kSim1Choice, kTab).setCurrentIndex(-1);
+  Combo(kSim2Choice, kTab).setEditText("SIM Card 9");  // typed over: names no item
+  Click(kSelectSimCard, kTab);
   EXPECT_EQ(LastCall("SetSIMCardSelect").args, (std::vector<std::int64_t>{-1, -1}));
   // The board refuses such a code, and the page says so.
   EXPECT_EQ(Status(), "Set SIM Card Select Failed!!!");
@@ -190,22 +200,23 @@ TEST_F(ConfigTab2Test, SetWithoutSelectionPassesMinusOneUnchanged) {
 TEST_F(ConfigTab2Test, GetRereadsOnlyTheInputsAndNeverWritesTheStatusLine) {
   sim::FailFunction("GetGPIStatus");
   StartOnPage(kTab);
-  for (int id : {1015, 1018, 1020, 1022}) ASSERT_EQ(Text(id, kTab), "?") << id;
-  const QString gpo1 = Text(1004, kTab);
+  for (FieldId id : {kGpi1Status, kGpi2Status, kGpi3Status, kGpi4Status})
+    ASSERT_EQ(Text(id, kTab), "?") << id.value;
+  const QString gpo1 = Text(kGpo1Status, kTab);
   dialog->StatusLine().setText("unchanged");
 
-  Click(1014, kTab);
+  Click(kGetGpi, kTab);
   EXPECT_EQ(Calls(), std::vector<std::string>{"GetGPIStatus"});
   EXPECT_EQ(Status(), "unchanged");
 
   sim::ClearFailures();
   ASSERT_TRUE(sim::SetOutputs("GetGPIStatus", {1, 0, 0, 1}));
-  Click(1014, kTab);
-  EXPECT_EQ(Text(1015, kTab), "High");
-  EXPECT_EQ(Text(1018, kTab), "Low");
-  EXPECT_EQ(Text(1020, kTab), "Low");
-  EXPECT_EQ(Text(1022, kTab), "High");
-  EXPECT_EQ(Text(1004, kTab), gpo1);
+  Click(kGetGpi, kTab);
+  EXPECT_EQ(Text(kGpi1Status, kTab), "High");
+  EXPECT_EQ(Text(kGpi2Status, kTab), "Low");
+  EXPECT_EQ(Text(kGpi3Status, kTab), "Low");
+  EXPECT_EQ(Text(kGpi4Status, kTab), "High");
+  EXPECT_EQ(Text(kGpo1Status, kTab), gpo1);
   EXPECT_EQ(Status(), "unchanged");
 }
 

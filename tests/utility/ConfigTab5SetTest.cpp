@@ -2,6 +2,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <functional>
+#include <string>
 
 #include "IpAddressControl.h"
 #include "UtilityFixture.h"
@@ -40,10 +42,23 @@ class ConfigTab5SetTest : public UtilityFixture {
  protected:
   void SetUp() override {
     UtilityFixture::SetUp();
+    Open();
+  }
+
+  // Starts the program and opens the page, whose staged read fills it from the board.
+  void Open() {
     Start();
     SelectTab(kTracker);
     timers.Advance(2000);
     ASSERT_EQ(ConfigTab5().StartedFlag(), 1);
+  }
+
+  // The same on a board arranged afresh.
+  void OpenOn(const std::function<void()>& arrange) {
+    TearDown();
+    UtilityFixture::SetUp();
+    arrange();
+    Open();
   }
 
   // Presses "Set" and returns its device calls.
@@ -326,14 +341,165 @@ TEST_F(ConfigTab5SetTest, SmsTextTakesNoMoreThanItsCodingSendsNeverSplittingACha
   }
 }
 
-TEST_F(ConfigTab5SetTest, ChoosingTheNarrowerCodingCutsTheSmsTextToWhatItCanSend) {
+TEST_F(ConfigTab5SetTest, ChoosingTheNarrowerCodingCutsWhatSetSendsButNotTheSmsText) {
   List(1023).setCurrentIndex(1);
   SmsEntry().setPlainText(QString(63, u'你'));
   ASSERT_EQ(SmsEntry().toPlainText().size(), 63);
   List(1023).setCurrentIndex(0);  // 127 bytes: 42 characters of 3 bytes
-  EXPECT_EQ(SmsEntry().toPlainText(), QString(42, u'你'));
+  EXPECT_EQ(SmsEntry().toPlainText(), QString(63, u'你'));
+  EXPECT_EQ(Sent(Set(), "SetSMSContent_ASCII").text, QString(42, u'你').toStdString());
   List(1023).setCurrentIndex(1);
-  EXPECT_EQ(SmsEntry().toPlainText(), QString(42, u'你')) << "nothing comes back";
+  EXPECT_EQ(Sent(Set(), "SetSMSContent_Unicode").text, QString(63, u'你').toStdString())
+      << "the whole text again";
+}
+
+// Arranges the board's SMS: its coding and its message.
+std::function<void()> Sms(std::int32_t coding, const std::string& message) {
+  return [=] {
+    ASSERT_TRUE(sim::SetOutputs("GetSMSCodingType", {coding}));
+    ASSERT_TRUE(sim::SetText("GetSMSContent_ASCII", message));
+  };
+}
+
+std::function<void()> BoardText(const char* getter, const std::string& text) {
+  return [=] { ASSERT_TRUE(sim::SetText(getter, text)); };
+}
+
+std::string Repeated(const std::string& text, std::size_t times) {
+  std::string repeated;
+  for (std::size_t i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+const std::string kNi = "\xE4\xBD\xA0";  // 你 in UTF-8
+
+TEST_F(ConfigTab5SetTest, TextsReadFromTheDeviceAreShownWholeWhateverTheCodingChosen) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int entry;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"a Unicode SMS of 63 characters", Sms(1, Repeated(kNi, 63)), 1043, QString(63, u'你')},
+      {"an SMS of 127 bytes that are no UTF-8", Sms(0, std::string(127, '\xE9')), 1043,
+       QString(127, QChar::ReplacementCharacter)},
+      {"an APN of 64 characters", BoardText("Get3GAPN", std::string(64, 'a')), 1003,
+       QString(64, 'a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenOn(c.arrange);
+    EXPECT_EQ(Text(c.entry, kTracker), c.shown);
+    for (const int coding : {1, 0, 1}) {
+      List(1023).setCurrentIndex(coding);
+      EXPECT_EQ(Text(c.entry, kTracker), c.shown) << "coding " << coding;
+    }
+  }
+}
+
+TEST_F(ConfigTab5SetTest, TextsTheUserDidNotEditGoBackByteForByteCutOnlyToWhatTheirCodingSends) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    int coding;  // chosen in 1023 before "Set"
+    const char* setter;
+    std::string sent;  // as the board keeps it (wide text as UTF-8)
+  };
+  const std::string nbsp = "\xC2\xA0";
+  const Case cases[] = {
+      {"an APN in Latin-1",
+       BoardText("Get3GAPN",
+                 "stra\xDF"
+                 "e.de"),
+       0, "Set3GAPN",
+       "stra\xDF"
+       "e.de"},
+      {"a machine name in Latin-1", BoardText("GetMachineName", "caf\xE9"), 0, "SetMachineName",
+       "caf\xE9"},
+      {"a phone number with a stray byte",
+       [] {
+         ASSERT_TRUE(sim::SetText("GetPhoneNumber", 0,
+                                  "+49\xB7"
+                                  "30"));
+       },
+       0, "SetPhoneNumber",
+       "+49\xB7"
+       "30"},
+      {"an SMS in Latin-1",
+       Sms(0,
+           "Gr\xFC\xDF"
+           "e"),
+       0, "SetSMSContent_ASCII",
+       "Gr\xFC\xDF"
+       "e"},
+      {"an SMS of 127 bytes that are no UTF-8", Sms(0, std::string(127, '\xE9')), 0,
+       "SetSMSContent_ASCII", std::string(127, '\xE9')},
+      {"an SMS with a no-break space", Sms(0, "a" + nbsp + "b"), 0, "SetSMSContent_ASCII",
+       "a" + nbsp + "b"},
+      {"an SMS with a CR LF", Sms(0, "one\r\ntwo"), 0, "SetSMSContent_ASCII", "one\r\ntwo"},
+      {"a Unicode SMS of 63 characters", Sms(1, Repeated(kNi, 63)), 1, "SetSMSContent_Unicode",
+       Repeated(kNi, 63)},
+      {"a Unicode SMS with a byte-order mark", Sms(1, "\xEF\xBB\xBFhi"), 1, "SetSMSContent_Unicode",
+       "\xEF\xBB\xBFhi"},
+      {"a Unicode SMS with a no-break space", Sms(1, "x" + nbsp + "y"), 1, "SetSMSContent_Unicode",
+       "x" + nbsp + "y"},
+      // "Set" sends what the coding chosen then can send.
+      {"a Unicode SMS sent in ASCII coding", Sms(1, Repeated(kNi, 63)), 0, "SetSMSContent_ASCII",
+       Repeated(kNi, 42)},
+      {"an APN of 64 characters", BoardText("Get3GAPN", std::string(64, 'a')), 0, "Set3GAPN",
+       std::string(63, 'a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenOn(c.arrange);
+    List(1023).setCurrentIndex(c.coding);
+    const Call sent = Sent(Set(), c.setter);
+    EXPECT_EQ(sent.text, c.sent);
+  }
+}
+
+TEST_F(ConfigTab5SetTest, AnEditedTextGoesAsTheFieldShowsItAndOneEditedBackAsItWasRead) {
+  const std::string latin1 = "caf\xE9";
+  const QString shown = QString::fromUtf8(latin1);  // the byte that is no UTF-8 replaced
+  struct Case {
+    const char* name;
+    std::function<void(QLineEdit&)> edit;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"replaced",
+       [](QLineEdit& edit) {
+         edit.selectAll();
+         Type(edit, "new");
+       },
+       "new"},
+      {"added to", [](QLineEdit& edit) { Type(edit, "s"); }, (shown + "s").toStdString()},
+      {"added to and taken back",
+       [](QLineEdit& edit) {
+         Type(edit, "s");
+         QTest::keyClick(&edit, Qt::Key_Backspace);
+       },
+       latin1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenOn(BoardText("GetMachineName", latin1));
+    QLineEdit& edit = Edit(1020);
+    edit.setFocus();
+    edit.end(false);
+    c.edit(edit);
+    EXPECT_EQ(Sent(Set(), "SetMachineName").text, c.sent);
+  }
+
+  // A single-byte text sent in the other coding goes as the field shows it.
+  OpenOn(Sms(0,
+             "Gr\xFC\xDF"
+             "e"));
+  List(1023).setCurrentIndex(1);
+  EXPECT_EQ(Sent(Set(), "SetSMSContent_Unicode").text, QString::fromUtf8("Gr\xFC\xDF"
+                                                                         "e")
+                                                           .toStdString());
 }
 
 TEST_F(ConfigTab5SetTest, TypingIntoTheSmsTextStopsAtTheLimitWhereverTheCursorIs) {

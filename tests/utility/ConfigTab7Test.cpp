@@ -1,8 +1,11 @@
 #include "UtilityFixture.h"
 #include "pages/DialogConfigTab7.h"
+#include "resources/ConfigTab7Template.h"
 
 namespace kmr4150::test {
 namespace {
+
+using namespace config_tab7;
 
 constexpr int kPoe = 6;
 
@@ -51,16 +54,22 @@ TEST_F(ConfigTab7Test, ValuesAreShownAsTheDeviceReportsThem) {
   struct Case {
     const char* getter;
     std::int32_t value;
-    int field;
+    FieldId field;
     QString text;
   };
   const Case cases[] = {
-      {"GetPSEFWVersion", 17, 1001, "17"},          {"GetPSETemperature", 45, 1003, "45\u00b0C"},
-      {"GetPSETemperature", -3, 1003, "-3\u00b0C"}, {"GetTotalConsumption", 25500, 1004, "25500"},
-      {"GetPowerBudget", 60, 1005, "60"},           {"GetPort1Status", 0, 1006, "POE power off"},
-      {"GetPort1Status", 1, 1006, "POE power on"},  {"GetPort1Status", 2, 1006, "undefined"},
-      {"GetPort2Status", 1, 1012, "POE power on"},  {"GetPort2Status", -1, 1012, "undefined"},
-      {"GetPort1PowerConsumption", 12, 1015, "12"}, {"GetPort2PowerConsumption", -7, 1018, "-7"},
+      {"GetPSEFWVersion", 17, kPseFirmwareVersion, "17"},
+      {"GetPSETemperature", 45, kPseTemperature, "45\u00b0C"},
+      {"GetPSETemperature", -3, kPseTemperature, "-3\u00b0C"},
+      {"GetTotalConsumption", 25500, kTotalConsumption, "25500"},
+      {"GetPowerBudget", 60, kPowerBudget, "60"},
+      {"GetPort1Status", 0, kPort1Status, "POE power off"},
+      {"GetPort1Status", 1, kPort1Status, "POE power on"},
+      {"GetPort1Status", 2, kPort1Status, "undefined"},
+      {"GetPort2Status", 1, kPort2Status, "POE power on"},
+      {"GetPort2Status", -1, kPort2Status, "undefined"},
+      {"GetPort1PowerConsumption", 12, kPort1PowerConsumption, "12"},
+      {"GetPort2PowerConsumption", -7, kPort2PowerConsumption, "-7"},
   };
   StartAndLetConfig1Finish();
   SelectTab(kPoe);
@@ -68,11 +77,11 @@ TEST_F(ConfigTab7Test, ValuesAreShownAsTheDeviceReportsThem) {
     ASSERT_TRUE(sim::SetOutputs(c.getter, {c.value}));
     sim::ClearJournal();
     timers.Advance(1600);  // a staged read or a whole rotation reads every field
-    if (c.field != 1001) {
+    if (c.field.value != kPseFirmwareVersion.value) {
       EXPECT_EQ(Text(c.field, kPoe), c.text) << c.getter << " " << c.value;
     }
   }
-  EXPECT_EQ(Text(1001, kPoe), "17");
+  EXPECT_EQ(Text(kPseFirmwareVersion, kPoe), "17");
 }
 
 TEST_F(ConfigTab7Test, FailedQueriesShowQuestionMarksAndTheRotationGoesOn) {
@@ -80,7 +89,9 @@ TEST_F(ConfigTab7Test, FailedQueriesShowQuestionMarksAndTheRotationGoesOn) {
   StartAndLetConfig1Finish();
   SelectTab(kPoe);
   timers.Advance(700);
-  for (int id : {1001, 1003, 1004, 1005, 1006, 1012, 1015, 1018}) EXPECT_EQ(Text(id, kPoe), "?");
+  for (FieldId id : {kPseFirmwareVersion, kPseTemperature, kTotalConsumption, kPowerBudget,
+                     kPort1Status, kPort2Status, kPort1PowerConsumption, kPort2PowerConsumption})
+    EXPECT_EQ(Text(id, kPoe), "?");
   sim::ClearJournal();
   timers.Advance(1400);
   EXPECT_EQ(Calls().size(), 7u);

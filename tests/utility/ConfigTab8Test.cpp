@@ -106,6 +106,7 @@ TEST_F(ConfigTab8Test, NotificationsArrivingWhileTheMessageBoxIsOpenKeepTheirOrd
 TEST_F(ConfigTab8Test, SeveralThreadsAtOnceKeepTheLatestHundredLinesInArrivalOrder) {
   constexpr int kThreads = 4;
   constexpr int kPerThread = 150;
+  constexpr int kLinesKept = 100;
   Start();
   SelectTab(kEvent);
   clock.SetTicking(true);  // every notification gets its own second
@@ -125,18 +126,18 @@ TEST_F(ConfigTab8Test, SeveralThreadsAtOnceKeepTheLatestHundredLinesInArrivalOrd
   QCoreApplication::sendPostedEvents();
 
   const QStringList lines = Lines();
-  ASSERT_EQ(lines.size(), CDialogConfigTab8::kMaxLines);
+  ASSERT_EQ(lines.size(), kLinesKept);
   // Stamps are taken in arrival order, one second apart: the lines are the last hundred.
   constexpr int kTotal = kThreads * kPerThread;
   for (int row = 0; row < lines.size(); ++row) {
-    const QDateTime stamp = start.addSecs(kTotal - CDialogConfigTab8::kMaxLines + row);
+    const QDateTime stamp = start.addSecs(kTotal - kLinesKept + row);
     ASSERT_TRUE(lines[row].startsWith(QString::asprintf(
         "%d/%d/%d %d:%d:%d ", stamp.date().year(), stamp.date().month(), stamp.date().day(),
         stamp.time().hour(), stamp.time().minute(), stamp.time().second())))
         << "row " << row << ": " << lines[row].toStdString();
   }
   // The newest line is the current one and scrolled into view.
-  EXPECT_EQ(Log().currentRow(), CDialogConfigTab8::kMaxLines - 1);
+  EXPECT_EQ(Log().currentRow(), kLinesKept - 1);
   QCoreApplication::processEvents();
   EXPECT_EQ(Log().verticalScrollBar()->value(), Log().verticalScrollBar()->maximum());
 }

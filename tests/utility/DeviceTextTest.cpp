@@ -23,6 +23,22 @@ TEST(DeviceTextTest, TextEndsAtItsFirstNulOrAtTheBuffersEnd) {
   EXPECT_EQ(DeviceText(std::span<const char16_t>(wideFull)), "ab");
 }
 
+TEST(DeviceTextTest, TextsKeepWhatTheDeviceSent) {
+  // Bytes that are no UTF-8 are shown replaced, and kept as they are.
+  const std::array<char, 6> latin1{'c', 'a', 'f', '\xE9', '\0', 'x'};
+  EXPECT_EQ(DeviceBytes(std::span<const char>(latin1)), QByteArray("caf\xE9"));
+  EXPECT_EQ(DeviceText(std::span<const char>(latin1)),
+            "caf" + QString(QChar::ReplacementCharacter));
+  // Wide text unit for unit: a leading byte-order mark (or a swapped one) is text too.
+  for (const char16_t first : {u'\xFEFF', u'\xFFFE', u'\xD800'}) {
+    const std::array<char16_t, 4> wide{first, u'h', u'i', u'\0'};
+    const QString text = DeviceText(std::span<const char16_t>(wide));
+    ASSERT_EQ(text.size(), 3) << int(first);
+    EXPECT_EQ(text[0].unicode(), first);
+    EXPECT_EQ(text.mid(1), "hi");
+  }
+}
+
 TEST(DeviceTextTest, SingleByteTextsAreUtf8BothWays) {
   const QString text = QString::fromUtf8("Grüße 你好");
   const QByteArray bytes = ToDeviceText(text);

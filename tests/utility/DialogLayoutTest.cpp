@@ -8,11 +8,11 @@
 #include "resources/ConfigTab1Template.h"
 #include "resources/ConfigTab2Template.h"
 #include "resources/ConfigTab3Template.h"
+#include "resources/ConfigTab4Template.h"
 #include "resources/ConfigTab5Template.h"
 #include "resources/ConfigTab6Template.h"
 #include "resources/ConfigTab7Template.h"
 #include "resources/ConfigTab8Template.h"
-#include "resources/ConfigTab4Template.h"
 #include "resources/MainDialogTemplate.h"
 
 namespace kmr4150::test {
@@ -59,7 +59,7 @@ TEST_F(DialogLayoutTest, WindowsLayOutAsTheirTemplatesSayAtAnyFontSize) {
     sim::Reset();
     QFont font = DialogControls::DialogFont();
     font.setPointSize(pointSize);
-    dialog = std::make_unique<CKMR4150_UtilityDlg>(platform, font);
+    dialog.reset(new CKMR4150_UtilityDlg(platform, font));
     dialog->Create();
     ExpectLaidOutAsTemplate(kMainDialogTemplate, dialog->Controls(), *dialog);
     EXPECT_EQ(dialog->size(), DialogUnits(font).ToPixels(480, 305));
@@ -81,7 +81,7 @@ TEST_F(DialogLayoutTest, PagesFillTheTabControlBelowItsTabsAsDrawn) {
     SCOPED_TRACE(pointSize);
     QFont font = DialogControls::DialogFont();
     font.setPointSize(pointSize);
-    dialog = std::make_unique<CKMR4150_UtilityDlg>(platform, font);
+    dialog.reset(new CKMR4150_UtilityDlg(platform, font));
     dialog->Create();
     dialog->show();
     QCoreApplication::processEvents();

@@ -3,6 +3,8 @@
 #include <QTest>
 
 #include "UtilityFixture.h"
+#include "resources/ConfigTab1Template.h"
+#include "resources/ConfigTab4Template.h"
 #include "resources/MainDialogTemplate.h"
 
 namespace kmr4150::test {
@@ -24,22 +26,22 @@ TEST_F(MainDialogKeyboardTest, EnterOnAFocusedButtonPressesThatButtonAndTheDialo
   struct Case {
     const char* name;
     int page;  // kMainDialog for the dialog's own buttons
-    int button;
+    ButtonId button;
     const char* call;
   };
   const Case cases[] = {
-      {"Save", kMainDialog, 1002, "SetFlashUpdate"},
-      {"Load Default", kMainDialog, 1008, "SetLoadDefault"},
-      {"Config 1 Update", 0, 1034, "GetMCUVersion"},
-      {"G-Sensor Read", 3, 1002, "GetGsensorData"},
-      {"G-Sensor Write", 3, 1008, "SetGsensorData"},
+      {"Save", kMainDialog, main_dialog::kSave, "SetFlashUpdate"},
+      {"Load Default", kMainDialog, main_dialog::kLoadDefault, "SetLoadDefault"},
+      {"Config 1 Update", 0, config_tab1::kUpdate, "GetMCUVersion"},
+      {"G-Sensor Read", 3, config_tab4::kReadRegister, "GetGsensorData"},
+      {"G-Sensor Write", 3, config_tab4::kWriteRegister, "SetGsensorData"},
   };
   for (const Case& c : cases) {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
       SCOPED_TRACE(std::string(c.name) + (key == Qt::Key_Return ? " Return" : " Enter"));
       if (c.page != kMainDialog) SelectTab(c.page);
-      QWidget* item = c.page == kMainDialog ? dialog->Controls().Item(c.button)
-                                            : Controls(c.page).Item(c.button);
+      QWidget* item = c.page == kMainDialog ? dialog->Controls().Item(c.button.value)
+                                            : Controls(c.page).Item(c.button.value);
       auto* button = qobject_cast<QPushButton*>(item);
       ASSERT_NE(button, nullptr);
       button->setFocus();
@@ -59,7 +61,8 @@ TEST_F(MainDialogKeyboardTest, EnterElsewhereIsTheDefaultOkAndEndsTheDialog) {
     int page;
     int control;
   };
-  const Case cases[] = {{"Config 1 choice list", 0, 1007}, {"G-Sensor value field", 3, 1003}};
+  const Case cases[] = {{"Config 1 choice list", 0, config_tab1::kWwan1Choice.value},
+                        {"G-Sensor value field", 3, config_tab4::kValueToWrite.value}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sim::Reset();

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "UtilityFixture.h"
+#include "resources/ConfigTab1Template.h"
 #include "resources/MainDialogTemplate.h"
 
 namespace kmr4150::test {
@@ -54,8 +55,8 @@ TEST_F(MainDialogTest, FailedConnectIsReportedOnceAndTheProgramGoesOn) {
 
   // The staged read still runs; every query fails against the unconnected board.
   timers.Advance(1000);
-  EXPECT_EQ(Text(1003), "?");
-  EXPECT_EQ(Text(1033), "? Hz");
+  EXPECT_EQ(Text(config_tab1::kMcuVersion), "?");
+  EXPECT_EQ(Text(config_tab1::kInputFrequency), "? Hz");
   EXPECT_EQ(messageBoxes.shown.size(), 1u);
 }
 
@@ -111,7 +112,7 @@ TEST_F(MainDialogTest, SaveAndLoadDefaultReportTheirResults) {
 TEST_F(MainDialogTest, LoadDefaultRestoresTheDeviceButRereadsNoPage) {
   Start();
   timers.Advance(1000);
-  ASSERT_EQ(Text(1027), "Enable");
+  ASSERT_EQ(Text(config_tab1::kGpsStatus), "Enable");
   ASSERT_EQ(SetGPSControl(0), 1);
   int32_t gps = -1;
   ASSERT_EQ(GetGPSStatus(&gps), 1);
@@ -124,14 +125,19 @@ TEST_F(MainDialogTest, LoadDefaultRestoresTheDeviceButRereadsNoPage) {
   EXPECT_EQ(gps, 1) << "the changed setting is back at its default";
 }
 
-TEST_F(MainDialogTest, ClosingTheWindowDisconnectsThenWithdrawsTheNotifications) {
+TEST_F(MainDialogTest, ClosingTheWindowWithdrawsTheNotificationsThenDisconnectsLast) {
+  // Every page built and busy, so that any page that still reaches the device as it goes
+  // shows up after Disconnect.
   Start();
+  for (int index = 1; index < dialog->PageCount(); ++index) SelectTab(index);
+  timers.Advance(300);
   sim::ClearJournal();
   SetAppMainWindow(nullptr);
   dialog.reset();
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"Disconnect", "RegisterBatteryCallBackFunction",
+
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"RegisterBatteryCallBackFunction",
                                                "RegisterSystemAlarmCallBackFunction",
-                                               "RegisterKeyCallBackFunction"}));
+                                               "RegisterKeyCallBackFunction", "Disconnect"}));
 }
 
 TEST_F(MainDialogTest, StatusTextGoesToTheMainWindowOnly) {
@@ -140,7 +146,7 @@ TEST_F(MainDialogTest, StatusTextGoesToTheMainWindowOnly) {
   emit dialog->Page(3).ResultText("second");
   EXPECT_EQ(Status(), "second");
   // The page's BIOS field shares the id 1001 but is not the status line.
-  EXPECT_NE(Text(1001), "second");
+  EXPECT_NE(Text(config_tab1::kBiosVersion), "second");
 
   SetAppMainWindow(nullptr);
   emit dialog->Page(0).ResultText("nowhere");

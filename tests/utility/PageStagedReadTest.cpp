@@ -3,6 +3,8 @@
 
 #include "UtilityFixture.h"
 #include "platform/QtTimerService.h"
+#include "resources/ConfigTab2Template.h"
+#include "resources/ConfigTab3Template.h"
 
 namespace kmr4150::test {
 namespace {
@@ -25,13 +27,23 @@ const StagedRead kStagedReads[] = {
      100,
      {"GetGPOStatus", "GetGPIStatus", "GetSIMCardStatus", "GetProgramLEDStatus",
       "GetWakeOnLanStatus", "GetExternal12VStatus", "GetExternal5VStatus"},
-     {1004, 1005, 1006, 1012, 1015, 1018, 1020, 1022, 1001, 1003, 1025, 1026, 1027, 1028}},
+     {config_tab2::kGpo1Status.value, config_tab2::kGpo2Status.value,
+      config_tab2::kGpo3Status.value, config_tab2::kGpo4Status.value,
+      config_tab2::kGpi1Status.value, config_tab2::kGpi2Status.value,
+      config_tab2::kGpi3Status.value, config_tab2::kGpi4Status.value,
+      config_tab2::kSim1Status.value, config_tab2::kSim2Status.value,
+      config_tab2::kProgramLedStatus.value, config_tab2::kWakeOnLanStatus.value,
+      config_tab2::kExternal12VStatus.value, config_tab2::kExternal5VStatus.value}},
     {"Config 3",
      2,
      50,
      {"GetStartupShutdownOption", "GetPowerType", "GetDelayTimeOption", "GetAlarmTimer",
       "GetRTCStatus"},
-     {1001, 1003, 1006, 1012, 1004, 1005, 1018, 1020, 1022, 1015}},
+     {config_tab3::kVoltageLevelStatus.value, config_tab3::kPowerTypeStatus.value,
+      config_tab3::kPowerOffTimeStatus.value, config_tab3::kPowerOnTimeStatus.value,
+      config_tab3::kDelayOffStatus.value, config_tab3::kDelayOnStatus.value,
+      config_tab3::kAlarmHourStatus.value, config_tab3::kAlarmMinuteStatus.value,
+      config_tab3::kAlarmSecondStatus.value, config_tab3::kAlarmStatus.value}},
 };
 
 bool CallsAny(const std::vector<std::string>& calls, const std::vector<std::string>& functions) {
@@ -42,7 +54,7 @@ bool CallsAny(const std::vector<std::string>& calls, const std::vector<std::stri
 }
 
 TEST_F(PageStagedReadTest, CreatingTheDialogAsksTheDeviceNothing) {
-  dialog = std::make_unique<CKMR4150_UtilityDlg>(platform);
+  dialog.reset(new CKMR4150_UtilityDlg(platform));
   EXPECT_TRUE(sim::Journal().empty());
 }
 

@@ -16,6 +16,7 @@
 #include "FakePowerService.h"
 #include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
+#include "MakeUtility.h"
 #include "ManualLocalClock.h"
 #include "ManualTimerService.h"
 #include "RecordingMessageBoxes.h"
@@ -36,16 +37,12 @@ class UtilityFixture : public ::testing::Test {
     sim::FreezeClock(std::chrono::milliseconds(0));
   }
 
-  void TearDown() override {
-    SetAppMainWindow(nullptr);
-    dialog.reset();
-  }
+  void TearDown() override { dialog.reset(); }
 
-  // Creates and shows the main dialog as the application's main window.
+  // Starts the utility as the program does and shows its main dialog.
   void Start() {
-    dialog = std::make_unique<CKMR4150_UtilityDlg>(platform);
-    SetAppMainWindow(dialog.get());
-    dialog->Create();
+    dialog.reset();  // a dialog started before disconnects before this one connects
+    dialog = MakeUtility(platform);
     dialog->show();
   }
 
@@ -109,16 +106,16 @@ class UtilityFixture : public ::testing::Test {
   }
   // The same by a page template's typed id.
   template <ControlKind Kind>
-  QString Text(ControlId<Kind> id, int page) const {
+  QString Text(ControlId<Kind> id, int page = 0) const {
     return Text(id.value, page);
   }
   template <ControlKind Kind>
-  void Click(ControlId<Kind> id, int page) const {
+  void Click(ControlId<Kind> id, int page = 0) const {
     Click(id.value, page);
   }
-  QComboBox& Combo(ComboId id, int page) const { return Combo(id.value, page); }
+  QComboBox& Combo(ComboId id, int page = 0) const { return Combo(id.value, page); }
   template <class Widget, ControlKind Kind>
-  Widget& Control(ControlId<Kind> id, int page) const {
+  Widget& Control(ControlId<Kind> id, int page = 0) const {
     return Control<Widget>(id.value, page);
   }
   // A page by its tab index, as its own class.
@@ -149,8 +146,10 @@ class UtilityFixture : public ::testing::Test {
   ManualLocalClock clock;
   RecordingSleeper sleeper;
   FakePowerService power;
-  Platform platform{timers, messageBoxes, clock, sleeper, power};
-  std::unique_ptr<CKMR4150_UtilityDlg> dialog;
+  // The board lock is a test's own (see TestMain); a test that holds it waits this long.
+  Platform platform{timers,  messageBoxes, clock,
+                    sleeper, power,        BoardWrites(std::chrono::milliseconds(50))};
+  Utility dialog;
 };
 
 }  // namespace kmr4150::test

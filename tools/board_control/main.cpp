@@ -1,27 +1,44 @@
 // Drives the simulated board of a running program from outside, through the socket the
 // board listens on when KMR4150_SIM_SOCKET names it:
-//   kmr4150-board [--socket PATH] COMMAND [ARGUMENT...]
-// Prints the board's answer; exits with 0 when the board answered "ok".
+//   kmr4150-board [--socket PATH] [--timeout SECONDS] COMMAND [ARGUMENT...]
+// Prints the board's answer; exits with 0 when the board answered "ok", 1 when it answered
+// otherwise or not in time, 2 for bad arguments.
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "ProjectVersion.h"
+
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
 constexpr const char* kPathVariable = "KMR4150_SIM_SOCKET";
+// The board answers in milliseconds; one that takes seconds is stuck.
+constexpr milliseconds kDefaultTimeout{5'000};
+constexpr double kLongestTimeoutSeconds = 3600;
 
 constexpr const char* kUsage =
-    "usage: kmr4150-board [--socket PATH] COMMAND [ARGUMENT...]\n"
+    "usage: kmr4150-board [--socket PATH] [--timeout SECONDS] COMMAND [ARGUMENT...]\n"
+    "       kmr4150-board --help | --version\n"
     "Sends one command to the simulated board of a running program. The board listens\n"
     "when the program was started with KMR4150_SIM_SOCKET=PATH; without --socket the\n"
-    "same variable names the socket here.\n"
+    "same variable names the socket here. Gives up when the board has not answered\n"
+    "within --timeout seconds (default 5).\n"
     "\n"
     "commands:\n"
     "  alarm FLAGS             system alarm: 1 over voltage, 2 lower voltage,\n"
@@ -36,20 +53,78 @@ int Fail(const char* what, const std::string& detail) {
   return 1;
 }
 
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "kmr4150-board: %s\n%s", problem.c_str(), kUsage);
+  return 2;
+}
+
+std::optional<milliseconds> ParseSeconds(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const double seconds = std::strtod(text, &end);
+  if (errno != 0 || end == text || *end != '\0' || !std::isfinite(seconds) || seconds <= 0 ||
+      seconds > kLongestTimeoutSeconds) {
+    return std::nullopt;
+  }
+  return milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
+}
+
+std::string Seconds(milliseconds duration) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", static_cast<double>(duration.count()) / 1000);
+  return text;
+}
+
+milliseconds Left(Clock::time_point deadline) {
+  return std::max(milliseconds(0),
+                  std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
+}
+
+// Bounds how long connect() and send() may block on the socket.
+bool SetSendTimeout(int fd, milliseconds timeout) {
+  // A zero timeval means no bound at all.
+  const milliseconds bounded = std::max(timeout, milliseconds(1));
+  const timeval value{static_cast<time_t>(bounded.count() / 1000),
+                      static_cast<suseconds_t>(bounded.count() % 1000 * 1000)};
+  return setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  int first = 1;
   std::string path;
-  if (argc > 2 && std::string_view(argv[1]) == "--socket") {
-    path = argv[2];
-    first = 3;
-  } else if (const char* fromEnvironment = std::getenv(kPathVariable)) {
-    path = fromEnvironment;
+  bool pathGiven = false;
+  milliseconds timeout = kDefaultTimeout;
+  int first = 1;
+  for (; first < argc && std::string_view(argv[first]).starts_with("--"); ++first) {
+    const std::string_view option = argv[first];
+    if (option == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (option == "--version") {
+      std::fputs(kmr4150::VersionLine("kmr4150-board").c_str(), stdout);
+      return 0;
+    }
+    if (option == "--socket") {
+      if (first + 1 >= argc || *argv[first + 1] == '\0') return UsageError("--socket needs a path");
+      path = argv[++first];
+      pathGiven = true;
+    } else if (option == "--timeout") {
+      const std::optional<milliseconds> given =
+          first + 1 < argc ? ParseSeconds(argv[++first]) : std::nullopt;
+      if (!given) return UsageError("--timeout needs a number of seconds above 0, at most 3600");
+      timeout = *given;
+    } else {
+      return UsageError("unknown option " + std::string(option));
+    }
   }
-  if (first >= argc || std::string_view(argv[first]) == "--help") {
-    std::fputs(kUsage, first >= argc ? stderr : stdout);
-    return first >= argc ? 2 : 0;
+  if (first >= argc) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (!pathGiven) {
+    if (const char* fromEnvironment = std::getenv(kPathVariable)) path = fromEnvironment;
   }
   if (path.empty()) return Fail("no socket: give --socket PATH or set ", kPathVariable);
 
@@ -65,16 +140,38 @@ int main(int argc, char* argv[]) {
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) return Fail("socket path too long: ", path);
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-    return Fail("cannot reach the board at ", path + ": " + std::strerror(errno));
 
-  if (send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+  const Clock::time_point deadline = Clock::now() + timeout;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || !SetSendTimeout(fd, timeout)) {
+    return Fail("cannot make a socket: ", std::strerror(errno));
+  }
+  // connect() waits while the board's queue of connections is full.
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    if (errno == EAGAIN) {
+      return Fail("the board at ", path + " took no connection within " + Seconds(timeout));
+    }
+    return Fail("cannot reach the board at ", path + ": " + std::strerror(errno));
+  }
+  if (!SetSendTimeout(fd, Left(deadline)) ||
+      send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
+    if (errno == EAGAIN) {
+      return Fail("the board at ", path + " took no command within " + Seconds(timeout));
+    }
     return Fail("cannot send: ", std::strerror(errno));
+  }
   std::string reply;
   char buffer[256];
-  while (reply.find('\n') == std::string::npos) {
-    const ssize_t received = recv(fd, buffer, sizeof buffer, 0);
+  // An answer is one short line; a peer that sends more is not the board.
+  constexpr std::size_t kLongestAnswer = 4096;
+  while (reply.find('\n') == std::string::npos && reply.size() < kLongestAnswer) {
+    pollfd readable{fd, POLLIN, 0};
+    const int ready = poll(&readable, 1, static_cast<int>(Left(deadline).count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      return Fail("the board at ", path + " did not answer within " + Seconds(timeout));
+    }
+    const ssize_t received = ready < 0 ? -1 : recv(fd, buffer, sizeof buffer, 0);
     if (received < 0 && errno == EINTR) continue;
     if (received <= 0) break;
     reply.append(buffer, static_cast<std::size_t>(received));

@@ -7,17 +7,14 @@
 #include <QTabBar>
 #include <cstdio>
 
-#include "AppMainWindow.h"
 #include "KMR4150SimControl.h"
-#include "KMR4150_UtilityDlg.h"
+#include "MakeUtility.h"
 #include "TabControl.h"
 #include "platform/PowerService.h"
-#include "platform/QtTimerService.h"
-#include "platform/SystemLocalClock.h"
+#include "platform/SystemPlatform.h"
 
 namespace {
 
-// Rendering must never put the computer to sleep.
 // Runs the event loop for a while, so staged reads and live refreshes tick for real.
 void RunEventsFor(int ms) {
   const QDeadlineTimer deadline(ms);
@@ -36,21 +33,15 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  kmr4150::QtTimerService timers;
-  kmr4150::QtMessageBoxPresenter messageBoxes;
-  kmr4150::SystemLocalClock clock;
-  kmr4150::QtSleeper sleeper;
-  kmr4150::RefusingPowerService power;
-  kmr4150::Platform platform{timers, messageBoxes, clock, sleeper, power};
-  kmr4150::CKMR4150_UtilityDlg dialog(platform);
-  kmr4150::SetAppMainWindow(&dialog);
-  dialog.Create();
-  dialog.show();
+  kmr4150::RefusingPowerService power;  // rendering must never put the computer to sleep
+  kmr4150::SystemPlatform system(power);
+  const kmr4150::Utility dialog = kmr4150::MakeUtility(system.platform);
+  dialog->show();
   // A battery alarm and system alarms, so that "Battery" and "Event" show them as a user sees them.
   kmr4150::sim::FireBatteryAlarm(2);
   kmr4150::sim::FireSystemAlarm(15);
 
-  QTabBar& tabs = dialog.Tabs().Bar();
+  QTabBar& tabs = dialog->Tabs().Bar();
   for (int index = 0; index < tabs.count(); ++index) {
     tabs.setCurrentIndex(index);
     // Long enough for any page's staged read to fill it ("Tracker" takes eighteen ticks).
@@ -59,12 +50,11 @@ int main(int argc, char* argv[]) {
                              .arg(index + 1)
                              .arg(tabs.tabText(index).toLower().replace(' ', '-'));
     const QString path = output.filePath(name);
-    if (!dialog.grab().save(path)) {
+    if (!dialog->grab().save(path)) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
       return 1;
     }
     std::printf("%s\n", qPrintable(path));
   }
-  kmr4150::SetAppMainWindow(nullptr);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab1Template.h"
 #include "KMR4150.h"
+#include "Readings.h"
 
 namespace kmr4150 {
 namespace {
@@ -27,7 +28,8 @@ CDialogConfigTab1::CDialogConfigTab1(QWidget& parent, const Platform& platform)
                                 [this] { ReadGPSStatus(); }, [this] { ReadWatchdogConfig(); }},
                       .stepIntervalMs = 100,
                       .firstLiveIntervalMs = 100,
-                      .liveQuery = [this] { OnLiveRefresh(); }}) {}
+                      .liveQuery = [this] { OnLiveRefresh(); }}),
+      boardWrites_(platform.boardWrites) {}
 
 void CDialogConfigTab1::OnControlsBuilt() {
   FillChoiceLists(Controls(), kConfigTab1Lists);
@@ -61,44 +63,37 @@ void CDialogConfigTab1::ReadBIOSVersion() {
 void CDialogConfigTab1::ReadMCUVersion() {
   std::int32_t version = 0;
   Controls().SetText(kMcuVersion, GetMCUVersion(&version) == 1
-                                      ? QString::asprintf("PX318M%02d", version)
+                                      ? FieldText(settings::McuVersionText(version))
                                       : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadHWVersion() {
   std::int32_t revision = 0;
-  if (GetHWVersion(&revision) != 1) {
-    Controls().SetText(kHwVersion, kFailedReadText);
-    return;
-  }
-  // One character, 'A' for revision 0, with no range check: the code wraps as a byte does.
-  const auto letter = static_cast<unsigned char>(65u + static_cast<std::uint32_t>(revision));
-  Controls().SetText(kHwVersion, letter == 0 ? QString() : QString(QChar(letter)));
+  Controls().SetText(kHwVersion, GetHWVersion(&revision) == 1
+                                     ? FieldText(settings::HardwareRevisionText(revision))
+                                     : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadIgnition() {
   std::int32_t ignition = 0;
-  if (GetIgnitionStatus(&ignition) != 1) {
-    Controls().SetText(kIgnition, kFailedReadText);
-  } else {
-    Controls().SetText(kIgnition, ignition == 0   ? QStringLiteral("OFF")
-                                  : ignition == 1 ? QStringLiteral("ON")
-                                                  : kUndefinedText);
-  }
+  Controls().SetText(kIgnition,
+                     GetIgnitionStatus(&ignition) == 1
+                         ? FieldText(settings::StateText(settings::kIgnitionStates, ignition))
+                         : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadSupplyVoltage() {
   std::int32_t millivolts = 0;
   Controls().SetText(kSupplyVoltage, GetSupplyVoltage(&millivolts) == 1
-                                         ? QString::asprintf("%2.1f V", millivolts / 1000.0)
+                                         ? FieldText(settings::VoltsText(millivolts))
                                          : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadInputFrequency() {
   std::int32_t hertz = 0;
   Controls().SetText(kInputFrequency, GetInputFrequency(&hertz) == 1
-                                          ? QString::asprintf("%d Hz", hertz)
-                                          : QStringLiteral("? Hz"));
+                                          ? FieldText(settings::HertzText(hertz))
+                                          : FieldText(settings::kFailedFrequencyText));
 }
 
 void CDialogConfigTab1::ReadWWANStatus() {
@@ -142,7 +137,7 @@ void CDialogConfigTab1::ReadWatchdogConfig() {
   const bool ok = GetWatchdogConfig(&enabled, &timeoutSeconds) == 1;
   Controls().SetText(kWatchdogStatus, ok ? DisableEnableText(enabled) : kFailedReadText);
   Controls().SetText(kWatchdogTimeout,
-                     ok ? QString::asprintf("%d Sec", timeoutSeconds) : kFailedReadText);
+                     ok ? FieldText(settings::SecondsText(timeoutSeconds)) : kFailedReadText);
 }
 
 void CDialogConfigTab1::OnLiveRefresh() {
@@ -158,15 +153,16 @@ void CDialogConfigTab1::OnSetWWAN() {
   const std::int32_t wwan1 = Selection(kWwan1Choice);
   const std::int32_t wwan1Wakeup = Selection(kWwan1WakeupChoice);
   const std::int32_t wwan2 = Selection(kWwan2Choice);
-  ReportCommand(SetWWANControl(wwan1, wwan1Wakeup, wwan2) == 1,
-                QStringLiteral("Set WWAN Control success."),
-                QStringLiteral("Set WWAN Control failed!!!"), [this] { ReadWWANStatus(); });
+  ReportCommand(
+      boardWrites_.Succeeded([&] { return SetWWANControl(wwan1, wwan1Wakeup, wwan2) == 1; }),
+      QStringLiteral("Set WWAN Control success."), QStringLiteral("Set WWAN Control failed!!!"),
+      [this] { ReadWWANStatus(); });
 }
 
 void CDialogConfigTab1::OnSetWiFi() {
   const std::int32_t wifi1 = Selection(kWifi1Choice);
   const std::int32_t wifi2 = Selection(kWifi2Choice);
-  ReportCommand(SetWiFiControl(wifi1, wifi2, 1, 1) == 1,
+  ReportCommand(boardWrites_.Succeeded([&] { return SetWiFiControl(wifi1, wifi2, 1, 1) == 1; }),
                 QStringLiteral("Set WiFi Control success."),
                 QStringLiteral("Set WiFi Control failed!!!"), [this] { ReadWiFiStatus(); });
 }
@@ -174,26 +170,30 @@ void CDialogConfigTab1::OnSetWiFi() {
 void CDialogConfigTab1::OnSetBT() {
   const std::int32_t bt1 = Selection(kBt1Choice);
   const std::int32_t bt2 = Selection(kBt2Choice);
-  ReportCommand(SetBTControl(bt1, bt2) == 1, QStringLiteral("Set BT Control success."),
+  ReportCommand(boardWrites_.Succeeded([&] { return SetBTControl(bt1, bt2) == 1; }),
+                QStringLiteral("Set BT Control success."),
                 QStringLiteral("Set BT Control failed!!!"), [this] { ReadBTStatus(); });
 }
 
 void CDialogConfigTab1::OnSetGPS() {
-  ReportCommand(SetGPSControl(Selection(kGpsChoice)) == 1,
-                QStringLiteral("Set GPS Control success."),
-                QStringLiteral("Set GPS Control failed!!!"), [this] { ReadGPSStatus(); });
+  ReportCommand(
+      boardWrites_.Succeeded([this] { return SetGPSControl(Selection(kGpsChoice)) == 1; }),
+      QStringLiteral("Set GPS Control success."), QStringLiteral("Set GPS Control failed!!!"),
+      [this] { ReadGPSStatus(); });
 }
 
 void CDialogConfigTab1::OnSetWDT() {
-  ReportCommand(SetWatchdogControl(Selection(kWatchdogChoice)) == 1,
+  ReportCommand(boardWrites_.Succeeded(
+                    [this] { return SetWatchdogControl(Selection(kWatchdogChoice)) == 1; }),
                 QStringLiteral("Set Watchdog Control success."),
                 QStringLiteral("Set Watchdog Control failed!!!"), [this] { ReadWatchdogConfig(); });
 }
 
 void CDialogConfigTab1::OnSetWDTTimeout() {
-  ReportCommand(SetWatchdogTimer(Selection(kTimeoutChoice)) == 1,
-                QStringLiteral("Set Watchdog Timer success."),
-                QStringLiteral("Set Watchdog Timer failed!!!"), [this] { ReadWatchdogConfig(); });
+  ReportCommand(
+      boardWrites_.Succeeded([this] { return SetWatchdogTimer(Selection(kTimeoutChoice)) == 1; }),
+      QStringLiteral("Set Watchdog Timer success."), QStringLiteral("Set Watchdog Timer failed!!!"),
+      [this] { ReadWatchdogConfig(); });
 }
 
 void CDialogConfigTab1::OnUpdateSystemInfo() {

@@ -65,6 +65,7 @@ class CDialogConfigTab1 final : public StagedReadPage {
   // What a "Set" sends for a list's selection: the index, or the number it stands for.
   std::int32_t Selection(ComboId combo) const;
 
+  const BoardWrites& boardWrites_;
   static inline std::uint32_t liveTickCounter_ = 0;
 };
 

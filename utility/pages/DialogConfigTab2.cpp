@@ -43,7 +43,8 @@ CDialogConfigTab2::CDialogConfigTab2(QWidget& parent, const Platform& platform)
                      [this] { ReadExternal5VStatus(); }},
            .stepIntervalMs = 100,
            .firstLiveIntervalMs = std::nullopt,  // no live refresh
-           .liveQuery = nullptr}) {}
+           .liveQuery = nullptr}),
+      boardWrites_(platform.boardWrites) {}
 
 void CDialogConfigTab2::OnControlsBuilt() {
   FillChoiceLists(Controls(), kConfigTab2Lists);
@@ -112,7 +113,8 @@ void CDialogConfigTab2::ReadExternal5VStatus() {
 void CDialogConfigTab2::OnSelectSIMCard() {
   const std::int32_t wwan1 = Selection(kSim1Choice);
   const std::int32_t wwan2 = Selection(kSim2Choice);
-  ReportCommand(SetSIMCardSelect(wwan1, wwan2) == 1, QStringLiteral("Set SIM Card Select Success."),
+  ReportCommand(boardWrites_.Succeeded([&] { return SetSIMCardSelect(wwan1, wwan2) == 1; }),
+                QStringLiteral("Set SIM Card Select Success."),
                 QStringLiteral("Set SIM Card Select Failed!!!"), [this] { ReadSIMCardStatus(); });
 }
 
@@ -121,12 +123,14 @@ void CDialogConfigTab2::OnSetGPO() {
   const std::int32_t gpo2 = Selection(kGpo2Choice);
   const std::int32_t gpo3 = Selection(kGpo3Choice);
   const std::int32_t gpo4 = Selection(kGpo4Choice);
-  ReportCommand(SetGPOControl(gpo1, gpo2, gpo3, gpo4) == 1, QStringLiteral("Set GPO success."),
-                QStringLiteral("Set GPO failed!!!"), [this] { ReadGPOStatus(); });
+  ReportCommand(boardWrites_.Succeeded([&] { return SetGPOControl(gpo1, gpo2, gpo3, gpo4) == 1; }),
+                QStringLiteral("Set GPO success."), QStringLiteral("Set GPO failed!!!"),
+                [this] { ReadGPOStatus(); });
 }
 
 void CDialogConfigTab2::OnSetProgramLED() {
-  ReportCommand(SetProgramLEDControl(Selection(kProgramLedChoice)) == 1,
+  ReportCommand(boardWrites_.Succeeded(
+                    [this] { return SetProgramLEDControl(Selection(kProgramLedChoice)) == 1; }),
                 QStringLiteral("Set Program LED Control Success."),
                 QStringLiteral("Set Program LED Control Failed!!!"),
                 [this] { ReadProgramLEDStatus(); });
@@ -135,20 +139,23 @@ void CDialogConfigTab2::OnSetProgramLED() {
 void CDialogConfigTab2::OnGetGPI() { ReadGPIStatus(); }
 
 void CDialogConfigTab2::OnSetWakeOnLan() {
-  ReportCommand(SetWakeOnLanControl(Selection(kWakeOnLanChoice)) == 1,
+  ReportCommand(boardWrites_.Succeeded(
+                    [this] { return SetWakeOnLanControl(Selection(kWakeOnLanChoice)) == 1; }),
                 QStringLiteral("Set Wake On Lan Success."),
                 QStringLiteral("Set Wake On Lan Failed!!!"), [this] { ReadWakeOnLanStatus(); });
 }
 
 void CDialogConfigTab2::OnSetExternal12V() {
-  ReportCommand(SetExternal12VControl(Selection(kExternal12VChoice)) == 1,
+  ReportCommand(boardWrites_.Succeeded(
+                    [this] { return SetExternal12VControl(Selection(kExternal12VChoice)) == 1; }),
                 QStringLiteral("Set External 12V Control Success."),
                 QStringLiteral("Set External 12V Control Failed!!!"),
                 [this] { ReadExternal12VStatus(); });
 }
 
 void CDialogConfigTab2::OnSetExternal5V() {
-  ReportCommand(SetExternal5VControl(Selection(kExternal5VChoice)) == 1,
+  ReportCommand(boardWrites_.Succeeded(
+                    [this] { return SetExternal5VControl(Selection(kExternal5VChoice)) == 1; }),
                 QStringLiteral("Set External 5V Control Success."),
                 QStringLiteral("Set External 5V Control Failed!!!"),
                 [this] { ReadExternal5VStatus(); });

@@ -55,6 +55,8 @@ class CDialogConfigTab2 final : public StagedReadPage {
 
   // What a command sends for a list's selection.
   std::int32_t Selection(ComboId combo) const;
+
+  const BoardWrites& boardWrites_;
 };
 
 }  // namespace kmr4150

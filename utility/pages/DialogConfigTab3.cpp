@@ -7,6 +7,7 @@
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab3Template.h"
 #include "KMR4150.h"
+#include "Readings.h"
 
 namespace kmr4150 {
 
@@ -29,11 +30,6 @@ QStringList PowerOnTimeTexts() {
           QStringLiteral("30 Mins"), QStringLiteral("1 Hour")};
 }
 
-QStringList PowerTypeTexts() {
-  return {QStringLiteral("9~36V(default)"), QStringLiteral("Reserved(9~36)"), QStringLiteral("24V"),
-          QStringLiteral("12V")};
-}
-
 // ---- End of the texts ----
 
 }  // namespace
@@ -46,7 +42,8 @@ CDialogConfigTab3::CDialogConfigTab3(QWidget& parent, const Platform& platform)
                       .stepIntervalMs = 50,
                       .firstLiveIntervalMs = std::nullopt,  // no live refresh
                       .liveQuery = nullptr}),
-      clock_(platform.clock) {}
+      clock_(platform.clock),
+      boardWrites_(platform.boardWrites) {}
 
 void CDialogConfigTab3::OnControlsBuilt() {
   FillChoiceLists(Controls(), kConfigTab3Lists);
@@ -72,8 +69,9 @@ void CDialogConfigTab3::ReadStartupShutdownOption() {
 
 void CDialogConfigTab3::ReadPowerType() {
   std::int32_t type = 0;
-  Controls().SetText(kPowerTypeStatus,
-                     GetPowerType(&type) == 1 ? CodeText(PowerTypeTexts(), type) : kFailedReadText);
+  Controls().SetText(kPowerTypeStatus, GetPowerType(&type) == 1 ? FieldText(settings::StateText(
+                                                                      settings::kPowerTypes, type))
+                                                                : kFailedReadText);
 }
 
 void CDialogConfigTab3::ReadDelayTimeOption() {
@@ -109,7 +107,9 @@ void CDialogConfigTab3::ReadRTCStatus() {
 }
 
 void CDialogConfigTab3::OnSetStartupShutdown() {
-  ReportCommand(SetStartupShutdownOption(Selection(kVoltageLevelChoice)) == 1,
+  ReportCommand(boardWrites_.Succeeded([this] {
+    return SetStartupShutdownOption(Selection(kVoltageLevelChoice)) == 1;
+  }),
                 QStringLiteral("Set Startup Shutdown Option Success."),
                 QStringLiteral("Set Startup Shutdown Option Failed!!!"),
                 [this] { ReadStartupShutdownOption(); });
@@ -122,30 +122,35 @@ void CDialogConfigTab3::OnSetDelayTime() {
   const std::int32_t delayOff = Selection(kDelayOffChoice);
   const std::int32_t powerOnTime = Selection(kPowerOnTimeChoice);
   const std::int32_t delayOn = Selection(kDelayOnChoice);
-  ReportCommand(SetDelayTimeOption(powerOffTime, delayOff, powerOnTime, delayOn) == 1,
+  ReportCommand(boardWrites_.Succeeded([&] {
+    return SetDelayTimeOption(powerOffTime, delayOff, powerOnTime, delayOn) == 1;
+  }),
                 QStringLiteral("Set Delay Time Option Success."),
                 QStringLiteral("Set Delay Time Option Failed!!!"),
                 [this] { ReadDelayTimeOption(); });
 }
 
 void CDialogConfigTab3::OnSetRTCControl() {
-  ReportCommand(SetRTCControl(Selection(kAlarmChoice)) == 1,
-                QStringLiteral("Set RTC Control Success."),
-                QStringLiteral("Set RTC Control Failed!!!"), [this] { ReadRTCStatus(); });
+  ReportCommand(
+      boardWrites_.Succeeded([this] { return SetRTCControl(Selection(kAlarmChoice)) == 1; }),
+      QStringLiteral("Set RTC Control Success."), QStringLiteral("Set RTC Control Failed!!!"),
+      [this] { ReadRTCStatus(); });
 }
 
 void CDialogConfigTab3::OnSetAlarmTimer() {
-  // The device's clock first, so the wake-up time counts from the computer's time of day.
-  const LocalTime now = clock_.Now();
-  if (SetRTCTimer(now.hour, now.minute, now.second) != 1) {
+  bool clockSet = false;
+  const bool alarmSet = boardWrites_.Succeeded([&] {
+    // The device's clock first, so the wake-up time counts from the computer's time of day.
+    const LocalTime now = clock_.Now();
+    clockSet = SetRTCTimer(now.hour, now.minute, now.second) == 1;
+    return clockSet && SetAlarmTimer(Selection(kAlarmHourChoice), Selection(kAlarmMinuteChoice),
+                                     Selection(kAlarmSecondChoice)) == 1;
+  });
+  if (!clockSet) {
     emit ResultText(QStringLiteral("Set RTC Timer Failed!!!"));
     return;
   }
-  const std::int32_t hour = Selection(kAlarmHourChoice);
-  const std::int32_t minute = Selection(kAlarmMinuteChoice);
-  const std::int32_t second = Selection(kAlarmSecondChoice);
-  ReportCommand(SetAlarmTimer(hour, minute, second) == 1,
-                QStringLiteral("Set Alarm Timer Success."),
+  ReportCommand(alarmSet, QStringLiteral("Set Alarm Timer Success."),
                 QStringLiteral("Set Alarm Timer Failed!!!"), [this] { ReadAlarmTimer(); });
 }
 

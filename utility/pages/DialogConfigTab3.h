@@ -52,6 +52,7 @@ class CDialogConfigTab3 final : public StagedReadPage {
   std::int32_t Selection(ComboId combo) const;
 
   const LocalClock& clock_;
+  const BoardWrites& boardWrites_;
 };
 
 }  // namespace kmr4150

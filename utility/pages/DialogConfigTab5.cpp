@@ -14,9 +14,9 @@
 #include "../ChoiceList.h"
 #include "../DeviceText.h"
 #include "../FieldTexts.h"
-#include "../InputLimit.h"
 #include "../IpAddressControl.h"
 #include "../resources/ConfigTab5Template.h"
+#include "DottedAddress.h"
 #include "KMR4150.h"
 
 namespace kmr4150 {
@@ -45,6 +45,7 @@ constexpr TextLimit kMachineNameLimit = BytesOf(settings::kMachineName);
 constexpr TextLimit kPhoneNumberLimit = BytesOf(settings::kPhoneNumbers[0]);
 constexpr TextLimit kSmsAsciiLimit{settings::kSmsAsciiBytes, TextUnit::kUtf8Byte};
 constexpr TextLimit kSmsUnicodeLimit{settings::kSmsUnicodeUnits, TextUnit::kUtf16Unit};
+static_assert(kPhoneNumberLimit.max < kPhoneNumberBuffer, "the number goes with its terminator");
 
 constexpr int kFullProgress = 100;
 
@@ -60,11 +61,6 @@ constexpr FieldId kReportedFields[] = {
     kPhoneNumber, kTrackerStatus, kTrackerMode, kActivationTime, kSendPeriod, kAccelerationForce,
     kTiltAngle,   kImei,          kSmsStatus,   kSmsCodingType};
 
-template <std::size_t Size>
-QString Text(const std::array<char, Size>& buffer) {
-  return DeviceText(std::span<const char>(buffer));
-}
-
 QString ListTextOrNumber(const settings::Setting& setting, std::int32_t value,
                          const char* numberFormat) {
   return ChoiceItem(setting, value).value_or(QString::asprintf(numberFormat, value));
@@ -79,8 +75,7 @@ QStringList PhoneSlotItems() {
 std::int32_t Length(const QByteArray& text) { return static_cast<std::int32_t>(text.size()); }
 
 // Sends a single-byte text with its length.
-bool WriteText(std::int32_t (*setter)(const char*, std::int32_t), const QString& text) {
-  const QByteArray bytes = ToDeviceText(text);
+bool WriteText(std::int32_t (*setter)(const char*, std::int32_t), const QByteArray& bytes) {
   return setter(bytes.constData(), Length(bytes)) == 1;
 }
 
@@ -143,7 +138,8 @@ StagedReadPlan CDialogConfigTab5::Plan(CDialogConfigTab5& page) {
 CDialogConfigTab5::CDialogConfigTab5(QWidget& parent, const Platform& platform)
     : StagedReadPage(kConfigTab5Template, parent, platform.timers, Plan(*this)),
       sleeper_(platform.sleeper),
-      messageBoxes_(platform.messageBoxes) {}
+      messageBoxes_(platform.messageBoxes),
+      boardWrites_(platform.boardWrites) {}
 
 void CDialogConfigTab5::OnControlsBuilt() {
   // The lists before and after the editable fields' defaults, in the page's order.
@@ -195,31 +191,36 @@ void CDialogConfigTab5::Finish(const QString& text) {
 
 // ---- Queries ----
 
-void CDialogConfigTab5::ShowTextRead(bool read, FieldId field, EditId entry, const QString& text) {
-  if (!read) {
-    Controls().SetText(field, kFailedReadText);
-    return;
-  }
-  Controls().SetText(field, text);
-  if (FillsEntries()) Controls().SetText(entry, text);
+template <ControlKind Kind>
+bool CDialogConfigTab5::ShowRead(bool read, ControlId<Kind> field, const QString& text) {
+  Controls().SetText(field, read ? text : kFailedReadText);
+  return read && FillsEntries();
+}
+
+template <ControlKind Kind, class Sent>
+void CDialogConfigTab5::FillEntry(ControlId<Kind> entry, const QString& text, const Sent& sent) {
+  WithLimitLifted(Controls()[entry], [&] { Controls().SetText(entry, text); });
+  // As the field shows it: an edit box may show some characters otherwise.
+  deviceTexts_[entry.value].Hold(Controls().Text(entry), sent);
+}
+
+void CDialogConfigTab5::ShowTextRead(bool read, FieldId field, EditId entry,
+                                     std::span<const char> buffer) {
+  const QString text = DeviceText(buffer);
+  if (ShowRead(read, field, text)) FillEntry(entry, text, DeviceBytes(buffer));
 }
 
 void CDialogConfigTab5::ReadAPN() {
   std::array<char, kApnBuffer> buffer{};
   const bool read = Get3GAPN(buffer.data(), kApnBuffer) == 1;
-  ShowTextRead(read, kApn, kApnEntry, Text(buffer));
+  ShowTextRead(read, kApn, kApnEntry, buffer);
 }
 
 void CDialogConfigTab5::ShowAddressRead(bool read, FieldId field, IpAddressId entry,
                                         std::span<const char> buffer) {
-  if (!read) {
-    Controls().SetText(field, kFailedReadText);
-    return;
-  }
-  Controls().SetText(field, DeviceText(buffer));
-  if (FillsEntries()) {
+  if (ShowRead(read, field, DeviceText(buffer))) {
     const std::string_view text(buffer.data(), strnlen(buffer.data(), buffer.size()));
-    Controls()[entry].SetAddress(ParseDottedAddress(text));
+    Controls()[entry].SetAddress(settings::ParseDottedAddress(text));
   }
 }
 
@@ -242,13 +243,14 @@ void CDialogConfigTab5::ReadServerIP() {
 void CDialogConfigTab5::ReadServerPort() {
   std::int32_t port = 0;
   const bool read = Get3GServerPort(&port) == 1;
-  ShowTextRead(read, kServerPort, kServerPortEntry, QString::number(port));
+  const QString number = QString::number(port);
+  if (ShowRead(read, kServerPort, number)) Controls().SetText(kServerPortEntry, number);
 }
 
 void CDialogConfigTab5::ReadMachineName() {
   std::array<char, kMachineNameBuffer> buffer{};
   const bool read = GetMachineName(buffer.data(), kMachineNameBuffer) == 1;
-  ShowTextRead(read, kMachineName, kMachineNameEntry, Text(buffer));
+  ShowTextRead(read, kMachineName, kMachineNameEntry, buffer);
 }
 
 void CDialogConfigTab5::ReadPhoneNumber() {
@@ -256,7 +258,7 @@ void CDialogConfigTab5::ReadPhoneNumber() {
   const std::int32_t slot = PhoneSlot();
   std::array<char, kPhoneNumberBuffer> buffer{};
   const bool read = GetPhoneNumber(slot, buffer.data(), kOneNumber) == 1;
-  ShowTextRead(read, kPhoneNumber, kPhoneNumberEntry, Text(buffer));
+  ShowTextRead(read, kPhoneNumber, kPhoneNumberEntry, buffer);
 }
 
 void CDialogConfigTab5::ReadTrackerStatus() {
@@ -324,29 +326,25 @@ void CDialogConfigTab5::ReadSMSCodingType() {
 }
 
 void CDialogConfigTab5::ReadSMSContent() {
-  QString text;
-  bool read = false;
   if (smsCodingType_ == settings::kSmsAsciiCoding) {
     std::array<char, kSmsAsciiBuffer> buffer{};
-    read = GetSMSContent_ASCII(buffer.data(), kSmsAsciiBuffer) == 1;
-    text = Text(buffer);
+    const bool read = GetSMSContent_ASCII(buffer.data(), kSmsAsciiBuffer) == 1;
+    const QString text = DeviceText(buffer);
+    if (ShowRead(read, kSmsContent, text)) FillEntry(kSmsContentEntry, text, DeviceBytes(buffer));
   } else if (smsCodingType_ == settings::kSmsUnicodeCoding) {
     std::array<char16_t, kSmsUnicodeBuffer> buffer{};
-    read = GetSMSContent_Unicode(buffer.data(), kSmsUnicodeBuffer) == 1;
-    text = DeviceText(std::span<const char16_t>(buffer));
+    const bool read = GetSMSContent_Unicode(buffer.data(), kSmsUnicodeBuffer) == 1;
+    const QString text = DeviceText(buffer);
+    if (ShowRead(read, kSmsContent, text)) FillEntry(kSmsContentEntry, text, text);
+  } else {
+    ShowRead(false, kSmsContent, QString());
   }
-  if (!read) {
-    Controls().SetText(kSmsContent, kFailedReadText);
-    return;
-  }
-  Controls().SetText(kSmsContent, text);
-  if (FillsEntries()) Controls().SetText(kSmsContentEntry, text);
 }
 
 void CDialogConfigTab5::ReadIMEI() {
   std::array<char, kImeiBuffer> buffer{};
-  Controls().SetText(kImei,
-                     GetIMEI(buffer.data(), kImeiBuffer) == 1 ? Text(buffer) : kFailedReadText);
+  Controls().SetText(
+      kImei, GetIMEI(buffer.data(), kImeiBuffer) == 1 ? DeviceText(buffer) : kFailedReadText);
 }
 
 // ---- "Get" ----
@@ -369,31 +367,52 @@ void CDialogConfigTab5::OnGetAll() {
 
 void CDialogConfigTab5::OnSetAll() {
   QStringList failed;
-  for (std::size_t index = 0; index < std::size(kSetRows); ++index) {
-    if (index > 0) Pause();
-    SetProgress(ProgressAt(index));
-    const SetRow& row = kSetRows[index];
-    if (!(this->*row.write)()) failed << QString::fromUtf8(row.setting);
+  const bool ran = boardWrites_.Run([&] {
+    for (std::size_t index = 0; index < std::size(kSetRows); ++index) {
+      if (index > 0) Pause();
+      SetProgress(ProgressAt(index));
+      const SetRow& row = kSetRows[index];
+      if (!(this->*row.write)()) failed << QString::fromUtf8(row.setting);
+    }
+  });
+  if (!ran) {
+    for (const SetRow& row : kSetRows) failed << QString::fromUtf8(row.setting);
   }
   Finish(failed.isEmpty() ? QStringLiteral("Set all data finished.")
                           : QStringLiteral("Set all data finished, but these failed: %1.")
                                 .arg(failed.join(QStringLiteral(", "))));
 }
 
-bool CDialogConfigTab5::WriteAPN() { return WriteText(Set3GAPN, Controls().Text(kApnEntry)); }
+const HeldDeviceText& CDialogConfigTab5::DeviceTextOf(int entry) const {
+  static const HeldDeviceText kNoneSent;
+  const auto found = deviceTexts_.find(entry);
+  return found != deviceTexts_.end() ? found->second : kNoneSent;
+}
+
+template <ControlKind Kind>
+QByteArray CDialogConfigTab5::BytesToSend(ControlId<Kind> entry, TextLimit limit) const {
+  return DeviceTextOf(entry.value).Bytes(Controls().Text(entry), limit.max);
+}
+
+bool CDialogConfigTab5::WriteAPN() {
+  return WriteText(Set3GAPN, BytesToSend(kApnEntry, kApnLimit));
+}
 
 bool CDialogConfigTab5::WriteDNS1() {
-  const QByteArray address = FormatDottedAddress(Controls()[kDns1Entry].Address());
+  const QByteArray address =
+      QByteArray::fromStdString(settings::FormatDottedAddress(Controls()[kDns1Entry].Address()));
   return Set3GDNS(0, address.constData(), Length(address)) == 1;
 }
 
 bool CDialogConfigTab5::WriteDNS2() {
-  const QByteArray address = FormatDottedAddress(Controls()[kDns2Entry].Address());
+  const QByteArray address =
+      QByteArray::fromStdString(settings::FormatDottedAddress(Controls()[kDns2Entry].Address()));
   return Set3GDNS(1, address.constData(), Length(address)) == 1;
 }
 
 bool CDialogConfigTab5::WriteServerIP() {
-  const QByteArray address = FormatDottedAddress(Controls()[kServerIpEntry].Address());
+  const QByteArray address = QByteArray::fromStdString(
+      settings::FormatDottedAddress(Controls()[kServerIpEntry].Address()));
   return SetServerIP(address.constData(), Length(address)) == 1;
 }
 
@@ -404,15 +423,14 @@ bool CDialogConfigTab5::WriteServerPort() {
 }
 
 bool CDialogConfigTab5::WriteMachineName() {
-  return WriteText(SetMachineName, Controls().Text(kMachineNameEntry));
+  return WriteText(SetMachineName, BytesToSend(kMachineNameEntry, kMachineNameLimit));
 }
 
 bool CDialogConfigTab5::WritePhoneNumber() {
   const std::int32_t slot = PhoneSlot();
-  const QByteArray number = ToDeviceText(Controls().Text(kPhoneNumberEntry));
+  const QByteArray number = BytesToSend(kPhoneNumberEntry, kPhoneNumberLimit);
   std::array<char, kPhoneNumberBuffer> buffer{};
-  std::copy_n(number.constData(), std::min<qsizetype>(number.size(), kPhoneNumberBuffer - 1),
-              buffer.begin());
+  std::copy(number.begin(), number.end(), buffer.begin());
   return SetPhoneNumber(slot, buffer.data(), kOneNumber) == 1;
 }
 
@@ -447,11 +465,15 @@ bool CDialogConfigTab5::WriteSMSCodingType() {
 }
 
 bool CDialogConfigTab5::WriteSMSContent() {
-  // The coding chosen now decides, not the one the device last reported.
+  // The coding chosen now decides, not the one the device last reported, and the text is cut
+  // to what that coding sends.
   const std::int32_t coding = Selection(kSmsCodingTypeChoice);
-  const QString message = Controls()[kSmsContentEntry].toPlainText();
-  if (coding == settings::kSmsAsciiCoding) return WriteText(SetSMSContent_ASCII, message);
+  if (coding == settings::kSmsAsciiCoding) {
+    return WriteText(SetSMSContent_ASCII, BytesToSend(kSmsContentEntry, kSmsAsciiLimit));
+  }
   if (coding == settings::kSmsUnicodeCoding) {
+    const QString message = DeviceTextOf(kSmsContentEntry.value)
+                                .Wide(Controls().Text(kSmsContentEntry), kSmsUnicodeLimit.max);
     return SetSMSContent_Unicode(reinterpret_cast<const char16_t*>(message.utf16()),
                                  static_cast<std::int32_t>(message.size())) == 1;
   }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 
 #include "../ChoiceList.h"
+#include "../HeldDeviceText.h"
+#include "../InputLimit.h"
 #include "../StagedReadPage.h"
 #include "../platform/Platform.h"
 #include "../resources/ConfigTab5Template.h"
@@ -108,18 +112,33 @@ class CDialogConfigTab5 final : public StagedReadPage {
   // The controls beside the fields take what the device reports until the first staged read
   // has run to its end.
   bool FillsEntries() const { return StartedFlag() == 0; }
+  // Shows what a query read in field, or "?" when it failed; true when the control beside
+  // takes the value too.
+  template <ControlKind Kind>
+  bool ShowRead(bool read, ControlId<Kind> field, const QString& text);
   void ReadDNS(std::int32_t server, FieldId field, IpAddressId entry);
   void ShowAddressRead(bool read, FieldId field, IpAddressId entry, std::span<const char> buffer);
-  void ShowTextRead(bool read, FieldId field, EditId entry, const QString& text);
+  void ShowTextRead(bool read, FieldId field, EditId entry, std::span<const char> buffer);
+  // Shows a text the device sent in an editable field whole, keeping what it sent (bytes or
+  // wide units) for "Set".
+  template <ControlKind Kind, class Sent>
+  void FillEntry(ControlId<Kind> entry, const QString& text, const Sent& sent);
+  // What "Set" sends of an editable field's text: the device's own while it is unchanged.
+  const HeldDeviceText& DeviceTextOf(int entry) const;
+  template <ControlKind Kind>
+  QByteArray BytesToSend(ControlId<Kind> entry, TextLimit limit) const;
   void SetProgress(int position);
   void Pause();
   void Finish(const QString& text);
-  // The SMS text takes no more than the coding chosen now can send.
+  // What the user puts into the SMS text stops at what the coding chosen now can send.
   void LimitSmsContentToCoding();
 
   Sleeper& sleeper_;
   MessageBoxPresenter& messageBoxes_;
+  const BoardWrites& boardWrites_;
   std::int32_t smsCodingType_ = -1;
+  // What the device sent for the editable text fields, by their ids.
+  std::map<int, HeldDeviceText> deviceTexts_;
 };
 
 }  // namespace kmr4150

@@ -8,6 +8,7 @@
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab6Template.h"
 #include "KMR4150.h"
+#include "Readings.h"
 
 namespace kmr4150 {
 namespace {
@@ -37,23 +38,6 @@ QString AlarmText(std::int32_t code) {
   }
 }
 
-QString ChargeStatusText(std::int32_t status) {
-  switch (status) {
-    case 0:
-      return QStringLiteral("N/A");
-    case 1:
-      return QStringLiteral("Charge Finish.");
-    case 2:
-      return QStringLiteral("Charge Now.");
-    case 3:
-      return QStringLiteral("Discharge Now.");
-    case 4:
-      return QStringLiteral("Charge Stop.");
-    default:
-      return kUndefinedText;
-  }
-}
-
 }  // namespace
 
 CDialogConfigTab6::CDialogConfigTab6(QWidget& parent, const Platform& platform)
@@ -79,7 +63,7 @@ void CDialogConfigTab6::OnControlsBuilt() {
   OnClicked(kClear, &CDialogConfigTab6::OnClear);
 }
 
-CDialogConfigTab6::~CDialogConfigTab6() {
+void CDialogConfigTab6::OnCloseDialog() {
   RegisterBatteryCallBackFunction(nullptr);
   notifications_.Detach();
 }
@@ -102,21 +86,23 @@ void CDialogConfigTab6::BatteryCallBack(std::int32_t code) {
 void CDialogConfigTab6::ReadBatteryStatus() {
   if (batteryAlarmFlag.load() != 0) return;
   std::int32_t status = 0;
-  Controls().SetText(kBatteryStatus, GetBackupBatteryStatus(&status) == 1 ? ChargeStatusText(status)
-                                                                          : kFailedReadText);
+  Controls().SetText(kBatteryStatus,
+                     GetBackupBatteryStatus(&status) == 1
+                         ? FieldText(settings::StateText(settings::kChargeStates, status))
+                         : kFailedReadText);
 }
 
 void CDialogConfigTab6::ReadBatteryVoltage() {
   std::int32_t millivolts = 0;
   Controls().SetText(kBatteryVoltage, GetBackupBatteryVoltage(&millivolts) == 1
-                                          ? QString::asprintf("%2.1f V", millivolts / 1000.0)
+                                          ? FieldText(settings::VoltsText(millivolts))
                                           : kFailedReadText);
 }
 
 void CDialogConfigTab6::ReadBatteryTemperature() {
   std::int32_t celsius = 0;
   Controls().SetText(kBatteryTemperature, GetBackupBatteryTemperature(&celsius) == 1
-                                              ? QString::number(celsius) + QStringLiteral("°C")
+                                              ? FieldText(settings::CelsiusText(celsius))
                                               : kFailedReadText);
 }
 

@@ -17,10 +17,9 @@ class CDialogConfigTab6 final : public StagedReadPage {
  public:
   CDialogConfigTab6(QWidget& parent, const Platform& platform);
 
-  // Withdraws the battery callback before anything of the page goes.
-  ~CDialogConfigTab6() override;
-
   void OnInitDialog() override;
+  // Withdraws the battery callback and stops receiving its alarms.
+  void OnCloseDialog() override;
 
   // Live-refresh ticks that found the page visible, over the whole program run.
   static std::uint32_t LiveTickCounter() { return liveTickCounter_; }

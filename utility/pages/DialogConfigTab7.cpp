@@ -5,6 +5,7 @@
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab7Template.h"
 #include "KMR4150.h"
+#include "Readings.h"
 
 namespace kmr4150 {
 namespace {
@@ -13,14 +14,8 @@ using namespace config_tab7;
 
 // This page writes its out-of-range values in lower case.
 QString PortStatusText(std::int32_t status) {
-  switch (status) {
-    case 0:
-      return QStringLiteral("POE power off");
-    case 1:
-      return QStringLiteral("POE power on");
-    default:
-      return QStringLiteral("undefined");
-  }
+  return FieldText(
+      settings::StateText(settings::kPortStates, status, settings::kPortUndefinedText));
 }
 
 // Reads one value into its field: as text on success, "?" otherwise.
@@ -32,7 +27,7 @@ void ReadInto(const DialogControls& controls, FieldId field, std::int32_t (*gett
 
 QString Number(std::int32_t value) { return QString::number(value); }
 
-QString Celsius(std::int32_t value) { return QString::number(value) + QStringLiteral("°C"); }
+QString Celsius(std::int32_t value) { return FieldText(settings::CelsiusText(value)); }
 
 }  // namespace
 

@@ -46,7 +46,7 @@ CDialogConfigTab8::CDialogConfigTab8(QWidget& parent, const Platform& platform)
           EventRelay(), platform.clock,
           [this](const std::vector<notify::Notification>& batch) { OnNotifications(batch); }) {}
 
-CDialogConfigTab8::~CDialogConfigTab8() {
+void CDialogConfigTab8::OnCloseDialog() {
   RegisterSystemAlarmCallBackFunction(nullptr);
   RegisterKeyCallBackFunction(nullptr);
   notifications_.Detach();
@@ -88,8 +88,7 @@ void CDialogConfigTab8::OnNotifications(const std::vector<notify::Notification>&
 void CDialogConfigTab8::OnSleepKey(const LocalTime& stamp) {
   AddEventLines({EventLine(stamp, QStringLiteral("Sleep Key"))});
   if (power_.Suspend()) {
-    AddEventLines(
-        {EventLine(clock_.Now(), QStringLiteral("The system is suspended."))});
+    AddEventLines({EventLine(clock_.Now(), QStringLiteral("The system is suspended."))});
   } else {
     messageBoxes_.Show(this, QStringLiteral("Suspend Failed!!!"));
   }

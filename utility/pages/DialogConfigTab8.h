@@ -17,10 +17,9 @@ class CDialogConfigTab8 final : public ConfigPage {
   static constexpr int kMaxLines = 100;
 
   CDialogConfigTab8(QWidget& parent, const Platform& platform);
-  // Withdraws the two callbacks before anything of the page goes.
-  ~CDialogConfigTab8() override;
-
   void OnInitDialog() override;
+  // Withdraws the two callbacks and stops receiving their notifications.
+  void OnCloseDialog() override;
 
   // The device library's notifications, on the library's thread (or several): each stamps
   // its event with the local time and hands it on to the user-interface thread.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardWrites.h"
 #include "LocalClock.h"
 #include "MessageBoxPresenter.h"
 #include "PowerService.h"
@@ -15,6 +16,8 @@ struct Platform {
   LocalClock& clock;
   Sleeper& sleeper;
   PowerService& power;
+  // The commands that change settings hold the board lock; tests wait for it less long.
+  BoardWrites boardWrites{};
 };
 
 }  // namespace kmr4150

@@ -48,7 +48,7 @@ constexpr DialogControl kControls[] = {
     {K::kLabelRight, 120, 178, 51, 8, "Alarm :"},
     {kAlarmStatus, 174, 175, 40, 14},
     {kAlarmChoice, 219, 175, 44, 50},
-    {kSetAlarm, 268, 172, 50, 19, "Set"},
+    {kSetAlarm, 268, 172, 50, 19, "Set", AccessibleName{"Set Alarm"}},
     {K::kLabel, 38, 206, 52, 8, "Alarm Timer :"},
     {K::kLabelRight, 90, 207, 20, 8, "Hour :"},
     {kAlarmHourStatus, 113, 204, 24, 14},
@@ -59,7 +59,7 @@ constexpr DialogControl kControls[] = {
     {K::kLabelRight, 265, 207, 20, 8, "Sec :"},
     {kAlarmSecondStatus, 288, 204, 24, 14},
     {kAlarmSecondChoice, 317, 204, 31, 100},
-    {kSetAlarmTimer, 355, 201, 68, 19, "Set"},
+    {kSetAlarmTimer, 355, 201, 68, 19, "Set", AccessibleName{"Set Alarm Timer"}},
 };
 
 }  // namespace

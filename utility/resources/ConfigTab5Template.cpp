@@ -29,7 +29,7 @@ constexpr DialogControl kControls[] = {
     {kMachineName, 63, 100, 80, 14},
     {kMachineNameEntry, 147, 100, 80, 14},
     {K::kLabel, 7, 121, 54, 8, "Phone Number :"},
-    {kPhoneSlotChoice, 63, 119, 28, 100},
+    {kPhoneSlotChoice, 63, 119, 28, 100, AccessibleName{"Phone Number Slot"}},
     {kPhoneNumber, 95, 119, 64, 14},
     {kPhoneNumberEntry, 163, 119, 64, 14},
 
@@ -64,7 +64,7 @@ constexpr DialogControl kControls[] = {
     {kSmsContent, 57, 163, 198, 53},
     {kSmsContentEntry, 259, 163, 198, 53},
 
-    {kProgress, 7, 219, 451, 8},
+    {kProgress, 7, 219, 451, 8, AccessibleName{"Progress"}},
     {kSetAll, 400, 99, 58, 27, "Set"},
     {kGetAll, 400, 131, 58, 27, "Get"},
 };

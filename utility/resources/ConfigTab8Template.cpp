@@ -8,7 +8,7 @@ namespace {
 using namespace config_tab8;
 
 constexpr DialogControl kControls[] = {
-    {kEventLog, 7, 7, 452, 221},
+    {kEventLog, 7, 7, 452, 221, AccessibleName{"Event Log"}},
 };
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include "ApiCalls.h"
 #include "KMR4150.h"
 #include "SettingRules.h"
+#include "SmsTextUtf16.h"
 #include "TextBuffers.h"
-#include "Utf16.h"
 
 using namespace kmr4150::board;
 using namespace kmr4150::board::api;

@@ -1,30 +1,23 @@
 #include "mcu_sim/FlashFile.h"
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include "files/FileReplace.h"
+#include "files/RegularFileRead.h"
 
 namespace kmr4150::mcusim {
 
-std::optional<std::vector<std::uint8_t>> ReadFlashFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                   std::istreambuf_iterator<char>());
+FlashFileStart OpenFlashFile(const std::string& path, std::size_t flashSize) {
+  const files::FileRead read = files::ReadRegularFile(path, flashSize);
+  if (read.status == files::FileRead::Status::kRefused) return {{}, read.reason};
+  if (std::optional<std::string> unwritable = files::CheckReplaceable(path)) {
+    return {{}, "cannot be written: " + *unwritable};
+  }
+  return {std::vector<std::uint8_t>(read.content.begin(), read.content.end()), {}};
 }
 
-bool WriteFlashFile(const std::filesystem::path& path, std::span<const std::uint8_t> contents) {
-  std::filesystem::path partial = path;
-  partial += ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(contents.data()),
-              static_cast<std::streamsize>(contents.size()));
-    if (!out.flush()) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(partial, path, error);
-  return !error;
+std::optional<std::string> WriteFlashFile(const std::string& path,
+                                          std::span<const std::uint8_t> contents) {
+  return files::WriteFile(
+      path, std::string_view(reinterpret_cast<const char*>(contents.data()), contents.size()));
 }
 
 }  // namespace kmr4150::mcusim

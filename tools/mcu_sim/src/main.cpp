@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "ProjectVersion.h"
 #include "mcu_sim/FlashFile.h"
 #include "mcu_sim/SimulatedMcu.h"
 
@@ -18,9 +19,11 @@ using namespace kmr4150::mcusim;
 
 constexpr std::string_view kUsage =
     "usage: kmr4150-mcu-sim [options] FLASH_FILE\n"
+    "       kmr4150-mcu-sim --help | --version\n"
     "Serves a simulated KMR4150 MCU on a pseudo-terminal and prints the terminal's path.\n"
     "FLASH_FILE holds the flash from 0x08000000 on; it is read at start (if it exists) and\n"
-    "written after every erase, finish and restart, and at exit.\n"
+    "written after every erase, finish and restart, and at exit. It is a regular file no\n"
+    "larger than the flash, or a new one, in a folder where it can be written.\n"
     "  --paced              pace every byte, both ways, at 115200 baud\n"
     "  --update-mode        start in update mode instead of running the application\n"
     "  --erase-ms N         time the erase takes (default 300)\n"
@@ -96,6 +99,9 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return 0;
+    } else if (arg == "--version") {
+      std::cout << kmr4150::VersionLine("kmr4150-mcu-sim");
+      return 0;
     } else if (arg == "--paced") {
       options.paceAtLineRate = true;
     } else if (arg == "--update-mode") {
@@ -126,6 +132,14 @@ int main(int argc, char** argv) {
   }
   if (flashPath.empty()) return UsageError("no flash file named");
 
+  // Refused now rather than found out at the first save.
+  const FlashFileStart flashFile = OpenFlashFile(flashPath, options.mcu.flashSize);
+  if (!flashFile.refusal.empty()) {
+    std::cerr << "kmr4150-mcu-sim: " << flashPath << " cannot be the flash file: "
+              << flashFile.refusal << "\n";
+    return 2;
+  }
+
   // Taken by sigwait below rather than by a handler, so threads started later inherit the block.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -138,13 +152,15 @@ int main(int argc, char** argv) {
                                                    std::chrono::steady_clock::time_point) {
     if (command == McuCommand::kEraseFlash || command == McuCommand::kFinishUpdate ||
         command == McuCommand::kReboot) {
-      WriteFlashFile(flashPath, serving->Flash());
+      if (const auto failure = WriteFlashFile(flashPath, serving->Flash())) {
+        std::cerr << "kmr4150-mcu-sim: cannot write " << flashPath << ": " << *failure << "\n";
+      }
     }
   };
   try {
     SimulatedMcu mcu(options);
     serving = &mcu;
-    if (const auto saved = ReadFlashFile(flashPath)) mcu.LoadFlash(*saved);
+    if (!flashFile.contents.empty()) mcu.LoadFlash(flashFile.contents);
     for (const Fault& fault : faults) mcu.AddFault(fault);
     mcu.Start();
     std::cout << mcu.DevicePath() << std::endl;
@@ -152,8 +168,8 @@ int main(int argc, char** argv) {
     int received = 0;
     sigwait(&stopSignals, &received);
     mcu.Stop();
-    if (!WriteFlashFile(flashPath, mcu.Flash())) {
-      std::cerr << "kmr4150-mcu-sim: cannot write " << flashPath << "\n";
+    if (const auto failure = WriteFlashFile(flashPath, mcu.Flash())) {
+      std::cerr << "kmr4150-mcu-sim: cannot write " << flashPath << ": " << *failure << "\n";
       return 1;
     }
     if (const std::string failure = mcu.Failure(); !failure.empty()) {

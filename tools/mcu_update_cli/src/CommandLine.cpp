@@ -71,6 +71,8 @@ constexpr std::array kOptionSpecs{
                SetFlag<&UpdaterOptions::json>},
     OptionSpec{"--quiet", "-q", "", "print failures only", SetFlag<&UpdaterOptions::quiet>},
     OptionSpec{"--help", "-h", "", "print this text and exit", SetFlag<&UpdaterOptions::showHelp>},
+    OptionSpec{"--version", "", "", "print the program's name and version and exit",
+               SetFlag<&UpdaterOptions::showVersion>},
 };
 
 const OptionSpec* Find(std::string_view argument) {
@@ -114,6 +116,7 @@ std::string UsageText() {
   std::string text =
       "usage: kmr4150-mcu-update [options] IMAGE\n"
       "       kmr4150-mcu-update [--device PATH] [--json] --info [IMAGE]\n"
+      "       kmr4150-mcu-update --help | --version\n"
       "Replaces the KMR4150 MCU's firmware with IMAGE, a raw copy of its flash from 0x08000000.\n";
   for (const OptionSpec& spec : kOptionSpecs) {
     std::string left = "  ";
@@ -158,7 +161,7 @@ ParsedCommandLine ParseCommandLine(std::span<const char* const> arguments) {
       if (std::optional<std::string> error = spec->apply(value, options)) {
         return Refused(std::move(*error), json);
       }
-      if (options.showHelp) return {options, {}, json};
+      if (options.showHelp || options.showVersion) return {options, {}, json};
       continue;
     }
     if (arg.size() > 1 && arg.front() == '-') {

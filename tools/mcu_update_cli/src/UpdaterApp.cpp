@@ -1,5 +1,6 @@
 #include "mcu_update_cli/UpdaterApp.h"
 
+#include "ProjectVersion.h"
 #include "mcu_update_cli/CommandLine.h"
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/FailureReport.h"
@@ -157,6 +158,10 @@ int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& str
   const UpdaterOptions& options = *parsed.options;
   if (options.showHelp) {
     streams.out << UsageText();
+    return kExitSuccess;
+  }
+  if (options.showVersion) {
+    streams.out << VersionLine(kProgramName);
     return kExitSuccess;
   }
   Updater updater(options, streams, environment);

@@ -19,6 +19,7 @@ std::string Count(std::size_t n) { return std::to_string(n) + (n == 1 ? " settin
 }  // namespace
 
 std::string FailureText(const CallFailure& failure) {
+  if (failure.function.empty()) return failure.detail;
   std::string text = failure.function + " failed";
   if (failure.result != 1) text += " (result " + std::to_string(failure.result) + ")";
   if (!failure.settings.empty()) text += " for " + Keys(failure.settings);
@@ -43,10 +44,13 @@ Json ReportJson(const ApplyReport& report, const ApplyOptions& options) {
   if (report.failure) {
     Json written = Json::array();
     for (const Setting* setting : report.written) written.push_back(setting->key);
-    json["failure"] = {{"function", report.failure->function},
-                       {"result", report.failure->result},
-                       {"message", FailureText(*report.failure)},
-                       {"already_written", written}};
+    Json& failure = json["failure"] = Json::object();
+    if (!report.failure->function.empty()) {
+      failure["function"] = report.failure->function;
+      failure["result"] = report.failure->result;
+    }
+    failure["message"] = FailureText(*report.failure);
+    failure["already_written"] = written;
   }
   return json;
 }

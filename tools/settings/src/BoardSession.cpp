@@ -1,6 +1,7 @@
 #include "settings_cli/BoardSession.h"
 
 #include <algorithm>
+#include <span>
 
 #include "KMR4150.h"
 
@@ -32,6 +33,14 @@ std::string Mismatches(const CallGroup& group, const std::vector<Value>& wanted,
   return detail;
 }
 
+// Adds to the written list the first count members whose value differs from before.
+void NoteWritten(ApplyReport& report, const CallGroup& group, const std::vector<Value>& before,
+                 std::span<const Value> after, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (after[i] != before[i]) report.written.push_back(group.members[i]);
+  }
+}
+
 struct PlannedGroup {
   const CallGroup* group;
   std::vector<Value> board;
@@ -45,12 +54,25 @@ BoardReading ReadBoard() {
   std::vector<Value> values;
   for (const CallGroup& group : Groups()) {
     if (auto failure = ReadGroup(group, values)) {
-      reading.failure = std::move(failure);
-      reading.settings.clear();
-      return reading;
+      return {{}, {}, std::move(failure)};
+    }
+    std::vector<std::optional<std::string>> problems(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      problems[i] = Problem(*group.members[i], values[i]);
+    }
+    // Values that cannot go together are only asked about when each could be set on its own.
+    if (group.check &&
+        std::ranges::none_of(problems, [](const auto& p) { return p.has_value(); })) {
+      if (auto problem = group.check(values))
+        problems[problem->member] = std::move(problem->reason);
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
-      reading.settings.push_back({group.members[i], std::move(values[i])});
+      if (problems[i]) {
+        reading.unsettable.push_back(
+            {group.members[i], std::move(values[i]), std::move(*problems[i])});
+      } else {
+        reading.settings.push_back({group.members[i], std::move(values[i])});
+      }
     }
   }
   return reading;
@@ -79,10 +101,14 @@ ApplyReport Apply(const Profile& profile, const ApplyOptions& options) {
     for (std::size_t i = 0; i < wanted.size(); ++i) {
       if (!named[i]) wanted[i] = board[i];
     }
-    if (group.check) {
-      if (auto problem = group.check(wanted)) report.problems.push_back(std::move(*problem));
-    }
+    // What the board holds already is never refused: a dump applies to its own board.
     if (wanted == board) continue;
+    if (group.check) {
+      if (auto problem = group.check(wanted)) {
+        report.problems.push_back(std::string(group.members[problem->member]->key) + ": " +
+                                  problem->reason);
+      }
+    }
     // The setter takes the members the profile leaves out as the board holds them; a value the
     // setter would refuse must come from the profile instead.
     for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -99,25 +125,28 @@ ApplyReport Apply(const Profile& profile, const ApplyOptions& options) {
   }
   if (!report.problems.empty() || options.check) return report;
 
+  // "Already written" is what the board holds now against what it held, whichever call fails.
   for (const PlannedGroup& step : plan) {
     const CallGroup& group = *step.group;
+    const std::size_t all = group.members.size();
     if (const CallOutcome outcome = group.write(step.wanted); !outcome.Succeeded()) {
+      NoteWritten(report, group, step.board, step.wanted, outcome.membersTaken);
       report.failure = FailureOf(outcome, group);
       return report;
     }
     std::vector<Value> readBack;
     if (auto failure = ReadGroup(group, readBack)) {
+      // The setter took the values; nothing says the board holds others.
+      NoteWritten(report, group, step.board, step.wanted, all);
       failure->detail = "reading back what was written";
       report.failure = std::move(failure);
       return report;
     }
+    NoteWritten(report, group, step.board, readBack, all);
     if (readBack != step.wanted) {
       report.failure = CallFailure{std::string(group.getter), 1, group.members,
                                    Mismatches(group, step.wanted, readBack)};
       return report;
-    }
-    for (std::size_t i = 0; i < step.wanted.size(); ++i) {
-      if (step.wanted[i] != step.board[i]) report.written.push_back(group.members[i]);
     }
   }
   if (options.save) {

@@ -6,6 +6,7 @@ const char* const kUsage =
     "Usage: kmr4150-settings dump [-o FILE]\n"
     "       kmr4150-settings apply FILE [--check] [--save] [--json]\n"
     "       kmr4150-settings diff FILE\n"
+    "       kmr4150-settings --help | --version\n"
     "\n"
     "  dump    write the board's settings as a JSON profile\n"
     "  apply   write the settings of a profile that differ from the board's\n"
@@ -14,14 +15,18 @@ const char* const kUsage =
     "            --json   print a machine-readable report\n"
     "  diff    show where the board differs from a profile\n"
     "\n"
-    "Exit status: 0 done, 1 a device call failed, 2 bad profile or arguments,\n"
-    "3 no connection to the board.\n";
+    "Exit status: 0 done, 1 a device call failed, 2 bad profile, arguments or output\n"
+    "file, 3 no connection to the board, 4 the board lock was not granted.\n";
 
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   if (args.empty()) return std::string("no command given");
   const std::string& command = args[0];
   if (command == "-h" || command == "--help" || command == "help") return line;
+  if (command == "--version") {
+    line.command = Command::kVersion;
+    return line;
+  }
   if (command == "dump") {
     line.command = Command::kDump;
   } else if (command == "apply") {

@@ -1,11 +1,17 @@
 #include "settings_cli/SettingsApp.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <optional>
+
+#include "BoardConnection.h"
+#include "BoardLock.h"
 #include "KMR4150.h"
+#include "ShownText.h"
+#include "files/FileReplace.h"
+#include "files/RegularFileRead.h"
+#include "ProjectVersion.h"
 #include "settings_cli/ApplyReportText.h"
 #include "settings_cli/BoardSession.h"
 #include "settings_cli/CommandLine.h"
@@ -14,54 +20,25 @@
 namespace kmr4150::settings {
 namespace {
 
-// Connected for its lifetime.
-class Connection {
- public:
-  Connection() : result_(Connect()) {}
-  ~Connection() {
-    if (result_ == 1) Disconnect();
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  std::int32_t Result() const { return result_; }
-
- private:
-  std::int32_t result_;
-};
-
-std::string ConnectFailure(std::int32_t result) {
-  return "cannot connect to the board (Connect returned " + std::to_string(result) + ")";
+// A report as JSON; a board's text that is not UTF-8 shows with U+FFFD in place of its bytes.
+std::string JsonText(const Json& json) {
+  return json.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) + "\n";
 }
 
-// The whole file, so a reader never sees half a profile.
-bool WriteAtomically(const std::string& path, const std::string& content, std::ostream& err) {
-  const std::filesystem::path target(path);
-  std::filesystem::path temp = target;
-  temp += ".tmp";
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    file << content;
-    file.close();
-    if (!file) {
-      err << "kmr4150-settings: cannot write " << temp.string() << "\n";
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temp, target, error);
-  if (error) {
-    err << "kmr4150-settings: cannot write " << path << ": " << error.message() << "\n";
-    std::filesystem::remove(temp, error);
-    return false;
-  }
-  return true;
+// Whether path names the file standard output goes to (/dev/stdout, /dev/fd/1, the file it is
+// redirected to). The dump is then written to standard output as it stands, so that a
+// redirection that appends keeps appending.
+bool IsStandardOutput(const std::string& path) {
+  struct stat named {};
+  struct stat output {};
+  return ::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+         named.st_dev == output.st_dev && named.st_ino == output.st_ino;
 }
 
 int Dump(const CommandLine& line, std::ostream& out, std::ostream& err) {
-  const Connection connection;
+  const BoardConnection connection;
   if (connection.Result() != 1) {
-    err << "kmr4150-settings: " << ConnectFailure(connection.Result()) << "\n";
+    err << "kmr4150-settings: " << connection.Reason() << "\n";
     return kExitNoConnection;
   }
   const BoardReading reading = ReadBoard();
@@ -69,20 +46,21 @@ int Dump(const CommandLine& line, std::ostream& out, std::ostream& err) {
     err << "kmr4150-settings: " << FailureText(*reading.failure) << "\n";
     return kExitDeviceFailed;
   }
-  for (const ProfileEntry& entry : reading.settings) {
-    if (auto problem = Problem(*entry.setting, entry.value)) {
-      err << "kmr4150-settings: warning: the board holds " << entry.setting->key << " "
-          << DisplayValue(*entry.setting, entry.value) << ", which a profile cannot set\n";
-    }
+  for (const UnsettableValue& value : reading.unsettable) {
+    err << "kmr4150-settings: warning: the board holds " << value.setting->key << " "
+        << DisplayValue(*value.setting, value.value) << ", which a profile cannot set ("
+        << value.reason << "); left out\n";
   }
-  const std::string text = MakeProfile(reading.settings, ReadBoardFacts())
-                               .dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) +
-                           "\n";
-  if (line.file.empty()) {
+  const std::string text = JsonText(MakeProfile(reading.settings, ReadBoardFacts()));
+  if (line.file.empty() || IsStandardOutput(line.file)) {
     out << text;
     return kExitDone;
   }
-  return WriteAtomically(line.file, text, err) ? kExitDone : kExitBadProfile;
+  if (const auto reason = files::WriteFile(line.file, text)) {
+    err << "kmr4150-settings: cannot write " << ShownText(line.file) << ": " << *reason << "\n";
+    return kExitBadProfile;
+  }
+  return kExitDone;
 }
 
 // The profile, or kExitBadProfile with the reasons written (as a report with --json).
@@ -90,13 +68,11 @@ std::optional<Profile> LoadProfile(const CommandLine& line, const ApplyOptions& 
                                    std::ostream& out, std::ostream& err) {
   std::vector<std::string> problems;
   Profile profile;
-  std::ifstream file(line.file, std::ios::binary);
-  if (!file) {
-    problems.push_back(line.file + ": cannot be read");
+  const files::FileRead file = files::ReadRegularFile(line.file, kMaxProfileBytes);
+  if (!file.Read()) {
+    problems.push_back(ShownText(line.file) + ": cannot be read: " + file.reason);
   } else {
-    std::stringstream content;
-    content << file.rdbuf();
-    ParsedProfile parsed = ParseProfileText(content.str());
+    ParsedProfile parsed = ParseProfileText(file.content);
     problems = std::move(parsed.problems);
     profile = std::move(parsed.profile);
   }
@@ -104,11 +80,22 @@ std::optional<Profile> LoadProfile(const CommandLine& line, const ApplyOptions& 
   if (line.json) {
     ApplyReport report;
     report.problems = problems;
-    out << ReportJson(report, options).dump(2) << "\n";
+    out << JsonText(ReportJson(report, options));
   }
   for (const std::string& problem : problems) err << "kmr4150-settings: " << problem << "\n";
   err << "kmr4150-settings: profile refused, nothing written\n";
   return std::nullopt;
+}
+
+// The report of a run that did not reach the board, and its message.
+int NotReached(const CallFailure& failure, const std::string& message, int status,
+               const CommandLine& line, const ApplyOptions& options, std::ostream& out,
+               std::ostream& err) {
+  ApplyReport report;
+  report.failure = failure;
+  if (line.json) out << JsonText(ReportJson(report, options));
+  err << "kmr4150-settings: " << message << "\n";
+  return status;
 }
 
 int ApplyOrDiff(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -117,19 +104,28 @@ int ApplyOrDiff(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const std::optional<Profile> profile = LoadProfile(line, options, out, err);
   if (!profile) return kExitBadProfile;
 
-  const Connection connection;
+  // Held for the whole apply, so that no other program of ours writes a group between our
+  // reading it and writing it. --check and diff write nothing and do not take it: what they
+  // show is the board of one moment either way, and they never wait behind a running apply.
+  std::optional<BoardLock> lock;
+  if (!options.check) {
+    lock.emplace(kBoardLockTimeout, [&err] {
+      err << "kmr4150-settings: waiting for the board lock " << BoardLock::Path()
+          << ", held by another program\n";
+    });
+    if (!lock->Held()) {
+      const CallFailure failure{{}, 0, {}, lock->Reason() + "; nothing written"};
+      return NotReached(failure, FailureText(failure), kExitBoardLocked, line, options, out, err);
+    }
+  }
+  const BoardConnection connection;
   if (connection.Result() != 1) {
-    ApplyReport report;
-    report.failure = CallFailure{"Connect", connection.Result(), {}, {}};
-    if (line.json) out << ReportJson(report, options).dump(2) << "\n";
-    err << "kmr4150-settings: " << ConnectFailure(connection.Result()) << "\n";
-    return kExitNoConnection;
+    return NotReached({"Connect", connection.Result(), {}, {}}, connection.Reason(),
+                      kExitNoConnection, line, options, out, err);
   }
   const ApplyReport report = Apply(*profile, options);
   if (line.json) {
-    out << ReportJson(report, options)
-               .dump(2, ' ', false, nlohmann::detail::error_handler_t::replace)
-        << "\n";
+    out << JsonText(ReportJson(report, options));
   } else {
     out << (diff ? DiffText(report) : ReportText(report, options));
   }
@@ -157,6 +153,9 @@ int RunSettingsApp(const std::vector<std::string>& args, std::ostream& out, std:
   switch (line.command) {
     case Command::kHelp:
       out << kUsage;
+      return kExitDone;
+    case Command::kVersion:
+      out << VersionLine("kmr4150-settings");
       return kExitDone;
     case Command::kDump:
       return Dump(line, out, err);

@@ -17,6 +17,7 @@ struct UpdaterOptions {
   // Images larger than this are refused before the MCU is touched.
   std::uint32_t flashSize = KMR_MCU_FLASH_SIZE;
   bool showHelp = false;
+  bool showVersion = false;
   bool showInfo = false;  // describe the MCU instead of updating it
   bool quiet = false;     // failures only
   bool json = false;      // one JSON report on standard output at the end

@@ -10,7 +10,8 @@
 
 namespace kmr4150::settings {
 
-// A device call that failed, and the settings it was for.
+// A device call that failed, and the settings it was for; or, with no function, what kept the
+// program from the board (the detail says what).
 struct CallFailure {
   std::string function;
   std::int32_t result = 0;
@@ -30,9 +31,11 @@ struct ApplyOptions {
 };
 
 struct ApplyReport {
-  std::vector<std::string> problems;    // the profile does not fit the board: nothing written
-  std::vector<Change> changes;          // every setting that differs, in catalogue order
-  std::vector<const Setting*> written;  // written and read back, in the order written
+  std::vector<std::string> problems;  // the profile does not fit the board: nothing written
+  std::vector<Change> changes;        // every setting that differs, in catalogue order
+  // The settings whose value on the board the run changed, in the order written: read back,
+  // or taken by a setter whose read-back then failed.
+  std::vector<const Setting*> written;
   bool saved = false;
   std::optional<CallFailure> failure;
 
@@ -42,9 +45,19 @@ struct ApplyReport {
   }
 };
 
+// A value the board holds that a profile cannot set (a code outside its list, a text that is
+// not UTF-8, a text the board's SMS coding cannot send), and why.
+struct UnsettableValue {
+  const Setting* setting = nullptr;
+  Value value;
+  std::string reason;
+};
+
 struct BoardReading {
-  std::vector<ProfileEntry> settings;  // every setting, in catalogue order
-  std::optional<CallFailure> failure;  // the first read that failed; settings are then empty
+  std::vector<ProfileEntry> settings;  // every setting a profile can set, in catalogue order
+  // The others: a dump leaves them out, so that it always applies to its own board.
+  std::vector<UnsettableValue> unsettable;
+  std::optional<CallFailure> failure;  // the first read that failed; the rest is then empty
 };
 
 // Reads every setting of the catalogue.

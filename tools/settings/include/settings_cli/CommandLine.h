@@ -8,7 +8,7 @@
 
 namespace kmr4150::settings {
 
-enum class Command { kDump, kApply, kDiff, kHelp };
+enum class Command { kDump, kApply, kDiff, kHelp, kVersion };
 
 struct CommandLine {
   Command command = Command::kHelp;

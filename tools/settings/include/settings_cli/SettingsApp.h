@@ -10,8 +10,9 @@ namespace kmr4150::settings {
 enum ExitStatus : int {
   kExitDone = 0,
   kExitDeviceFailed = 1,
-  kExitBadProfile = 2,  // also bad arguments
+  kExitBadProfile = 2,  // also bad arguments, and an output file that cannot be written
   kExitNoConnection = 3,
+  kExitBoardLocked = 4,  // another program held the board lock throughout the wait
 };
 
 // args without the program name.

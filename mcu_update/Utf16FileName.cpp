@@ -1,4 +1,4 @@
-#include "Utf16.h"
+#include "Utf16FileName.h"
 
 namespace kmr4150::mcu {
 

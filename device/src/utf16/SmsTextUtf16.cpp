@@ -1,4 +1,4 @@
-#include "Utf16.h"
+#include "SmsTextUtf16.h"
 
 namespace kmr4150::board {
 namespace {

@@ -1,0 +1,180 @@
+#include "files/FileReplace.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "FileKind.h"
+
+namespace kmr4150::files {
+namespace {
+
+using Reason = std::optional<std::string>;
+
+std::string SystemReason() { return std::strerror(errno); }
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes everything, waiting for a slow reader (a FIFO, a terminal) at most timeout between
+// two steps of progress.
+Reason WriteAll(int fd, std::string_view content, std::chrono::milliseconds timeout) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(fd, content.data(), content.size());
+    if (written > 0) {
+      content.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN) return SystemReason();
+    pollfd ready{fd, POLLOUT, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(timeout.count()));
+    if (polled == 0) {
+      return "the reader took nothing for " + std::to_string(timeout.count() / 1000) + " s";
+    }
+    if (polled < 0 && errno != EINTR) return SystemReason();
+  }
+  return std::nullopt;
+}
+
+// A FIFO, a terminal or another device as it is. Non-blocking, so a FIFO nobody reads is
+// refused instead of waited for.
+Reason WriteThrough(const std::string& path, std::string_view content,
+                    std::chrono::milliseconds timeout) {
+  const Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.Get() < 0) {
+    if (errno == ENXIO) return std::string("no program reads the FIFO");
+    return SystemReason();
+  }
+  struct stat status {};
+  if (::fstat(fd.Get(), &status) != 0) return SystemReason();
+  // The path may have changed between the look and the open.
+  if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode) || S_ISSOCK(status.st_mode)) {
+    return std::string("changed while being written");
+  }
+  return WriteAll(fd.Get(), content, timeout);
+}
+
+std::uint64_t Unpredictable() {
+  static std::atomic<std::uint64_t> counter{0};
+  std::uint64_t value = 0;
+  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != sizeof value) value = 0;
+  return value ^ (counter++ * 0x9E3779B97F4A7C15u) ^ static_cast<std::uint64_t>(::getpid());
+}
+
+// A name no one else can take: unpredictable and created exclusively, so a planted file or
+// link fails the creation instead of being written through.
+int CreateTemporary(const std::string& folder, const std::string& name, std::string& tempPath) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = folder + "/." + name + ".tmp-" + std::to_string(Unpredictable());
+    const int fd =
+        ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Replaces target, a regular file or nothing yet, as a whole; existing permissions are kept.
+Reason Replace(const std::string& target, std::string_view content, const struct stat* existing) {
+  const std::string folder = FolderOf(target);
+  std::string tempPath;
+  Fd fd(CreateTemporary(folder, NameOf(target), tempPath));
+  if (fd.Get() < 0) return SystemReason();
+  Reason failure;
+  if (existing != nullptr && ::fchmod(fd.Get(), existing->st_mode & 07777) != 0) {
+    failure = SystemReason();
+  }
+  if (!failure) failure = WriteAll(fd.Get(), content, std::chrono::milliseconds(0));
+  // On the disk before it takes the name, so a crash leaves the old file or the new one.
+  if (!failure && ::fsync(fd.Get()) != 0) failure = SystemReason();
+  if (!failure && ::close(fd.Release()) != 0) failure = SystemReason();
+  if (!failure && ::rename(tempPath.c_str(), target.c_str()) != 0) failure = SystemReason();
+  if (failure) {
+    ::unlink(tempPath.c_str());
+    return failure;
+  }
+  const Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folderFd.Get() >= 0) ::fsync(folderFd.Get());
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteFile(const std::string& path, std::string_view content,
+                                     std::chrono::milliseconds writeThroughTimeout) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0) {
+    if (errno != ENOENT) return SystemReason();
+    return Replace(path, content, nullptr);
+  }
+  if (S_ISREG(link.st_mode)) return Replace(path, content, &link);
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0) {
+    if (S_ISLNK(link.st_mode) && errno == ENOENT) {
+      return std::string("is a symbolic link to a file that does not exist");
+    }
+    return SystemReason();
+  }
+  if (S_ISREG(named.st_mode)) {
+    // A link: replace the file it names, in that file's folder.
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr) return SystemReason();
+    return Replace(resolved, content, &named);
+  }
+  if (S_ISFIFO(named.st_mode) || S_ISCHR(named.st_mode)) {
+    return WriteThrough(path, content, writeThroughTimeout);
+  }
+  return WhatIsNotRegular(named.st_mode);
+}
+
+std::optional<std::string> CheckReplaceable(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) return WhatIsNotRegular(status.st_mode);
+  } else if (errno != ENOENT) {
+    return SystemReason();
+  }
+  char resolved[PATH_MAX];
+  const std::string target = ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+  std::string tempPath;
+  const Fd fd(CreateTemporary(FolderOf(target), NameOf(target), tempPath));
+  if (fd.Get() < 0) return SystemReason();
+  ::unlink(tempPath.c_str());
+  return std::nullopt;
+}
+
+}  // namespace kmr4150::files

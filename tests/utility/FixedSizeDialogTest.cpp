@@ -1,0 +1,82 @@
+#include <QCoreApplication>
+#include <QWindow>
+
+#include "AboutDlg.h"
+#include "DialogUnits.h"
+#include "UtilityFixture.h"
+#include "resources/MainDialogTemplate.h"
+
+namespace kmr4150::test {
+namespace {
+
+using FixedSizeDialogTest = UtilityFixture;
+
+constexpr Qt::WindowFlags kMaximising =
+    Qt::WindowMaximizeButtonHint | Qt::WindowFullscreenButtonHint;
+
+// Both windows ask for no maximise and are held to their template's size on this platform.
+TEST_F(FixedSizeDialogTest, WindowsAskForNoMaximiseAndHoldTheirTemplateSize) {
+  Start();
+  CAboutDlg about(dialog.get());
+  const QSize mainSize = DialogUnits(dialog->font()).ToPixels(480, 305);
+  const QSize aboutSize = DialogUnits(about.font()).ToPixels(170, 62);
+  struct Case {
+    const char* window;
+    const QDialog* dialog;
+    Qt::WindowFlags buttons;
+    QSize size;
+  };
+  const Case cases[] = {
+      {"main dialog", dialog.get(),
+       Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+           Qt::WindowCloseButtonHint,
+       mainSize},
+      {"About box", &about,
+       Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint, aboutSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    EXPECT_EQ(c.dialog->windowType(), Qt::Dialog);
+    EXPECT_EQ(c.dialog->windowFlags() & c.buttons, c.buttons);
+    EXPECT_FALSE(c.dialog->windowFlags() & kMaximising);
+    EXPECT_EQ(c.dialog->minimumSize(), c.size);
+    EXPECT_EQ(c.dialog->maximumSize(), c.size);
+    EXPECT_EQ(c.dialog->size(), c.size);
+  }
+}
+
+TEST(FixedSizeDialogLimitsTest, OnlyWaylandLeavesTheMaximumOpen) {
+  const QSize face(846, 529);
+  const QSize open(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  struct Case {
+    const char* platform;
+    QSize maximum;
+  };
+  for (const Case& c : {Case{"xcb", face}, Case{"offscreen", face}, Case{"wayland", open},
+                        Case{"wayland-egl", open}}) {
+    const auto limits = FixedSizeDialog::SizeLimitsOn(QString::fromUtf8(c.platform), face);
+    EXPECT_EQ(limits.minimum, face) << c.platform;
+    EXPECT_EQ(limits.maximum, c.maximum) << c.platform;
+  }
+}
+
+// A maximise that the window system imposes: the window takes the size, the face keeps its
+// own and stays in the middle.
+TEST_F(FixedSizeDialogTest, ImposedSizeIsTakenAndTheFaceStaysCentred) {
+  Start();
+  const QSize face = dialog->Face().size();
+  const QRect before = dialog->Controls()[main_dialog::kSave].geometry();
+  dialog->windowHandle()->resize(face + QSize(200, 100));
+  QCoreApplication::processEvents();
+
+  ASSERT_EQ(dialog->size(), face + QSize(200, 100));
+  EXPECT_EQ(dialog->Face().geometry(), QRect(QPoint(100, 50), face));
+  EXPECT_EQ(dialog->Controls()[main_dialog::kSave].geometry(), before);
+
+  dialog->windowHandle()->resize(face);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialog->Face().geometry(), QRect(QPoint(0, 0), face));
+}
+
+}  // namespace
+}  // namespace kmr4150::test

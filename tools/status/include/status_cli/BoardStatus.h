@@ -1,0 +1,26 @@
+// The board's live readings, read once: the connection, then every value kmr4150-status
+// reports, in report order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "status_cli/Reading.h"
+
+namespace kmr4150::status {
+
+struct BoardStatus {
+  bool connected = false;
+  std::string connectFailure;  // why not, when not connected
+  std::vector<Reading> readings;
+  // The device functions that failed, in call order; their readings are failed.
+  std::vector<std::string> failedCalls;
+};
+
+// Connects, reads and disconnects. It changes nothing on the board, so it takes no board lock:
+// the lock keeps two writers from interleaving the read, change and write of one setter's
+// group, and a reading between their calls sees one value or the other, as the pages' live
+// refresh does.
+BoardStatus ReadBoardStatus();
+
+}  // namespace kmr4150::status

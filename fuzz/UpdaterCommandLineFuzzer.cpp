@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ParsedCommandLine parsed = ParseCommandLine(argv);
   if (parsed.options.has_value() == !parsed.error.empty()) std::abort();
   // An update needs its image; --info may have one.
-  if (parsed.options && !parsed.options->showHelp && !parsed.options->showInfo &&
-      parsed.options->imagePath.empty()) {
+  if (parsed.options && !parsed.options->showHelp && !parsed.options->showVersion &&
+      !parsed.options->showInfo && parsed.options->imagePath.empty()) {
     std::abort();
   }
 

@@ -88,10 +88,16 @@ UpdateLibrary::UpdateLibrary() noexcept = default;
 
 UpdateLibrary::UpdateLibrary(Options options) noexcept : options_(std::move(options)) {}
 
-UpdateLibrary::~UpdateLibrary() { Disconnect(); }
+// The link disconnects as the parts go; a library never used has nothing to close.
+UpdateLibrary::~UpdateLibrary() = default;
 
 UpdateLibrary::Parts& UpdateLibrary::Made() const {
-  std::call_once(madeFlag_, [this] { parts_ = std::make_unique<Parts>(options_); });
+  // Not std::call_once: a making that throws must leave the next call free to try again,
+  // which a pthread_once underneath does not promise.
+  const std::lock_guard lock(madeMutex_);
+  if (!parts_) {
+    parts_ = std::make_unique<Parts>(options_);
+  }
   return *parts_;
 }
 

@@ -146,6 +146,9 @@ void Name(QWidget& widget, const ControlName& name) {
     } else {
       widget.setAccessibleName(name.name);
     }
+    // A list's field is the list's own: reached inside it, it goes by the same name.
+    if (auto* combo = qobject_cast<QComboBox*>(&widget); combo && combo->lineEdit())
+      combo->lineEdit()->setAccessibleName(name.name);
   }
   if (!name.description.isEmpty()) widget.setAccessibleDescription(name.description);
 }

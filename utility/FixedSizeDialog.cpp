@@ -1,6 +1,7 @@
 #include "FixedSizeDialog.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 
 namespace kmr4150 {
 

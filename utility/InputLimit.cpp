@@ -49,24 +49,23 @@ Limiter* LimiterOf(QObject& edit) {
   return nullptr;
 }
 
+// What both limiters share: the switch that lets the program set a text whole.
+struct LimitLift {
+  bool lifted = false;
+};
+
 // Cuts what is put into a line edit down to the limit, before the edit shows it.
-class LineEditLimiter final : public QValidator {
+class LineEditLimiter final : public QValidator, public LimitLift {
  public:
   LineEditLimiter(QLineEdit& edit, TextLimit limit)
-      : QValidator(&edit), edit_(edit), limit_(limit), before_(edit.text()) {
+      : QValidator(&edit), limit_(limit), before_(edit.text()) {
     connect(&edit, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
   }
 
   void SetLimit(TextLimit limit) { limit_ = limit; }
 
-  void SetTextWhole(const QString& text) {
-    whole_ = true;
-    edit_.setText(text);
-    whole_ = false;
-  }
-
   State validate(QString& input, int& pos) const override {
-    if (whole_) return Acceptable;
+    if (lifted) return Acceptable;
     if (const auto excess = Excess(input, Insertion(before_, input), limit_)) {
       const qsizetype removed = excess->to - excess->from;
       input.remove(excess->from, removed);
@@ -80,14 +79,12 @@ class LineEditLimiter final : public QValidator {
   }
 
  private:
-  QLineEdit& edit_;
   TextLimit limit_;
   QString before_;  // the text before the change being validated
-  bool whole_ = false;
 };
 
 // Cuts what is put into a multi-line edit down to the limit, after every change of its text.
-class PlainTextLimiter final : public QObject {
+class PlainTextLimiter final : public QObject, public LimitLift {
  public:
   PlainTextLimiter(QPlainTextEdit& edit, TextLimit limit)
       : QObject(&edit), edit_(edit), limit_(limit), before_(edit.toPlainText()) {
@@ -96,16 +93,10 @@ class PlainTextLimiter final : public QObject {
 
   void SetLimit(TextLimit limit) { limit_ = limit; }
 
-  void SetTextWhole(const QString& text) {
-    whole_ = true;
-    edit_.setPlainText(text);
-    whole_ = false;
-  }
-
  private:
   void OnTextChanged() {
     const QString text = edit_.toPlainText();
-    if (!whole_) {
+    if (!lifted) {
       if (const auto excess = Excess(text, Insertion(before_, text), limit_)) {
         QTextCursor cursor(edit_.document());
         cursor.setPosition(static_cast<int>(excess->from));
@@ -120,7 +111,6 @@ class PlainTextLimiter final : public QObject {
   QPlainTextEdit& edit_;
   TextLimit limit_;
   QString before_;  // the text before the change
-  bool whole_ = false;
 };
 
 }  // namespace
@@ -185,20 +175,11 @@ void SetInputLimit(QPlainTextEdit& edit, TextLimit limit) {
   new PlainTextLimiter(edit, limit);
 }
 
-void SetTextWhole(QLineEdit& edit, const QString& text) {
-  if (auto* limiter = LimiterOf<LineEditLimiter>(edit)) {
-    limiter->SetTextWhole(text);
-  } else {
-    edit.setText(text);
-  }
-}
-
-void SetTextWhole(QPlainTextEdit& edit, const QString& text) {
-  if (auto* limiter = LimiterOf<PlainTextLimiter>(edit)) {
-    limiter->SetTextWhole(text);
-  } else {
-    edit.setPlainText(text);
-  }
+void WithLimitLifted(QWidget& edit, const std::function<void()>& change) {
+  auto* lift = LimiterOf<LimitLift>(edit);
+  if (lift != nullptr) lift->lifted = true;
+  change();
+  if (lift != nullptr) lift->lifted = false;
 }
 
 }  // namespace kmr4150

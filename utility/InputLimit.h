@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QLineEdit;
 class QPlainTextEdit;
+class QWidget;
 
 namespace kmr4150 {
 
@@ -47,8 +49,8 @@ QString FitAtEnd(const QString& text, TextLimit limit);
 void SetInputLimit(QLineEdit& edit, TextLimit limit);
 void SetInputLimit(QPlainTextEdit& edit, TextLimit limit);
 
-// Shows text whole, past the field's limit if need be: what the device holds.
-void SetTextWhole(QLineEdit& edit, const QString& text);
-void SetTextWhole(QPlainTextEdit& edit, const QString& text);
+// Runs change, which sets the field's text, with the limit lifted: the text is shown whole,
+// past the limit if need be, as what the device holds is.
+void WithLimitLifted(QWidget& edit, const std::function<void()>& change);
 
 }  // namespace kmr4150

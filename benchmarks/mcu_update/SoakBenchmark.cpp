@@ -1,8 +1,9 @@
-// 100 complete updates through the exported functions (on a library of its own) against the simulated MCU, each with
-// answers spoiled at random by every kind of fault the simulator has. A failed block is tried
-// again, and a failed update is run again from the start. Counts the updates that ended with
-// the flash equal to the image, and the verify passes that succeeded although the flash
-// differed from the image (false verifies).
+// 100 complete updates through the exported functions (on a library of its own) against the
+// simulated MCU, each with answers spoiled at random by every kind of fault the simulator has
+// but the hang-up, after which it serves nothing more. A failed block is tried again, and a
+// failed update is run again from the start. Counts the updates that ended with the flash
+// equal to the image, and the verify passes that succeeded although the flash differed from
+// the image (false verifies).
 
 #include <algorithm>
 #include <chrono>

@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(dir);
 
   const double own = Median(program) - Median(calls);
-  std::printf("kmr4150-status --prometheus --output FILE on the simulated board, median of %d runs\n",
-              rounds);
+  std::printf(
+      "kmr4150-status --prometheus --output FILE on the simulated board, median of %d runs\n",
+      rounds);
   const auto line = [](const std::string& what, double ms) {
     std::printf("%-56s %8.2f ms\n", what.c_str(), ms);
   };

@@ -32,8 +32,9 @@ int OpenLockFile(const std::string& path) {
 
 std::string Seconds(std::chrono::milliseconds duration) {
   const auto tenths = (duration.count() + 50) / 100;
-  return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") +
-         " s";
+  std::string text = std::to_string(tenths / 10);
+  if (tenths % 10 != 0) text.append(".").append(std::to_string(tenths % 10));
+  return text.append(" s");
 }
 
 }  // namespace

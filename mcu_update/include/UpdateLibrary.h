@@ -9,6 +9,9 @@
 //
 // Beyond the exports it tells why the port could not be opened or why the line was lost, and
 // asks the MCU what it says of itself.
+//
+// The shared library exports none of this: a program builds the library in by linking the CMake
+// target kmr_mcu_update_static. The header is not installed.
 
 #include <array>
 #include <cstdint>
@@ -64,7 +67,7 @@ class UpdateLibrary {
   // Allocates nothing: the link, the slots and the session are made on first use.
   UpdateLibrary() noexcept;
   explicit UpdateLibrary(Options options) noexcept;
-  // Disconnects.
+  // Disconnects and frees the image.
   ~UpdateLibrary();
   UpdateLibrary(const UpdateLibrary&) = delete;
   UpdateLibrary& operator=(const UpdateLibrary&) = delete;
@@ -104,8 +107,8 @@ class UpdateLibrary {
   Parts& Made() const;
 
   Options options_;
-  mutable std::once_flag madeFlag_;
-  mutable std::unique_ptr<Parts> parts_;
+  mutable std::mutex madeMutex_;
+  mutable std::unique_ptr<Parts> parts_;  // set once, under madeMutex_
 };
 
 }  // namespace kmr4150::mcu

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, VersionOptionTest,
                          ::testing::Values(Command{"kmr4150-settings", KMR4150_SETTINGS_PATH},
                                            Command{"kmr4150-mcu-update", KMR4150_MCU_UPDATE_PATH},
                                            Command{"kmr4150-mcu-sim", KMR4150_MCU_SIM_PATH},
-                                           Command{"kmr4150-board", KMR4150_BOARD_PATH}),
+                                           Command{"kmr4150-board", KMR4150_BOARD_PATH},
+                                           Command{"kmr4150-status", KMR4150_STATUS_PATH}),
                          [](const ::testing::TestParamInfo<Command>& parameter) {
                            std::string name = parameter.param.name;
                            for (char& c : name) {

@@ -39,16 +39,19 @@ TEST_F(DumpTest, WritesThroughWhatIsNoRegularFileAndReplacesAFileOrTheFileALinkN
   ::close(reader);
   EXPECT_EQ(read, profile);
 
-  run = Command({"dump", "-o", "/dev/null"});
+  // The devices through links of the test's own, so that a program that replaced what it was
+  // given would replace the link, never /dev/null or /dev/stdout themselves.
+  std::filesystem::create_symlink("/dev/null", dir_ / "null");
+  run = Command({"dump", "-o", (dir_ / "null").string()});
   EXPECT_EQ(run.status, kExitDone) << run.err;
-  struct stat null {};
-  ASSERT_EQ(::stat("/dev/null", &null), 0);
-  EXPECT_TRUE(S_ISCHR(null.st_mode)) << "/dev/null was replaced";
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "null")) << "the device's link was replaced";
 
   // Standard output, whatever it is, gets the profile as a dump without -o would.
-  run = Command({"dump", "-o", "/dev/stdout"});
+  std::filesystem::create_symlink("/dev/stdout", dir_ / "stdout");
+  run = Command({"dump", "-o", (dir_ / "stdout").string()});
   EXPECT_EQ(run.status, kExitDone) << run.err;
   EXPECT_EQ(run.out, profile);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "stdout")) << "the device's link was replaced";
 
   // A link: the file it names is replaced, the link stays.
   std::filesystem::create_directory(dir_ / "profiles");

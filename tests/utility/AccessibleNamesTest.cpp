@@ -127,7 +127,9 @@ TEST_F(AccessibleNamesTest, ControlsAreNamedByTheirTemplatesLabels) {
     const QAccessible::State state = accessible.state();
     switch (e.input) {
       case Input::kReadOnly:
+        // A screen reader says "read only" of a text that is not editable.
         EXPECT_TRUE(state.readOnly);
+        EXPECT_FALSE(state.editable);
         break;
       case Input::kEditable:
         EXPECT_FALSE(state.readOnly);
@@ -139,7 +141,9 @@ TEST_F(AccessibleNamesTest, ControlsAreNamedByTheirTemplatesLabels) {
   }
 }
 
-TEST_F(AccessibleNamesTest, ListsTellTheirChoiceAsValueAndAddressFieldsTheirPart) {
+// What is named is still read as before: a list's choice, a read-only field's text, an
+// address field as its part of the address.
+TEST_F(AccessibleNamesTest, NamedControlsStillTellTheirContent) {
   Start();
   timers.Advance(1000);
   QComboBox& wwan1 = Combo(config_tab1::kWwan1Choice, 0);
@@ -148,6 +152,31 @@ TEST_F(AccessibleNamesTest, ListsTellTheirChoiceAsValueAndAddressFieldsTheirPart
   EXPECT_EQ(list.text(QAccessible::Name), "WWAN1(CN19)");
   EXPECT_EQ(list.text(QAccessible::Value), wwan1.itemText(1));
   EXPECT_FALSE(list.state().expanded);
+  ASSERT_EQ(list.childCount(), 2);
+  EXPECT_EQ(list.child(1)->text(QAccessible::Name), "WWAN1(CN19)");
+  wwan1.showPopup();
+  EXPECT_TRUE(list.state().expanded);
+  EXPECT_EQ(list.indexOfChild(list.child(0)), 0);
+  wwan1.hidePopup();
+
+  auto& mcu = Control<QLineEdit>(config_tab1::kMcuVersion, 0);
+  QAccessibleInterface& field = Interface(mcu);
+  QAccessibleTextInterface* text = field.textInterface();
+  ASSERT_NE(text, nullptr);
+  ASSERT_GE(mcu.text().size(), 2);
+  EXPECT_EQ(field.text(QAccessible::Value), mcu.text());
+  EXPECT_EQ(text->characterCount(), mcu.text().size());
+  EXPECT_EQ(text->text(1, 3), mcu.text().mid(1, 2));
+  const QRect first = text->characterRect(0);
+  const QRect second = text->characterRect(1);
+  EXPECT_EQ(second.left(), first.right() + 1);
+  EXPECT_TRUE(QRect(mcu.mapToGlobal(QPoint(0, 0)), mcu.size()).contains(first));
+  EXPECT_EQ(text->offsetAtPoint(second.center()), 1);
+  text->setSelection(0, 1, 3);
+  int start = -1;
+  int end = -1;
+  text->selection(0, &start, &end);
+  EXPECT_EQ(std::pair(start, end), std::pair(1, 3));
 
   SelectTab(4);
   auto& address = Control<IpAddressControl>(config_tab5::kDns1Entry, 4);

@@ -107,7 +107,7 @@ TEST(InputLimitTest, ATextSetWholeStaysWholeAndAnotherLimitCutsNothing) {
   SetInputLimit(line, {5, TextUnit::kUtf8Byte});
   line.setText(QString::fromUtf8("abcü你"));  // 3 + 2 + 3 bytes, set as any input
   EXPECT_EQ(line.text(), QString::fromUtf8("abcü"));
-  SetTextWhole(line, "abcdefgh");
+  WithLimitLifted(line, [&] { line.setText("abcdefgh"); });
   EXPECT_EQ(line.text(), "abcdefgh");
   line.setCursorPosition(2);
   line.insert("X");
@@ -121,7 +121,7 @@ TEST(InputLimitTest, ATextSetWholeStaysWholeAndAnotherLimitCutsNothing) {
   SetInputLimit(multiLine, {4, TextUnit::kUtf16Unit});
   multiLine.setPlainText("ab\ncdef");
   EXPECT_EQ(multiLine.toPlainText(), "ab\nc");
-  SetTextWhole(multiLine, "0123456789");
+  WithLimitLifted(multiLine, [&] { multiLine.setPlainText("0123456789"); });
   EXPECT_EQ(multiLine.toPlainText(), "0123456789");
   QTextCursor cursor = multiLine.textCursor();
   cursor.setPosition(5);

@@ -214,7 +214,7 @@ bool CDialogConfigTab5::ShowRead(bool read, ControlId<Kind> field, const QString
 
 template <ControlKind Kind, class Sent>
 void CDialogConfigTab5::FillEntry(ControlId<Kind> entry, const QString& text, const Sent& sent) {
-  SetTextWhole(Controls()[entry], text);
+  WithLimitLifted(Controls()[entry], [&] { Controls().SetText(entry, text); });
   // As the field shows it: an edit box may show some characters otherwise.
   deviceTexts_[entry.value].Hold(Controls().Text(entry), sent);
 }

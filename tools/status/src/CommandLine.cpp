@@ -4,6 +4,7 @@ namespace kmr4150::status {
 
 const char* const kUsage =
     "Usage: kmr4150-status [--json | --prometheus | --text] [-o FILE]\n"
+    "       kmr4150-status --help | --version\n"
     "\n"
     "Reads the board's live values once and prints them.\n"
     "  --json           one JSON document (the default)\n"
@@ -22,6 +23,8 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
     const std::string& arg = args[i];
     if (arg == "-h" || arg == "--help") {
       line.help = true;
+    } else if (arg == "--version") {
+      line.version = true;
     } else if (arg == "--json" || arg == "--prometheus" || arg == "--text") {
       if (haveForm) return "give one of --json, --prometheus and --text";
       line.form = arg == "--json"         ? Form::kJson

@@ -1,5 +1,6 @@
 #include "status_cli/StatusApp.h"
 
+#include "ProjectVersion.h"
 #include "files/FileReplace.h"
 #include "status_cli/BoardStatus.h"
 #include "status_cli/CommandLine.h"
@@ -33,6 +34,10 @@ int RunStatusApp(const std::vector<std::string>& args, std::ostream& out, std::o
   const CommandLine& line = std::get<CommandLine>(parsed);
   if (line.help) {
     out << kUsage;
+    return kExitRead;
+  }
+  if (line.version) {
+    out << VersionLine("kmr4150-status");
     return kExitRead;
   }
 

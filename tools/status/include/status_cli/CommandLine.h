@@ -13,6 +13,7 @@ struct CommandLine {
   Form form = Form::kJson;
   std::string output;  // the file to replace, empty for standard output
   bool help = false;
+  bool version = false;
 };
 
 // args without the program name; the command line, or why it is not one.

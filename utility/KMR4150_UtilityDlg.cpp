@@ -9,6 +9,7 @@
 
 #include "AboutDlg.h"
 #include "AppMainWindow.h"
+#include "FlashStorage.h"
 #include "KMR4150.h"
 #include "TabControl.h"
 #include "pages/DialogConfigTab1.h"
@@ -120,13 +121,13 @@ void CKMR4150_UtilityDlg::OnSelChangeTab() {
 }
 
 void CKMR4150_UtilityDlg::OnSave() {
-  const bool saved = platform_.boardWrites.Succeeded([] { return SetFlashUpdate() == 1; });
+  const bool saved = platform_.boardWrites.Succeeded([] { return settings::SaveSettingsIntoFlash().Succeeded(); });
   StatusLine().setText(saved ? QStringLiteral("Update Flash Success.")
                              : QStringLiteral("Update Flash Failed!!!"));
 }
 
 void CKMR4150_UtilityDlg::OnLoadDefault() {
-  const bool loaded = platform_.boardWrites.Succeeded([] { return SetLoadDefault() == 1; });
+  const bool loaded = platform_.boardWrites.Succeeded([] { return settings::LoadDefaultSettings().Succeeded(); });
   StatusLine().setText(loaded ? QStringLiteral("Load Default Success.")
                               : QStringLiteral("Load Default Failed!!!"));
 }

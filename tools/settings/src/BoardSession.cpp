@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "KMR4150.h"
+#include "FlashStorage.h"
 
 namespace kmr4150::settings {
 namespace {
@@ -150,9 +150,9 @@ ApplyReport Apply(const Profile& profile, const ApplyOptions& options) {
     }
   }
   if (options.save) {
-    const std::int32_t result = SetFlashUpdate();
-    if (result != 1) {
-      report.failure = CallFailure{"SetFlashUpdate", result, {}, "saving into flash"};
+    const CallOutcome saved = SaveSettingsIntoFlash();
+    if (!saved.Succeeded()) {
+      report.failure = CallFailure{std::string(saved.function), saved.result, {}, "saving into flash"};
       return report;
     }
     report.saved = true;

@@ -27,7 +27,7 @@ struct Change {
 
 struct ApplyOptions {
   bool check = false;  // write nothing, only say what would change
-  bool save = false;   // SetFlashUpdate once the settings are written
+  bool save = false;   // saved into flash once the settings are written
 };
 
 struct ApplyReport {

@@ -121,13 +121,15 @@ void CKMR4150_UtilityDlg::OnSelChangeTab() {
 }
 
 void CKMR4150_UtilityDlg::OnSave() {
-  const bool saved = platform_.boardWrites.Succeeded([] { return settings::SaveSettingsIntoFlash().Succeeded(); });
+  const bool saved =
+      platform_.boardWrites.Succeeded([] { return settings::SaveSettingsIntoFlash().Succeeded(); });
   StatusLine().setText(saved ? QStringLiteral("Update Flash Success.")
                              : QStringLiteral("Update Flash Failed!!!"));
 }
 
 void CKMR4150_UtilityDlg::OnLoadDefault() {
-  const bool loaded = platform_.boardWrites.Succeeded([] { return settings::LoadDefaultSettings().Succeeded(); });
+  const bool loaded =
+      platform_.boardWrites.Succeeded([] { return settings::LoadDefaultSettings().Succeeded(); });
   StatusLine().setText(loaded ? QStringLiteral("Load Default Success.")
                               : QStringLiteral("Load Default Failed!!!"));
 }

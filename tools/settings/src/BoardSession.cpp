@@ -152,7 +152,8 @@ ApplyReport Apply(const Profile& profile, const ApplyOptions& options) {
   if (options.save) {
     const CallOutcome saved = SaveSettingsIntoFlash();
     if (!saved.Succeeded()) {
-      report.failure = CallFailure{std::string(saved.function), saved.result, {}, "saving into flash"};
+      report.failure =
+          CallFailure{std::string(saved.function), saved.result, {}, "saving into flash"};
       return report;
     }
     report.saved = true;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "DottedAddress.h"
 #include "ShownText.h"
 #include "Utf8.h"
-#include "DottedAddress.h"
 
 namespace kmr4150::settings {
 

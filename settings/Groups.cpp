@@ -45,6 +45,25 @@ CallGroup Single(const Setting& setting, std::string_view getterName,
           {}};
 }
 
+// One of the watchdog's two values, which one getter reads together and a setter each writes.
+enum class WatchdogPart { kEnabled, kTimeout };
+CallGroup WatchdogValue(const Setting& setting, WatchdogPart part, std::string_view setterName,
+                        std::int32_t (*setter)(std::int32_t)) {
+  return {"GetWatchdogConfig",
+          setterName,
+          {&setting},
+          [=](std::span<Value> values) {
+            std::int32_t enabled = 0, timeout = 0;
+            const CallOutcome outcome = ReadWatchdogConfig(enabled, timeout);
+            Store(values, {part == WatchdogPart::kEnabled ? enabled : timeout});
+            return outcome;
+          },
+          [=](std::span<const Value> values) {
+            return CallOutcome{setterName, setter(Code(values, 0))};
+          },
+          {}};
+}
+
 // A text read into a zero-filled buffer of size bytes; the text ends at the first NUL.
 CallOutcome ReadText(std::string_view getterName,
                      const std::function<std::int32_t(char*, std::int32_t)>& getter,
@@ -198,32 +217,10 @@ std::vector<CallGroup> MakeGroups() {
        {}});
   groups.push_back(Single(kGps, "GetGPSStatus", GetGPSStatus, "SetGPSControl", SetGPSControl));
   // The time-out before the switch, so the watchdog never runs on the old time-out.
-  groups.push_back({"GetWatchdogConfig",
-                    "SetWatchdogTimer",
-                    {&kWatchdogTimeout},
-                    [](std::span<Value> values) {
-                      std::int32_t enabled = 0, timeout = 0;
-                      const CallOutcome outcome = ReadWatchdogConfig(enabled, timeout);
-                      Store(values, {timeout});
-                      return outcome;
-                    },
-                    [](std::span<const Value> values) {
-                      return CallOutcome{"SetWatchdogTimer", SetWatchdogTimer(Code(values, 0))};
-                    },
-                    {}});
-  groups.push_back({"GetWatchdogConfig",
-                    "SetWatchdogControl",
-                    {&kWatchdog},
-                    [](std::span<Value> values) {
-                      std::int32_t enabled = 0, timeout = 0;
-                      const CallOutcome outcome = ReadWatchdogConfig(enabled, timeout);
-                      Store(values, {enabled});
-                      return outcome;
-                    },
-                    [](std::span<const Value> values) {
-                      return CallOutcome{"SetWatchdogControl", SetWatchdogControl(Code(values, 0))};
-                    },
-                    {}});
+  groups.push_back(WatchdogValue(kWatchdogTimeout, WatchdogPart::kTimeout, "SetWatchdogTimer",
+                                 SetWatchdogTimer));
+  groups.push_back(
+      WatchdogValue(kWatchdog, WatchdogPart::kEnabled, "SetWatchdogControl", SetWatchdogControl));
 
   groups.push_back({"GetGPOStatus",
                     "SetGPOControl",

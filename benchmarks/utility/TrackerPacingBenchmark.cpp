@@ -32,6 +32,7 @@
 namespace {
 
 using kmr4150::CDialogConfigTab5;
+namespace settings = kmr4150::settings;
 
 constexpr int kTrackerTab = 4;
 

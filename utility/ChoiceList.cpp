@@ -57,10 +57,12 @@ std::int32_t SelectedCode(const QComboBox& combo, const settings::Setting& setti
   return settings::CodeForIndex(setting, SelectedIndex(combo));
 }
 
-const settings::Setting& SettingOf(std::span<const ChoiceListSource> lists, ComboId combo) {
+std::int32_t SelectedCode(const DialogControls& controls, std::span<const ChoiceListSource> lists,
+                          ComboId combo) {
+  // The combo is among the lists: each page names its own.
   const auto list = std::ranges::find_if(
       lists, [combo](const ChoiceListSource& source) { return source.combo.value == combo.value; });
-  return *list->setting;
+  return SelectedCode(controls[combo], *list->setting);
 }
 
 }  // namespace kmr4150

@@ -44,7 +44,8 @@ int SelectedIndex(const QComboBox& combo);
 // index, or the value the setting maps it to.
 std::int32_t SelectedCode(const QComboBox& combo, const settings::Setting& setting);
 
-// The setting behind combo in a page's lists; the combo must be among them.
-const settings::Setting& SettingOf(std::span<const ChoiceListSource> lists, ComboId combo);
+// What a command sends for the selection in combo, one of a page's lists.
+std::int32_t SelectedCode(const DialogControls& controls, std::span<const ChoiceListSource> lists,
+                          ComboId combo);
 
 }  // namespace kmr4150

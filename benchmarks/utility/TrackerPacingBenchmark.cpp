@@ -73,27 +73,32 @@ class PaintClock final : public QObject {
   const QElapsedTimer& clock_;
 };
 
-// The device calls of "Get": its sixteen paced queries and the IMEI.
+// The device calls of "Get": its sixteen paced queries, through the settings' groups as the
+// page makes them, and the IMEI.
 void GetCalls() {
-  std::array<char, 128> text{};
-  std::int32_t value = 0;
-  Get3GAPN(text.data(), 65);
-  Get3GDNS(0, text.data(), 17);
-  Get3GDNS(1, text.data(), 17);
-  Get3GServerIP(text.data(), 17);
-  Get3GServerPort(&value);
-  GetMachineName(text.data(), 16);
-  GetPhoneNumber(0, text.data(), 1);
-  GetTrackerStatus(&value);
-  GetTrackerMode(&value);
-  GetTrackerDelayTime(&value);
-  GetTrackerResponseTime(&value);
-  GetTrackerThreshtap(&value);
-  GetTrackerAngle(&value);
-  GetSMSStatus(&value);
-  GetSMSCodingType(&value);
-  GetSMSContent_ASCII(text.data(), 128);
-  GetIMEI(text.data(), 32);
+  const auto read = [](const settings::Setting& setting) {
+    const settings::CallGroup& group = settings::GroupOf(setting);
+    std::vector<settings::Value> values(group.members.size());
+    group.read(values);
+  };
+  for (const settings::Setting* setting :
+       {&settings::kApn, &settings::kDns1, &settings::kDns2, &settings::kServerIp,
+        &settings::kServerPort, &settings::kMachineName}) {
+    read(*setting);
+  }
+  std::string text;
+  settings::ReadPhoneNumber(0, text);
+  for (const settings::Setting* setting :
+       {&settings::kTracker, &settings::kTrackerMode, &settings::kTrackerActivationTime,
+        &settings::kTrackerSendPeriod, &settings::kTrackerAccelerationForce,
+        &settings::kTrackerTiltAngle, &settings::kSms}) {
+    read(*setting);
+  }
+  std::int32_t coding = 0;
+  settings::ReadSmsCoding(coding);
+  settings::ReadSmsAsciiText(text);
+  std::array<char, 32> imei{};
+  GetIMEI(imei.data(), static_cast<std::int32_t>(imei.size()));
 }
 
 // The device calls of "Set" with the page's initial choices on a board with its defaults,

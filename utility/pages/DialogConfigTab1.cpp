@@ -47,7 +47,7 @@ void CDialogConfigTab1::OnControlsBuilt() {
 void CDialogConfigTab1::OnInitDialog() { ReadBIOSVersion(); }
 
 std::int32_t CDialogConfigTab1::Selection(ComboId combo) const {
-  return SelectedCode(Controls()[combo], SettingOf(kConfigTab1Lists, combo));
+  return SelectedCode(Controls(), kConfigTab1Lists, combo);
 }
 
 void CDialogConfigTab1::ReadBIOSVersion() {

@@ -60,7 +60,7 @@ void CDialogConfigTab2::OnControlsBuilt() {
 }
 
 std::int32_t CDialogConfigTab2::Selection(ComboId combo) const {
-  return SelectedCode(Controls()[combo], SettingOf(kConfigTab2Lists, combo));
+  return SelectedCode(Controls(), kConfigTab2Lists, combo);
 }
 
 void CDialogConfigTab2::ReadGPOStatus() {

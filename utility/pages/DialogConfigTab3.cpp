@@ -58,7 +58,7 @@ void CDialogConfigTab3::OnControlsBuilt() {
 }
 
 std::int32_t CDialogConfigTab3::Selection(ComboId combo) const {
-  return SelectedCode(Controls()[combo], SettingOf(kConfigTab3Lists, combo));
+  return SelectedCode(Controls(), kConfigTab3Lists, combo);
 }
 
 void CDialogConfigTab3::ReadStartupShutdownOption() {

@@ -181,7 +181,7 @@ void CDialogConfigTab5::OnControlsBuilt() {
 }
 
 std::int32_t CDialogConfigTab5::Selection(ComboId combo) const {
-  return SelectedCode(Controls()[combo], SettingOf(kConfigTab5Lists, combo));
+  return SelectedCode(Controls(), kConfigTab5Lists, combo);
 }
 
 std::int32_t CDialogConfigTab5::PhoneSlot() const {

@@ -1,4 +1,7 @@
 #include <QPushButton>
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "BoardLock.h"
 #include "UtilityFixture.h"
@@ -114,8 +117,11 @@ TEST_F(BoardWritesTest, WhileAnotherProgramHoldsTheBoardLockNoCommandWritesAndEa
 
 TEST_F(BoardWritesTest, TrackerSetWithoutTheLockShowsItsFailureInItsMessageBoxWithoutPausing) {
   StartAndLetConfig1Finish();
-  const WriteCommand& set = kWriteCommands[std::size(kWriteCommands) - 3];
-  ASSERT_EQ(std::string(set.call), "Set3GAPN");
+  // The Tracker's "Set", found by its first call so that rows added elsewhere do not move it.
+  const auto found = std::ranges::find_if(
+      kWriteCommands, [](const WriteCommand& c) { return std::string_view(c.call) == "Set3GAPN"; });
+  ASSERT_NE(found, std::end(kWriteCommands));
+  const WriteCommand& set = *found;
   const files::FileLock other =
       files::FileLock::Acquire(settings::BoardLock::Path(), std::chrono::seconds(1));
   ASSERT_TRUE(other.Held()) << other.Reason();

@@ -193,6 +193,15 @@ TEST_F(ApplyTest, GroupIsWrittenWholeWithItsOtherMembersAsTheBoardHoldsThem) {
   EXPECT_EQ(writes, (std::vector<std::vector<std::int64_t>>{{1, 1, 0}, {3, 1, 7, 0}}));
 }
 
+TEST_F(ApplyTest, WatchdogGetsItsTimeOutBeforeItIsSwitchedOn) {
+  // Listed the other way round: the order is the apply's, so the watchdog never runs on the old
+  // time-out.
+  sim::ClearJournal();
+  ASSERT_EQ(
+      Command({"apply", Profile({{"watchdog", "enable"}, {"watchdog_timeout_s", 42}})}).status, 0);
+  EXPECT_EQ(SetterCalls(), (std::vector<std::string>{"SetWatchdogTimer", "SetWatchdogControl"}));
+}
+
 TEST_F(ApplyTest, SaveStoresIntoFlashAtTheEnd) {
   ASSERT_EQ(Command({"apply", Profile({{"gps", "disable"}}), "--save"}).status, 0);
   EXPECT_EQ(SetterCalls().back(), "SetFlashUpdate");

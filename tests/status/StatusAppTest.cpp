@@ -25,9 +25,7 @@ TEST_F(StatusAppTest, ReadsTheBoardOnceAndWritesNothingToIt) {
   for (const std::string& function : calls) {
     EXPECT_TRUE(function.starts_with("Get") || function == "Connect" || function == "Disconnect")
         << function;
-    // Enabled and time-out are two settings, each read through its own group.
-    const std::size_t times = function == "GetWatchdogConfig" ? 2 : 1;
-    EXPECT_EQ(calls.count(function), times) << function;
+    EXPECT_EQ(calls.count(function), 1u) << function;
   }
 }
 

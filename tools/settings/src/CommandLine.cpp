@@ -41,7 +41,7 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (line.command == Command::kDump && (arg == "-o" || arg == "--output")) {
-      if (i + 1 == args.size()) return arg + " needs a file name";
+      if (i + 1 == args.size() || args[i + 1].empty()) return arg + " needs a file name";
       line.file = args[++i];
       haveFile = true;
     } else if (line.command == Command::kApply && arg == "--check") {

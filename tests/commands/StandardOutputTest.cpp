@@ -26,8 +26,10 @@ class StandardOutputTest : public ::testing::Test {
   // with a board lock of the test's; standard error is kept.
   ShellRun Shell(const std::string& line) const {
     const std::string errPath = folder_ / "stderr";
-    const std::string shell = "cd '" + folder_ / "" + "' && env -u KMR4150_SIM_STATE -u KMR4150_SIM_SOCKET KMR4150_BOARD_LOCK='" +
-                              folder_ / "board.lock" + "' sh -c '" + line + "' 2>'" + errPath + "'";
+    const std::string shell =
+        "cd '" + folder_ / "" +
+        "' && env -u KMR4150_SIM_STATE -u KMR4150_SIM_SOCKET KMR4150_BOARD_LOCK='" +
+        folder_ / "board.lock" + "' sh -c '" + line + "' 2>'" + errPath + "'";
     const int status = std::system(shell.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ScratchFolder::Get(errPath)};
   }
@@ -55,13 +57,17 @@ TEST_F(StandardOutputTest, OutputThatDoesNotReachStandardOutputFailsTheCommand) 
     const std::string name = std::filesystem::path(c.program).filename().string();
     const ShellRun full = Shell(c.program + " " + c.args + " > /dev/full");
     EXPECT_EQ(full.exitStatus, 2) << name << " " << c.args << "\n" << full.err;
-    EXPECT_TRUE(full.err.ends_with(name + ": cannot write standard output: No space left on device\n"))
-        << name << " " << c.args << "\n" << full.err;
+    EXPECT_TRUE(
+        full.err.ends_with(name + ": cannot write standard output: No space left on device\n"))
+        << name << " " << c.args << "\n"
+        << full.err;
     // Closed: nothing can reach it either.
     const ShellRun closed = Shell(c.program + " " + c.args + " >&-");
     EXPECT_EQ(closed.exitStatus, 2) << name << " " << c.args << "\n" << closed.err;
-    EXPECT_TRUE(closed.err.ends_with(name + ": cannot write standard output: Bad file descriptor\n"))
-        << name << " " << c.args << "\n" << closed.err;
+    EXPECT_TRUE(
+        closed.err.ends_with(name + ": cannot write standard output: Bad file descriptor\n"))
+        << name << " " << c.args << "\n"
+        << closed.err;
   }
 }
 

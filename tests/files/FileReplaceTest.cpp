@@ -103,9 +103,9 @@ TEST(FileReplace, RefusesWhatItCanNeitherReplaceNorWriteThrough) {
   const Case cases[] = {
       {folder / "fifo", "no program reads the FIFO"},
       {folder / "dir", "is a directory"},
-      {folder / "missing-folder/x.json",
-       "cannot create a file in the folder " + folder / "missing-folder" +
-           ": No such file or directory"},
+      {folder / "missing-folder/x.json", "cannot create a file in the folder " +
+                                             folder / "missing-folder" +
+                                             ": No such file or directory"},
       {folder / "dangling", "is a symbolic link to a file that does not exist"},
   };
   for (const Case& c : cases) {
@@ -128,9 +128,9 @@ TEST(FileReplace, ChecksAtStartWhatItCouldReplaceLater) {
       {folder / "new.bin", std::nullopt},
       {folder / "fifo", "is a FIFO, not a regular file"},
       {"/dev/null", "is a device, not a regular file"},
-      {folder / "missing-folder/x.bin",
-       "cannot create a file in the folder " + folder / "missing-folder" +
-           ": No such file or directory"},
+      {folder / "missing-folder/x.bin", "cannot create a file in the folder " +
+                                            folder / "missing-folder" +
+                                            ": No such file or directory"},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckReplaceable(c.path), c.reason) << c.path;
   EXPECT_EQ(folder.Entries(), 2u);
@@ -219,7 +219,9 @@ TEST(FileReplace, AFileItsUserMayNotWriteIsRefusedAsTheShellRefusesIt) {
   OpenToTheOrdinaryUser(folder / "");
   const std::string path = folder / "p.json";
   ScratchFolder::Put(path, "kept");
-  if (RunningAsRoot()) ASSERT_EQ(::chown(path.c_str(), kOrdinaryUid, kOrdinaryGid), 0);
+  if (RunningAsRoot()) {
+    ASSERT_EQ(::chown(path.c_str(), kOrdinaryUid, kOrdinaryGid), 0);
+  }
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   const std::string denied = "Permission denied: this user may not write the file";
   EXPECT_EQ(AsOrdinaryUser([&] { return WriteFile(path, "new"); }), denied);
@@ -237,7 +239,9 @@ TEST(FileReplace, AFolderItsUserMayNotWriteIsNamedInTheReason) {
   OpenToTheOrdinaryUser(folder / "");
   const std::string readOnly = folder / "read-only";
   ASSERT_EQ(::mkdir(readOnly.c_str(), 0755), 0);
-  if (RunningAsRoot()) ASSERT_EQ(::chown(readOnly.c_str(), kOrdinaryUid, kOrdinaryGid), 0);
+  if (RunningAsRoot()) {
+    ASSERT_EQ(::chown(readOnly.c_str(), kOrdinaryUid, kOrdinaryGid), 0);
+  }
   ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
   const std::string reason =
       "cannot create a file in the folder " + readOnly + ": Permission denied";
@@ -294,7 +298,9 @@ TEST(FileReplace, TheFolderIsSyncedAfterTheRenameAndTheFileBeforeIt) {
     ASSERT_EQ(syncs.Syncs().size(), 2u) << path;
     const RecordedSync& file = syncs.Syncs()[0];
     EXPECT_FALSE(file.folder);
-    EXPECT_TRUE(file.path.starts_with(std::filesystem::path(target).parent_path().string() + "/.out.json.tmp-")) << file.path;
+    EXPECT_TRUE(file.path.starts_with(std::filesystem::path(target).parent_path().string() +
+                                      "/.out.json.tmp-"))
+        << file.path;
     EXPECT_EQ(file.watched, "old") << "the content is synced before it takes the name";
     const RecordedSync& name = syncs.Syncs()[1];
     EXPECT_TRUE(name.folder);

@@ -29,7 +29,8 @@ inline std::optional<std::string> AsOrdinaryUser(
   if (child == 0) {
     ::close(channel[0]);
     std::string answer = "cannot drop privileges";
-    if (::setgroups(0, nullptr) == 0 && ::setresgid(kOrdinaryGid, kOrdinaryGid, kOrdinaryGid) == 0 &&
+    if (::setgroups(0, nullptr) == 0 &&
+        ::setresgid(kOrdinaryGid, kOrdinaryGid, kOrdinaryGid) == 0 &&
         ::setresuid(kOrdinaryUid, kOrdinaryUid, kOrdinaryUid) == 0) {
       const std::optional<std::string> reason = body();
       answer = reason ? "refused: " + *reason : "written";

@@ -9,9 +9,9 @@
 namespace kmr4150::files {
 
 struct RecordedSync {
-  std::string path;      // what the descriptor names, as /proc/self/fd tells it
-  bool folder = false;   // a folder's descriptor
-  std::string watched;   // the watched file's content at the sync, "<none>" when missing
+  std::string path;     // what the descriptor names, as /proc/self/fd tells it
+  bool folder = false;  // a folder's descriptor
+  std::string watched;  // the watched file's content at the sync, "<none>" when missing
 };
 
 // Records the syncs made while it lives; one at a time.

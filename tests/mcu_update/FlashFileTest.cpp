@@ -22,7 +22,7 @@ constexpr std::size_t kFlashSize = 0x10000;
 struct Refused {
   const char* name;
   std::string path;
-  const char* refusal;
+  std::string refusal;
 };
 
 class FlashFileTest : public ::testing::Test {
@@ -47,7 +47,8 @@ class FlashFileTest : public ::testing::Test {
         {"a folder", folder_ / "folder", "is a directory"},
         {"larger than the flash", folder_ / "too-large.bin", "is larger than 65536 bytes"},
         {"in a folder that does not exist", folder_ / "missing/flash.bin",
-         "cannot be written: No such file or directory"},
+         "cannot be written: cannot create a file in the folder " + folder_ / "missing" +
+             ": No such file or directory"},
         {"under a file", folder_ / "a-file/flash.bin", "Not a directory"},
     };
   }
@@ -93,9 +94,8 @@ TEST_F(FlashFileTest, TheSimulatorRefusesThemWithStatus2AndLeavesThemAsTheyAre) 
   for (const Refused& c : RefusedPaths()) {
     const mode_t kind = KindOf(c.path);
     // Stopped after 20 s if it waits on the path, or serves with it.
-    const std::string command =
-        "timeout -s KILL 20 " KMR4150_MCU_SIM_PATH " --flash-size " + std::to_string(kFlashSize) +
-        " '" + c.path + "' 2>&1 </dev/null";
+    const std::string command = "timeout -s KILL 20 " KMR4150_MCU_SIM_PATH " --flash-size " +
+                                std::to_string(kFlashSize) + " '" + c.path + "' 2>&1 </dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

@@ -238,14 +238,20 @@ TEST_F(ApplyTest, AWholeNumberIsTakenWhateverItsSpelling) {
     const char* number;
     std::optional<std::int32_t> taken;
   } cases[] = {
-      {"42.0", 42}, {"4.2e1", 42}, {"42e0", 42}, {"255.0", 255}, {"3.0", 3},
-      {"42.5", std::nullopt},  {"2.0", std::nullopt},   {"256.0", std::nullopt},
+      {"42.0", 42},
+      {"4.2e1", 42},
+      {"42e0", 42},
+      {"255.0", 255},
+      {"3.0", 3},
+      {"42.5", std::nullopt},
+      {"2.0", std::nullopt},
+      {"256.0", std::nullopt},
       {"4.2e9", std::nullopt},  // whole, but beyond what the device's number holds
   };
   for (const auto& c : cases) {
     sim::ClearJournal();
-    const std::string profile =
-        WriteFile("p.json", std::string(R"({"settings": {"watchdog_timeout_s": )") + c.number + "}}");
+    const std::string profile = WriteFile(
+        "p.json", std::string(R"({"settings": {"watchdog_timeout_s": )") + c.number + "}}");
     const Run run = Command({"apply", profile});
     if (!c.taken) {
       EXPECT_EQ(run.status, kExitBadProfile) << c.number;

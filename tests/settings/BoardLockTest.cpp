@@ -1,11 +1,10 @@
 // The board lock: nested holders in one process share the outermost one's file lock.
-#include "BoardLock.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 
+#include "BoardLock.h"
 #include "ScratchFolder.h"
 #include "files/FileLock.h"
 

@@ -73,7 +73,9 @@ TEST_F(DumpTest, OutputThatCannotBeWrittenIsRefusedNamingItWithTheReason) {
     std::string path;
     std::string reason;
   } cases[] = {
-      {(dir_ / "missing" / "x.json").string(), "No such file or directory"},
+      {(dir_ / "missing" / "x.json").string(), "cannot create a file in the folder " +
+                                                   (dir_ / "missing").string() +
+                                                   ": No such file or directory"},
       {(dir_ / "unread").string(), "no program reads the FIFO"},
       {(dir_ / "folder").string(), "is a directory"},
       {(dir_ / "dangling.json").string(), "is a symbolic link to a file that does not exist"},

@@ -28,8 +28,9 @@ std::optional<std::string> WriteFile(
     std::chrono::milliseconds writeThroughTimeout = kWriteThroughTimeout);
 
 // Whether WriteFile could replace path later: a regular file this user may write or nothing
-// yet, in a folder where a temporary can be made that keeps the file's owner. nullopt when it could; otherwise the reason. For programs that must
-// refuse at start a file they could only fail to write at the end.
+// yet, in a folder where a temporary can be made that keeps the file's owner. nullopt when it
+// could; otherwise the reason. For programs that must refuse at start a file they could only fail
+// to write at the end.
 std::optional<std::string> CheckReplaceable(const std::string& path);
 
 }  // namespace kmr4150::files

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "ExpositionParser.h"
+#include "OrdinaryUser.h"
 #include "ScratchFolder.h"
 #include "StatusBoard.h"
 
@@ -66,6 +67,25 @@ TEST_F(StatusAppTest, AFileThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(run.err.find("cannot write " + path), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
+}
+
+TEST_F(StatusAppTest, AFileItsUserMayNotWriteIsLeftAsItIs) {
+  const ScratchFolder folder;
+  ASSERT_EQ(::chmod((folder / "").c_str(), 0777), 0);
+  const std::string path = folder / "kmr4150.prom";
+  ScratchFolder::Put(path, "kept");
+  if (files::RunningAsRoot()) {
+    ASSERT_EQ(::chown(path.c_str(), files::kOrdinaryUid, files::kOrdinaryGid), 0);
+  }
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  const auto failure = files::AsOrdinaryUser([&]() -> std::optional<std::string> {
+    const Run run = Status({"--prometheus", "-o", path});
+    if (run.status == kExitRead) return std::nullopt;
+    return std::to_string(run.status) + " " + run.err;
+  });
+  EXPECT_EQ(failure, "2 kmr4150-status: cannot write " + path +
+                         ": Permission denied: this user may not write the file\n");
+  EXPECT_EQ(ScratchFolder::Get(path), "kept");
 }
 
 TEST_F(StatusAppTest, BadArgumentsTouchNoBoard) {

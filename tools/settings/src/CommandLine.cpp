@@ -15,8 +15,9 @@ const char* const kUsage =
     "            --json   print a machine-readable report\n"
     "  diff    show where the board differs from a profile\n"
     "\n"
-    "Exit status: 0 done, 1 a device call failed, 2 bad profile, arguments or output\n"
-    "file, 3 no connection to the board, 4 the board lock was not granted.\n";
+    "Exit status: 0 done, 1 a device call failed, 2 bad profile, arguments, output\n"
+    "file or standard output, 3 no connection to the board, 4 the board lock was not\n"
+    "granted.\n";
 
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;

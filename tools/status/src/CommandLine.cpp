@@ -13,7 +13,8 @@ const char* const kUsage =
     "  -o, --output FILE  replace FILE as a whole instead of printing\n"
     "\n"
     "Exit status: 0 every value read, 1 some device calls failed (their values left out),\n"
-    "2 bad arguments or FILE not written, 3 no connection to the board.\n";
+    "2 bad arguments, FILE not written or standard output lost, 3 no connection to the\n"
+    "board.\n";
 
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;

@@ -93,7 +93,10 @@ int CreateTemporary(const std::string& folder, const std::string& name, std::str
 int CreateTemporaryBeside(const std::string& target, std::string& tempPath, Reason& failure) {
   const std::string folder = FolderOf(target);
   const int fd = CreateTemporary(folder, NameOf(target), tempPath);
-  if (fd < 0) failure = "cannot create a file in the folder " + folder + ": " + SystemReason();
+  if (fd < 0) {
+    const std::string why = SystemReason();
+    failure = "cannot create a file in the folder " + folder + ": " + why;
+  }
   return fd;
 }
 
@@ -112,9 +115,10 @@ Reason KeepOwnerAndMode(int fd, const struct stat& existing) {
   if (::fstat(fd, &made) != 0) return SystemReason();
   if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
       ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+    const std::string why = SystemReason();
     return "it belongs to uid " + std::to_string(existing.st_uid) + ", gid " +
-           std::to_string(existing.st_gid) + ", which a file this user writes cannot keep (" +
-           SystemReason() + ")";
+           std::to_string(existing.st_gid) + ", which a file this user writes cannot keep (" + why +
+           ")";
   }
   // After the owner: changing it clears the set-user-ID and set-group-ID bits.
   if (::fchmod(fd, existing.st_mode & 07777) != 0) return SystemReason();

@@ -50,9 +50,9 @@ std::string RunSet(const std::vector<std::string_view>& words) {
     if (!value) return Error("not a 32-bit number: " + std::string(words[i]));
     values.push_back(*value);
   }
-  const std::string getter(words[1]);
-  if (!sim::SetOutputs(getter, values))
-    return Error(getter + " cannot be set to " + std::to_string(values.size()) + " value(s)");
+  if (const auto refusal = sim::SetOutputsRefusal(std::string(words[1]), values)) {
+    return Error(*refusal);
+  }
   return "ok";
 }
 

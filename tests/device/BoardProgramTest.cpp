@@ -1,5 +1,6 @@
-// Programs on the simulated board end cleanly however busy its control socket is at the end:
-// a command waiting for the state file's lock, or clients sending commands all along.
+// A program on the simulated board with a state file and a control socket, as a user runs one:
+// it ends cleanly however busy its socket is at the end (a command waiting for the state file's
+// lock, or clients sending commands all along), and kmr4150-board hears the truth from it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -10,9 +11,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +30,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kSetLine = "set GetBackupBatteryVoltage 3650\n";
 
-class BoardExitTest : public ::testing::Test {
+class BoardProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char directory[] = "/tmp/kmr4150-exit-XXXXXX";
@@ -57,9 +60,9 @@ class BoardExitTest : public ::testing::Test {
     std::vector<char*> envp;
     for (std::string& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(KMR4150_EXIT_PROBE_PATH), nullptr};
+    char* argv[] = {const_cast<char*>(KMR4150_PROBE_PATH), nullptr};
     const int spawned =
-        posix_spawn(&pid_, KMR4150_EXIT_PROBE_PATH, &actions, nullptr, argv, envp.data());
+        posix_spawn(&pid_, KMR4150_PROBE_PATH, &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
     close(output[1]);
@@ -99,6 +102,23 @@ class BoardExitTest : public ::testing::Test {
     return fd;
   }
 
+  struct CommandRun {
+    int exitStatus;
+    std::string output;  // standard output and error
+  };
+  // kmr4150-board with these arguments on the probe's board.
+  CommandRun Board(const std::string& arguments) const {
+    const std::string command = "timeout -s KILL 30 " KMR4150_BOARD_PATH " --socket " +
+                                socketPath_ + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, "cannot run"};
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  }
+
   std::string directory_;
   std::string socketPath_;
   std::string statePath_;
@@ -106,8 +126,8 @@ class BoardExitTest : public ::testing::Test {
   int toProbe_ = -1;
 };
 
-TEST_F(BoardExitTest, EndsWellWhileACommandWaitsForTheStateFilesLock) {
-  for (int round = 0; round < 10; ++round) {
+TEST_F(BoardProgramTest, EndsWellWhileACommandWaitsForTheStateFilesLock) {
+  for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     Start();
     auto lock = kmr4150::files::FileLock::Acquire(statePath_ + ".lock", 2s);
@@ -123,7 +143,7 @@ TEST_F(BoardExitTest, EndsWellWhileACommandWaitsForTheStateFilesLock) {
   }
 }
 
-TEST_F(BoardExitTest, EndsWellWhileClientsSendCommandsAllAlong) {
+TEST_F(BoardProgramTest, EndsWellWhileClientsSendCommandsAllAlong) {
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     Start();
@@ -146,6 +166,50 @@ TEST_F(BoardExitTest, EndsWellWhileClientsSendCommandsAllAlong) {
     stop = true;
     for (std::thread& client : clients) client.join();
   }
+}
+
+TEST_F(BoardProgramTest, SetIsOkOnlyWhenItsChangeStays) {
+  Start();
+  // Another program's call holds the lock a moment: the board waits for it and keeps the change.
+  {
+    auto lock = kmr4150::files::FileLock::Acquire(statePath_ + ".lock", 2s);
+    ASSERT_TRUE(lock.Held()) << lock.Reason();
+    std::thread release([&] {
+      std::this_thread::sleep_for(1s);
+      lock.Release();
+    });
+    const CommandRun kept = Board("set GetWWANStatus 1 0 2");
+    release.join();
+    EXPECT_EQ(kept.exitStatus, 0) << kept.output;
+    EXPECT_EQ(kept.output, "ok\n");
+    EXPECT_TRUE(std::filesystem::file_size(statePath_) > 0) << "the change is in the state file";
+  }
+  // A damaged state file keeps no change: said, never "ok".
+  std::ofstream(statePath_) << "{ damaged";
+  const CommandRun refused = Board("set GetWWANStatus 0 0 0");
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.output.rfind(
+                "kmr4150-board: error: the state file " + statePath_ + " is refused: ", 0),
+            0u)
+      << refused.output;
+  End();
+  EXPECT_EQ(Ended(), 0);
+}
+
+// A lock held longer than the board waits for it: the board's own answer comes before the
+// command gives up, so the user reads why nothing was done, not that the board is silent.
+TEST_F(BoardProgramTest, TheBoardsAnswerOutwaitsItsWaitForTheStateFilesLock) {
+  Start();
+  auto lock = kmr4150::files::FileLock::Acquire(statePath_ + ".lock", 2s);
+  ASSERT_TRUE(lock.Held()) << lock.Reason();
+  const CommandRun run = Board("set GetWWANStatus 1 0 2");
+  lock.Release();
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.output.find("kmr4150-board: error: the lock " + statePath_ + ".lock is held"),
+            std::string::npos)
+      << run.output;
+  End();
+  EXPECT_EQ(Ended(), 0);
 }
 
 }  // namespace

@@ -69,9 +69,11 @@ KMR4150_API std::uint8_t RegisterValue(std::uint8_t reg);
 
 // Notifications, delivered to the registered callback on the library's own
 // thread, never inside the caller's call; dropped when no callback is registered.
-KMR4150_API void FireBatteryAlarm(std::int32_t code);
-KMR4150_API void FireSystemAlarm(std::int32_t flags);
-KMR4150_API void FireKey();
+// While 1024 wait for delivery, the caller waits for room, 2 s at most; false when
+// none came (the callbacks are stuck) and the notification was not raised.
+KMR4150_API bool FireBatteryAlarm(std::int32_t code);
+KMR4150_API bool FireSystemAlarm(std::int32_t flags);
+KMR4150_API bool FireKey();
 // Until every fired notification has been delivered; false on time-out.
 KMR4150_API bool WaitForNotifications(std::chrono::milliseconds timeout);
 

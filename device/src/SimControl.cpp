@@ -72,11 +72,11 @@ std::uint8_t RegisterValue(std::uint8_t reg) {
       [&](board::BoardModel& model) { return model.Accelerometer().Value(reg, model.Now()); });
 }
 
-void FireBatteryAlarm(std::int32_t code) { TheBoard().Notifier().PostBatteryAlarm(code); }
+bool FireBatteryAlarm(std::int32_t code) { return TheBoard().Notifier().PostBatteryAlarm(code); }
 
-void FireSystemAlarm(std::int32_t flags) { TheBoard().Notifier().PostSystemAlarm(flags); }
+bool FireSystemAlarm(std::int32_t flags) { return TheBoard().Notifier().PostSystemAlarm(flags); }
 
-void FireKey() { TheBoard().Notifier().PostKey(); }
+bool FireKey() { return TheBoard().Notifier().PostKey(); }
 
 bool WaitForNotifications(std::chrono::milliseconds timeout) {
   return TheBoard().Notifier().WaitIdle(timeout);

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,17 @@ KMR4150_API void SetConnectFails(bool fails);
 
 // Sets what a getter reports through its outputs, in the order of its output
 // arguments, e.g. SetOutputs("GetHWVersion", {25}); SetOutputs("GetWWANStatus", {1, 0, 2}).
-// Returns false for an unknown getter, a text getter, GetGsensorData, or a wrong
-// number of values. Values are taken as given, out of range or not. They stay
+// Returns false for an unknown getter, a text getter, GetGsensorData, a wrong
+// number of values, or a change that the board's state file did not keep (see
+// KMR4150_SIM_STATE). Values are taken as given, out of range or not. They stay
 // until a setter changes them; live values (voltages, temperatures,
 // consumptions, frequency, battery status) stop moving once set this way.
 // Get_DLL_Version is set with SetDllVersion.
 KMR4150_API bool SetOutputs(const std::string& getter, const std::vector<std::int32_t>& values);
+// The same, saying why not: nullopt once the values are set, else the reason, e.g.
+// "unknown getter: GetNothing".
+KMR4150_API std::optional<std::string> SetOutputsRefusal(const std::string& getter,
+                                                         const std::vector<std::int32_t>& values);
 // Sets the text a text getter reports: Get_BIOS_Version, GetIMEI, GetMachineName,
 // Get3GAPN, Get3GServerIP, GetSMSContent_ASCII, GetSMSContent_Unicode (both
 // show the one SMS message), and Get3GDNS / GetPhoneNumber for server or slot 0.
@@ -63,9 +69,11 @@ KMR4150_API std::uint8_t RegisterValue(std::uint8_t reg);
 
 // Notifications, delivered to the registered callback on the library's own
 // thread, never inside the caller's call; dropped when no callback is registered.
-KMR4150_API void FireBatteryAlarm(std::int32_t code);
-KMR4150_API void FireSystemAlarm(std::int32_t flags);
-KMR4150_API void FireKey();
+// While 1024 wait for delivery, the caller waits for room, 2 s at most; false when
+// none came (the callbacks are stuck) and the notification was not raised.
+KMR4150_API bool FireBatteryAlarm(std::int32_t code);
+KMR4150_API bool FireSystemAlarm(std::int32_t flags);
+KMR4150_API bool FireKey();
 // Until every fired notification has been delivered; false on time-out.
 KMR4150_API bool WaitForNotifications(std::chrono::milliseconds timeout);
 

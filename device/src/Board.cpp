@@ -24,11 +24,22 @@ std::int32_t Board::Handle(Call call, const std::function<bool(BoardModel&)>& ac
   if (call.access == Access::kConnected && !model_.Connected()) return 0;
   // A call on a board that cannot be shared fails as a refusal of the board would: when its
   // state cannot be read, or its change cannot be kept.
-  auto shared = ShareState();
-  if (shared && !shared->Ready()) return 0;
-  const bool done = action(model_);
-  if (shared && !shared->Keep()) return 0;
+  bool done = false;
+  if (SharedCall([&](BoardModel& model) { done = action(model); })) return 0;
   return done ? 1 : 0;
+}
+
+std::optional<std::string> Board::SharedCall(const std::function<void(BoardModel&)>& f) {
+  auto shared = ShareState();
+  if (shared && !shared->Ready()) return shared->Failure();
+  f(model_);
+  if (shared && !shared->Keep()) return shared->Failure();
+  return std::nullopt;
+}
+
+std::optional<std::string> Board::Change(const std::function<void(BoardModel&)>& f) {
+  std::lock_guard lock(mutex_);
+  return SharedCall(f);
 }
 
 std::vector<sim::JournalEntry> Board::Journal() {

@@ -48,6 +48,10 @@ class Board {
     return std::forward<F>(f)(model_);
   }
 
+  // Runs f on the model under the board's lock as one call on the shared board: nullopt when
+  // its change stays, else why not (the state file's lock, damage or save), the change undone.
+  std::optional<std::string> Change(const std::function<void(BoardModel&)>& f);
+
   std::vector<sim::JournalEntry> Journal();
   void ClearJournal();
   void FailFunction(const std::string& function, std::int32_t result);
@@ -62,6 +66,8 @@ class Board {
   // While it lives, the model is the one of the state file, if one is named (see StateFile for
   // when it is not Ready and when a change is not kept).
   std::optional<StateFile::Session> ShareState();
+  // Change's work, with the board's lock held.
+  std::optional<std::string> SharedCall(const std::function<void(BoardModel&)>& f);
 
   std::mutex mutex_;
   BoardModel model_;

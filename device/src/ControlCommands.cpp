@@ -34,12 +34,16 @@ std::optional<std::int32_t> Number(std::string_view word) {
 std::string Error(std::string_view reason) { return "error: " + std::string(reason); }
 
 // A command of one number: alarm FLAGS, battery CODE.
-std::string RunWithNumber(const std::vector<std::string_view>& words, void (*fire)(std::int32_t)) {
+// What a notification that could not be raised is answered.
+std::string Raised(bool raised) {
+  return raised ? "ok" : Error("busy, the program takes no notifications; none raised");
+}
+
+std::string RunWithNumber(const std::vector<std::string_view>& words, bool (*fire)(std::int32_t)) {
   if (words.size() != 2) return Error(std::string(words[0]) + " takes one number");
   const auto value = Number(words[1]);
   if (!value) return Error("not a 32-bit number: " + std::string(words[1]));
-  fire(*value);
-  return "ok";
+  return Raised(fire(*value));
 }
 
 std::string RunSet(const std::vector<std::string_view>& words) {
@@ -50,9 +54,9 @@ std::string RunSet(const std::vector<std::string_view>& words) {
     if (!value) return Error("not a 32-bit number: " + std::string(words[i]));
     values.push_back(*value);
   }
-  const std::string getter(words[1]);
-  if (!sim::SetOutputs(getter, values))
-    return Error(getter + " cannot be set to " + std::to_string(values.size()) + " value(s)");
+  if (const auto refusal = sim::SetOutputsRefusal(std::string(words[1]), values)) {
+    return Error(*refusal);
+  }
   return "ok";
 }
 
@@ -66,8 +70,7 @@ std::string RunControlLine(std::string_view line) {
   if (command == "battery") return RunWithNumber(words, sim::FireBatteryAlarm);
   if (command == "key") {
     if (words.size() != 1) return Error("key takes nothing");
-    sim::FireKey();
-    return "ok";
+    return Raised(sim::FireKey());
   }
   if (command == "set") return RunSet(words);
   return Error("unknown command: " + std::string(command));

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ControlCommands.h"
 #include "ControlLines.h"
@@ -35,19 +37,38 @@ const sockaddr* AsSockaddr(const sockaddr_un& address) {
 
 enum class Occupant { kNothing, kServer, kStaleSocket, kOther };
 
+// What a file that is no socket is, for the message that says it is in the way.
+std::string KindOfFile(mode_t mode) {
+  if (S_ISREG(mode)) return "a file";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "something that is no socket";
+}
+
 // What is at the socket's path: a program serving it, a socket file that nobody listens on any
-// more (left by a program that ended abruptly), or something else.
-Occupant WhatIsAt(const sockaddr_un& address) {
+// more (left by a program that ended abruptly), or something else, which inTheWay then names.
+Occupant WhatIsAt(const sockaddr_un& address, std::string& inTheWay) {
   struct stat status {};
   if (lstat(address.sun_path, &status) != 0) return Occupant::kNothing;
-  if (!S_ISSOCK(status.st_mode)) return Occupant::kOther;
+  if (!S_ISSOCK(status.st_mode)) {
+    inTheWay = KindOfFile(status.st_mode) + " is in the way, not a socket";
+    return Occupant::kOther;
+  }
   const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (probe < 0) return Occupant::kOther;
+  if (probe < 0) {
+    inTheWay = std::string("cannot try the socket there: ") + std::strerror(errno);
+    return Occupant::kOther;
+  }
   Occupant occupant = Occupant::kServer;
   if (connect(probe, AsSockaddr(address), sizeof address) != 0) {
     // EAGAIN: a server whose queue of connections is full.
     if (errno == ECONNREFUSED) occupant = Occupant::kStaleSocket;
-    if (errno != ECONNREFUSED && errno != EAGAIN) occupant = Occupant::kOther;
+    if (errno != ECONNREFUSED && errno != EAGAIN) {
+      inTheWay = std::string("a socket is there that cannot be reached: ") + std::strerror(errno);
+      occupant = Occupant::kOther;
+    }
   }
   close(probe);
   return occupant;
@@ -59,8 +80,9 @@ bool PeerIsOwner(int fd) {
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
 }
 
-constexpr std::chrono::milliseconds kForever{-1};
 constexpr std::string_view kBusy = "error: busy, too many clients\n";
+// How long a client turned away may go on sending before its connection is closed.
+constexpr std::chrono::milliseconds kTurnAwayDrain{1'000};
 
 }  // namespace
 
@@ -77,15 +99,16 @@ std::unique_ptr<ControlSocket> ControlSocket::Listen(const std::string& path, Li
     error = turn.Reason();
     return nullptr;
   }
-  switch (WhatIsAt(address)) {
+  switch (WhatIsAt(address, error)) {
     case Occupant::kServer:
       return nullptr;
     case Occupant::kStaleSocket:
       unlink(path.c_str());
       break;
     case Occupant::kNothing:
-    case Occupant::kOther:  // bind says what is in the way
       break;
+    case Occupant::kOther:
+      return nullptr;
   }
   const int listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd < 0) {
@@ -149,13 +172,10 @@ bool ControlSocket::Wait(int fd, short events, std::chrono::milliseconds timeout
   pollfd fds[] = {{fd, events, 0}, {stopReadFd_, POLLIN, 0}};
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    int wait = -1;
-    if (timeout != kForever) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-    }
-    const int ready = poll(fds, 2, wait);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    const int ready =
+        poll(fds, 2, static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || fds[1].revents != 0) return false;
     if (fds[0].revents != 0) return true;
@@ -177,29 +197,79 @@ bool ControlSocket::Send(int fd, std::string_view data) const {
 }
 
 void ControlSocket::Run() {
-  while (Wait(listenFd_, POLLIN, kForever)) {
-    const int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (client < 0) continue;
-    ForgetFinishedClients();
-    // The file's mode keeps others out already; this also covers a socket path in a
-    // directory whose owner is someone else.
-    if (!PeerIsOwner(client)) {
+  while (true) {
+    std::vector<pollfd> fds{{listenFd_, POLLIN, 0}, {stopReadFd_, POLLIN, 0}};
+    for (const TurnedAway& client : turnedAway_) fds.push_back({client.fd, POLLIN, 0});
+    int wait = -1;
+    if (!turnedAway_.empty()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          turnedAway_.front().deadline - std::chrono::steady_clock::now());
+      wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count() + 1, 0));
+    }
+    const int ready = poll(fds.data(), fds.size(), wait);
+    if (ready < 0 && errno != EINTR) break;
+    if (fds[1].revents != 0) break;
+    DrainTurnedAway(fds);
+    if (fds[0].revents != 0) Accept();
+  }
+  for (const TurnedAway& client : turnedAway_) close(client.fd);
+  for (Client& client : clients_) client.thread.join();
+}
+
+void ControlSocket::Accept() {
+  const int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (client < 0) return;
+  ForgetFinishedClients();
+  // The file's mode keeps others out already; this also covers a socket path in a
+  // directory whose owner is someone else.
+  if (!PeerIsOwner(client)) {
+    close(client);
+  } else if (clients_.size() >= limits_.clients) {
+    TurnAway(client);
+  } else {
+    Client& served = clients_.emplace_back();
+    served.thread = std::thread([this, client, &served] {
+      Serve(client);
+      // Counted out before the client sees the end, so that it may connect again at once.
+      served.done = true;
       close(client);
-    } else if (clients_.size() >= limits_.clients) {
-      (void)send(client, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      close(client);
+    });
+    pthread_setname_np(served.thread.native_handle(), kThreadName);
+  }
+}
+
+// Closed at once, the connection would make the client's command fail to send ("broken pipe")
+// before it reads the answer; so the answer goes first, then the end of what the board sends,
+// and what the client sends is read and dropped until it closes or the drain time is over.
+void ControlSocket::TurnAway(int clientFd) {
+  (void)send(clientFd, kBusy.data(), kBusy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  shutdown(clientFd, SHUT_WR);
+  // Those turned away are as many as those served at most: the oldest has had its answer.
+  if (turnedAway_.size() >= limits_.clients) {
+    close(turnedAway_.front().fd);
+    turnedAway_.erase(turnedAway_.begin());
+  }
+  turnedAway_.push_back({clientFd, std::chrono::steady_clock::now() + kTurnAwayDrain});
+}
+
+void ControlSocket::DrainTurnedAway(const std::vector<pollfd>& fds) {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<TurnedAway> kept;
+  for (std::size_t i = 0; i < turnedAway_.size(); ++i) {
+    const TurnedAway& client = turnedAway_[i];
+    bool ended = client.deadline <= now;
+    if (!ended && fds[i + 2].revents != 0) {
+      char buffer[512];
+      const ssize_t received = recv(client.fd, buffer, sizeof buffer, 0);
+      ended = received == 0 || (received < 0 && errno != EAGAIN && errno != EINTR);
+    }
+    if (ended) {
+      close(client.fd);
     } else {
-      Client& served = clients_.emplace_back();
-      served.thread = std::thread([this, client, &served] {
-        Serve(client);
-        // Counted out before the client sees the end, so that it may connect again at once.
-        served.done = true;
-        close(client);
-      });
-      pthread_setname_np(served.thread.native_handle(), kThreadName);
+      kept.push_back(client);
     }
   }
-  for (Client& client : clients_) client.thread.join();
+  turnedAway_ = std::move(kept);
 }
 
 void ControlSocket::ForgetFinishedClients() {

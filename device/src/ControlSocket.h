@@ -6,6 +6,8 @@
 // stops in the middle of a line keeps no one else waiting.
 #pragma once
 
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace kmr4150::board {
 
@@ -62,14 +65,24 @@ class ControlSocket {
     std::thread thread;
     std::atomic<bool> done{false};
   };
+  // A client beyond the limit: answered "busy", read until it closes or the deadline.
+  struct TurnedAway {
+    int fd;
+    std::chrono::steady_clock::time_point deadline;
+  };
 
   ControlSocket(std::string path, int listenFd, int stopReadFd, int stopWriteFd,
                 LineHandler handler, Limits limits);
   void Run();
+  void Accept();
+  void TurnAway(int clientFd);
+  // Reads what the clients turned away sent (fds as Run polled them: the listening socket, the
+  // stop pipe, then those turned away), closing those that ended or had their time.
+  void DrainTurnedAway(const std::vector<pollfd>& fds);
   // Serves one connection until the peer closes it, stays idle too long or the socket stops.
   void Serve(int clientFd);
   // Waits until fd has events (POLLIN, POLLOUT); false when the socket is stopping or timeout
-  // (negative: none) passed first.
+  // passed first.
   bool Wait(int fd, short events, std::chrono::milliseconds timeout) const;
   // Sends all of data, waiting for a slow client no longer than the idle limit.
   bool Send(int fd, std::string_view data) const;
@@ -82,8 +95,9 @@ class ControlSocket {
   int stopWriteFd_;
   LineHandler handler_;
   Limits limits_;
-  std::list<Client> clients_;  // only the listening thread touches the list
-  std::thread thread_;         // last: starts once everything above exists
+  std::list<Client> clients_;           // only the listening thread touches the list
+  std::vector<TurnedAway> turnedAway_;  // the same, oldest first
+  std::thread thread_;                  // last: starts once everything above exists
 };
 
 }  // namespace kmr4150::board

@@ -4,7 +4,7 @@
 
 namespace kmr4150::board {
 
-Notifier::Notifier() : thread_([this] { Run(); }) {
+Notifier::Notifier(std::size_t capacity) : capacity_(capacity), thread_([this] { Run(); }) {
   // Named so that debuggers and tests can tell the board's thread from others.
   pthread_setname_np(thread_.native_handle(), kThreadName);
 }
@@ -17,6 +17,7 @@ Notifier::~Notifier() {
   }
   wake_.notify_all();
   idle_.notify_all();
+  room_.notify_all();
   // A callback that ends the process runs this on the notifier thread itself.
   if (thread_.get_id() == std::this_thread::get_id()) {
     thread_.detach();
@@ -40,19 +41,23 @@ void Notifier::SetKeyCallback(KMR4150_KeyCallback callback) {
   key_ = callback;
 }
 
-void Notifier::PostBatteryAlarm(std::int32_t code) { Post({Kind::kBattery, code}); }
+bool Notifier::PostBatteryAlarm(std::int32_t code) { return Post({Kind::kBattery, code}); }
 
-void Notifier::PostSystemAlarm(std::int32_t flags) { Post({Kind::kSystemAlarm, flags}); }
+bool Notifier::PostSystemAlarm(std::int32_t flags) { return Post({Kind::kSystemAlarm, flags}); }
 
-void Notifier::PostKey() { Post({Kind::kKey, 0}); }
+bool Notifier::PostKey() { return Post({Kind::kKey, 0}); }
 
-void Notifier::Post(Event event) {
+bool Notifier::Post(Event event) {
   {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
+    std::unique_lock lock(mutex_);
+    if (std::this_thread::get_id() != thread_.get_id()) {
+      room_.wait_for(lock, kRoomWait, [this] { return stopping_ || queue_.size() < capacity_; });
+    }
+    if (stopping_ || queue_.size() >= capacity_) return false;
     queue_.push_back(event);
   }
   wake_.notify_one();
+  return true;
 }
 
 bool Notifier::WaitIdle(std::chrono::milliseconds timeout) {
@@ -70,6 +75,7 @@ void Notifier::Clear() {
     key_ = nullptr;
   }
   idle_.notify_all();
+  room_.notify_all();
 }
 
 void Notifier::Run() {
@@ -79,6 +85,7 @@ void Notifier::Run() {
     if (stopping_) return;
     const Event event = queue_.front();
     queue_.pop_front();
+    room_.notify_one();
     delivering_ = true;
     Deliver(event, lock);
     delivering_ = false;

@@ -8,8 +8,10 @@ namespace {
 using S = Settings;
 using F = Facts;
 
+// Never destroyed: the control socket's threads read the tables until the board joins them,
+// which happens at exit after statics made later than the board are gone.
 const std::vector<OutputGetter>& OutputGetters() {
-  static const std::vector<OutputGetter> getters{
+  static const auto& getters = *new const std::vector<OutputGetter>{
       {"GetMCUVersion", {&F::mcuVersion}},
       {"GetHWVersion", {&F::hwVersion}},
       {"GetIgnitionStatus", {&F::ignition}},
@@ -57,7 +59,7 @@ const std::vector<OutputGetter>& OutputGetters() {
 }
 
 const std::vector<TextGetter>& TextGetters() {
-  static const std::vector<TextGetter> getters{
+  static const auto& getters = *new const std::vector<TextGetter>{
       {"Get_BIOS_Version",
        [](BoardState& s, std::size_t) -> std::string& { return s.facts.biosVersion; }, 1},
       {"GetIMEI", [](BoardState& s, std::size_t) -> std::string& { return s.facts.imei; }, 1},

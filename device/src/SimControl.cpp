@@ -24,8 +24,21 @@ void SetConnectFails(bool fails) {
 }
 
 bool SetOutputs(const std::string& getter, const std::vector<std::int32_t>& values) {
-  return TheBoard().WithModel(
-      [&](board::BoardModel& model) { return model.SetOutputs(getter, values); });
+  return !SetOutputsRefusal(getter, values);
+}
+
+std::optional<std::string> SetOutputsRefusal(const std::string& getter,
+                                             const std::vector<std::int32_t>& values) {
+  if (board::FindTextGetter(getter) != nullptr) {
+    return getter + " reports a text; set takes a getter of numbers";
+  }
+  const board::OutputGetter* entry = board::FindOutputGetter(getter);
+  if (entry == nullptr) return "unknown getter: " + getter;
+  if (entry->slots.size() != values.size()) {
+    return getter + " reports " + std::to_string(entry->slots.size()) + " value(s), not " +
+           std::to_string(values.size());
+  }
+  return TheBoard().Change([&](board::BoardModel& model) { model.SetOutputs(getter, values); });
 }
 
 bool SetText(const std::string& getter, const std::string& text) {
@@ -59,11 +72,11 @@ std::uint8_t RegisterValue(std::uint8_t reg) {
       [&](board::BoardModel& model) { return model.Accelerometer().Value(reg, model.Now()); });
 }
 
-void FireBatteryAlarm(std::int32_t code) { TheBoard().Notifier().PostBatteryAlarm(code); }
+bool FireBatteryAlarm(std::int32_t code) { return TheBoard().Notifier().PostBatteryAlarm(code); }
 
-void FireSystemAlarm(std::int32_t flags) { TheBoard().Notifier().PostSystemAlarm(flags); }
+bool FireSystemAlarm(std::int32_t flags) { return TheBoard().Notifier().PostSystemAlarm(flags); }
 
-void FireKey() { TheBoard().Notifier().PostKey(); }
+bool FireKey() { return TheBoard().Notifier().PostKey(); }
 
 bool WaitForNotifications(std::chrono::milliseconds timeout) {
   return TheBoard().Notifier().WaitIdle(timeout);

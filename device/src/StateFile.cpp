@@ -60,7 +60,7 @@ bool StateFile::LoadIfReplaced(Settings& settings, Settings& flash) {
   return false;
 }
 
-bool StateFile::Save(const StoredSettings& stored) {
+std::optional<std::string> StateFile::Save(const StoredSettings& stored) {
   const std::string content = EncodeState(stored);
   std::optional<std::string> failure;
   if (content.size() > kMaxStateFileBytes) {
@@ -70,10 +70,10 @@ bool StateFile::Save(const StoredSettings& stored) {
   }
   if (failure) {
     Warn("cannot save the change, the call fails: " + *failure);
-    return false;
+    return failure;
   }
   seen_ = CurrentStamp();
-  return true;
+  return std::nullopt;
 }
 
 StateFile::Session::Session(StateFile& file, Settings& settings, Settings& flash)
@@ -83,9 +83,11 @@ StateFile::Session::Session(StateFile& file, Settings& settings, Settings& flash
       lock_(files::FileLock::Acquire(file.path_ + ".lock", file.lockTimeout_)) {
   if (!lock_.Held()) {
     file_.Warn(lock_.Reason() + "; the call fails");
+    failure_ = lock_.Reason();
     return;
   }
   ready_ = file_.LoadIfReplaced(settings_, flash_);
+  if (!ready_) failure_ = "the state file " + file_.path_ + " is refused: " + file_.damage_;
   before_ = {settings_, flash_};
 }
 
@@ -97,7 +99,10 @@ bool StateFile::Session::Keep() {
   kept_ = true;
   if (!ready_) return false;
   const StoredSettings now{settings_, flash_};
-  if (now == before_ || file_.Save(now)) return true;
+  if (now == before_) return true;
+  const auto failure = file_.Save(now);
+  if (!failure) return true;
+  failure_ = "cannot save the state file " + file_.path_ + ": " + *failure;
   settings_ = before_.settings;
   flash_ = before_.flash;
   return false;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "BoardSettings.h"
@@ -53,6 +54,8 @@ class StateFile {
     // Saves what changed since the start. False when the session is not ready or the change
     // could not be saved; settings and flash are then back as they were at the start.
     bool Keep();
+    // Why the call fails, once Ready() or Keep() said false: the lock, the damage or the save.
+    const std::string& Failure() const { return failure_; }
 
    private:
     StateFile& file_;
@@ -62,6 +65,7 @@ class StateFile {
     files::FileLock lock_;
     bool ready_ = false;
     bool kept_ = false;
+    std::string failure_;
   };
 
   // The next session reads the file whether or not it changed.
@@ -75,9 +79,10 @@ class StateFile {
     bool operator==(const Stamp& other) const;
   };
 
-  // False when the file is damaged.
+  // False when the file is damaged (damage_ says why).
   bool LoadIfReplaced(Settings& settings, Settings& flash);
-  bool Save(const StoredSettings& stored);
+  // The reason when the change could not be saved.
+  std::optional<std::string> Save(const StoredSettings& stored);
   Stamp CurrentStamp() const;
   void Warn(const std::string& what) const;
 

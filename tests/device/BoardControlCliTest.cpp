@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ControlCommands.h"
@@ -93,6 +94,34 @@ TEST_F(BoardControlCliTest, SendsItsArgumentsAsOneLineAndExitsAsTheBoardAnswered
   EXPECT_EQ(refused.output, "kmr4150-board: error: not a 32-bit number: loud\n");
 }
 
+TEST_F(BoardControlCliTest, HelpIsPrintedNeverSent) {
+  for (const char* option : {"-h", "--help", "--socket /nowhere.sock -h"}) {
+    const CommandRun help = Command("KMR4150_SIM_SOCKET=" + path_, option);
+    EXPECT_EQ(help.exitStatus, 0) << option;
+    EXPECT_EQ(help.output.rfind("usage: kmr4150-board", 0), 0u) << option << ": " << help.output;
+  }
+}
+
+// Each of the 16 clients the board serves at once stays connected; every other one reads
+// "error: busy", however soon after each other they come.
+TEST_F(BoardControlCliTest, TheSeventeenthClientReadsBusy) {
+  std::vector<int> served;
+  for (int i = 0; i < 16; ++i) {
+    served.push_back(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(connect(served.back(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  std::this_thread::sleep_for(100ms);  // all 16 served by now
+  for (int round = 0; round < 10; ++round) {
+    const CommandRun run = Command("KMR4150_SIM_SOCKET=" + path_, "key");
+    EXPECT_EQ(run.exitStatus, 1) << "round " << round;
+    EXPECT_EQ(run.output, "kmr4150-board: error: busy, too many clients\n") << "round " << round;
+  }
+  for (const int fd : served) close(fd);
+}
+
 TEST_F(BoardControlCliTest, SaysWhatIsMissing) {
   const CommandRun usage = Command("", "");
   EXPECT_EQ(usage.exitStatus, 2);
@@ -153,7 +182,8 @@ TEST_F(BoardControlCliTest, GivesUpOnABoardThatDoesNotAnswerInTime) {
     const char* says;
   };
   const Case cases[] = {
-      {"the connection taken, no answer", 0, "did not answer within 0.3 s"},
+      {"the connection taken, no answer", 0,
+       "did not answer within 0.3 s; it may still carry the command out"},
       {"its queue of connections full", 1, "took no connection within 0.3 s"},
   };
   for (const Case& c : cases) {

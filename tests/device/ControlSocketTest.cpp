@@ -153,8 +153,10 @@ TEST_F(ControlSocketTest, EachLineHasItsEffectOrIsRefusedWithItsReason) {
       {"battery 2147483648", "error: not a 32-bit number: 2147483648", nullptr},
       {"set", "error: set takes a getter and its values", nullptr},
       {"set GetBackupBatteryVoltage", "error: set takes a getter and its values", nullptr},
-      {"set GetNothing 1", "error: GetNothing cannot be set to 1 value(s)", nullptr},
-      {"set GetWWANStatus 1", "error: GetWWANStatus cannot be set to 1 value(s)", nullptr},
+      {"set GetNothing 1", "error: unknown getter: GetNothing", nullptr},
+      {"set GetIMEI 1", "error: GetIMEI reports a text; set takes a getter of numbers", nullptr},
+      {"set GetWWANStatus 1", "error: GetWWANStatus reports 3 value(s), not 1", nullptr},
+      {"set GetWWANStatus 1 0 2 3", "error: GetWWANStatus reports 3 value(s), not 4", nullptr},
       {"set GetBackupBatteryVoltage 3.6", "error: not a 32-bit number: 3.6", nullptr},
   };
   for (const Case& c : cases) {
@@ -233,12 +235,33 @@ TEST_F(ControlSocketTest, ASecondProgramOnTheBoardLeavesTheSocketToTheFirstSayin
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   unsetenv(ControlSocket::kPathVariable);
   EXPECT_EQ(Exchange("key\n", 1), std::vector<std::string>{"ok"}) << "the first still serves";
+}
 
-  // A file that is not a socket is in the way: said.
-  socket_.reset();
-  std::ofstream(path_) << "not a socket";
-  EXPECT_FALSE(ControlSocket::Listen(path_, RunControlLine, error));
-  EXPECT_EQ(error, "Address already in use");
+TEST_F(ControlSocketTest, WhatIsInTheWayAtTheSocketsPathIsNamedAndLeftAlone) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a file", [](const std::string& path) { std::ofstream(path) << "not a socket"; },
+       "a file is in the way, not a socket"},
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); },
+       "a folder is in the way, not a socket"},
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       "a FIFO is in the way, not a socket"},
+      {"a link", [](const std::string& path) { std::filesystem::create_symlink("/tmp", path); },
+       "a symbolic link is in the way, not a socket"},
+  };
+  for (const Case& c : cases) {
+    c.make(path_);
+    std::string error;
+    EXPECT_FALSE(ControlSocket::Listen(path_, RunControlLine, error)) << c.what;
+    EXPECT_EQ(error, c.error) << c.what;
+    struct stat status {};
+    EXPECT_EQ(lstat(path_.c_str(), &status), 0) << c.what << " is left where it was";
+    std::filesystem::remove(path_);
+  }
 }
 
 TEST_F(ControlSocketTest, ClientsThatStallKeepNoOneWaiting) {
@@ -284,6 +307,26 @@ TEST_F(ControlSocketTest, AClientIdleTooLongIsLetGoAndOneTooManyIsToldTheBoardIs
   EXPECT_TRUE(ClosedByTheBoard(stopped)) << "half a line counts as idle too";
   close(stopped);
   EXPECT_EQ(Exchange("key\n", 1), std::vector<std::string>{"ok"});
+}
+
+// The board answers a client it turns away at once; one that sends its command only then must
+// still be able to send it and read the answer, never a broken pipe.
+TEST_F(ControlSocketTest, EveryClientBeyondTheLimitReadsBusyWhenItSendsLate) {
+  Listen({.clients = 2});
+  const int first = Connect();
+  const int second = Connect();
+  for (int round = 0; round < 20; ++round) {
+    const int late = Connect();
+    std::this_thread::sleep_for(10ms);  // the board has answered and turned it away by now
+    EXPECT_EQ(Exchange(late, "key\n", 1), std::vector<std::string>{"error: busy, too many clients"})
+        << "round " << round;
+    EXPECT_TRUE(ClosedByTheBoard(late));
+    close(late);
+  }
+  EXPECT_EQ(Exchange(first, "key\n", 1), std::vector<std::string>{"ok"}) << "still served";
+  close(first);
+  close(second);
+  EXPECT_EQ(Delivered(), std::vector<std::string>{"key"});
 }
 
 TEST_F(ControlSocketTest, StopsWhileAClientStaysConnected) {

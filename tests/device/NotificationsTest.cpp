@@ -124,4 +124,29 @@ TEST_F(NotificationsTest, ResetWithdrawsTheCallbacks) {
   EXPECT_TRUE(Delivered().empty());
 }
 
+// Senders faster than the callbacks wait for room instead of queueing without end: with the
+// callback held, 1024 wait for it, the next waits (2 s at most) and is refused if no room comes.
+TEST_F(NotificationsTest, ASenderWaitsForRoomAndIsRefusedWhenNoneComes) {
+  ASSERT_EQ(RegisterKeyCallBackFunction(OnKeyBlocking), 1);
+  ASSERT_EQ(RegisterSystemAlarmCallBackFunction(OnSystemAlarm), 1);
+  EXPECT_TRUE(sim::FireKey());
+  keyEntered.get_future().wait();
+  for (int i = 0; i < 1024; ++i) ASSERT_TRUE(sim::FireSystemAlarm(i)) << i;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(sim::FireSystemAlarm(-1)) << "no room came";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1900ms);
+
+  // Room that comes while a sender waits lets it go on.
+  std::thread release([] {
+    std::this_thread::sleep_for(100ms);
+    keyRelease.set_value();
+  });
+  EXPECT_TRUE(sim::FireSystemAlarm(1024));
+  release.join();
+  ASSERT_TRUE(sim::WaitForNotifications(5s));
+  const auto delivered = Delivered();
+  ASSERT_EQ(delivered.size(), 1025u);
+  for (int i = 0; i < 1025; ++i) EXPECT_EQ(delivered[static_cast<std::size_t>(i)].value, i);
+}
+
 }  // namespace

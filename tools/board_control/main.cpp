@@ -28,17 +28,20 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr const char* kPathVariable = "KMR4150_SIM_SOCKET";
-// The board answers in milliseconds; one that takes seconds is stuck.
-constexpr milliseconds kDefaultTimeout{5'000};
+// The board answers in milliseconds, but waits up to 5 s for its state file's lock (another
+// program's call) before it answers; the default outwaits that, so that a command the board
+// carried out is never reported as unanswered.
+constexpr milliseconds kDefaultTimeout{10'000};
 constexpr double kLongestTimeoutSeconds = 3600;
 
 constexpr const char* kUsage =
     "usage: kmr4150-board [--socket PATH] [--timeout SECONDS] COMMAND [ARGUMENT...]\n"
-    "       kmr4150-board --help | --version\n"
+    "       kmr4150-board -h | --help | --version\n"
     "Sends one command to the simulated board of a running program. The board listens\n"
     "when the program was started with KMR4150_SIM_SOCKET=PATH; without --socket the\n"
     "same variable names the socket here. Gives up when the board has not answered\n"
-    "within --timeout seconds (default 5).\n"
+    "within --timeout seconds (default 10; the board itself waits up to 5 s for the\n"
+    "lock of its state file).\n"
     "\n"
     "commands:\n"
     "  alarm FLAGS             system alarm: 1 over voltage, 2 lower voltage,\n"
@@ -96,9 +99,11 @@ int main(int argc, char* argv[]) {
   bool pathGiven = false;
   milliseconds timeout = kDefaultTimeout;
   int first = 1;
-  for (; first < argc && std::string_view(argv[first]).starts_with("--"); ++first) {
+  for (; first < argc &&
+         (std::string_view(argv[first]).starts_with("--") || std::string_view(argv[first]) == "-h");
+       ++first) {
     const std::string_view option = argv[first];
-    if (option == "--help") {
+    if (option == "--help" || option == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     }
@@ -169,7 +174,9 @@ int main(int argc, char* argv[]) {
     const int ready = poll(&readable, 1, static_cast<int>(Left(deadline).count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
-      return Fail("the board at ", path + " did not answer within " + Seconds(timeout));
+      // The board may still carry the command out: its answer was late, not "no".
+      return Fail("the board at ", path + " did not answer within " + Seconds(timeout) +
+                                       "; it may still carry the command out");
     }
     const ssize_t received = ready < 0 ? -1 : recv(fd, buffer, sizeof buffer, 0);
     if (received < 0 && errno == EINTR) continue;

@@ -9,7 +9,6 @@
 
 #include "UpdateLibrary.h"
 #include "mcu_update_cli/ExitStatus.h"
-#include "mcu_update_cli/ImageDigest.h"
 #include "mcu_update_cli/PhaseLog.h"
 #include "mcu_update_cli/UpdateDriver.h"
 

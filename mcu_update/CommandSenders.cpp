@@ -92,8 +92,8 @@ std::int32_t CommandSenders::SendQuery(AnswerSlot<Data>& slot, Query query,
   if (!outGiven) {
     return kCmdNullPointer;
   }
-  const std::int32_t status =
-      Exchange(slot, kClassQuery, static_cast<std::uint8_t>(query), payload, kAnswerTimeoutMs, stale);
+  const std::int32_t status = Exchange(slot, kClassQuery, static_cast<std::uint8_t>(query), payload,
+                                       kAnswerTimeoutMs, stale);
   if (status == 1) {
     copyOut(slot.Snapshot());
   }
@@ -145,19 +145,18 @@ std::int32_t CommandSenders::CmdReadFlash(std::uint32_t address, std::uint8_t* d
   std::array<std::uint8_t, 8> request{};
   PutLittleEndian32(request.data(), address);
   PutLittleEndian32(request.data() + 4, kReadFlashLength);
-  return SendQuery(slots_.readFlash, Query::kReadFlash, request, data != nullptr,
-                   [&](const ReadFlashAnswer& answer) {
-                     std::copy_n(answer.data.begin(),
-                                 std::min<std::size_t>(answer.dataCount, answer.data.size()), data);
-                     if (dataCount != nullptr) {
-                       *dataCount = answer.dataCount;
-                     }
-                   },
-                   // A late answer for another block, read back before: skipped, so that one
-                   // late answer costs one retry rather than shifting every later block.
-                   [address](const ReadFlashAnswer& answer) {
-                     return answer.echoedAddress != address;
-                   });
+  return SendQuery(
+      slots_.readFlash, Query::kReadFlash, request, data != nullptr,
+      [&](const ReadFlashAnswer& answer) {
+        std::copy_n(answer.data.begin(),
+                    std::min<std::size_t>(answer.dataCount, answer.data.size()), data);
+        if (dataCount != nullptr) {
+          *dataCount = answer.dataCount;
+        }
+      },
+      // A late answer for another block, read back before: skipped, so that one
+      // late answer costs one retry rather than shifting every later block.
+      [address](const ReadFlashAnswer& answer) { return answer.echoedAddress != address; });
 }
 
 std::int32_t CommandSenders::CmdQueryFinishState(std::uint8_t* state) {

@@ -49,7 +49,7 @@ void CopyVersionText(const UpdateSession& session, Char* out, std::int32_t size)
 // Loads the image and hands its version text to the caller (McuLoadResult).
 template <typename Source, typename Char>
 std::int32_t LoadInto(UpdateSession& session, Source source, Char* version,
-                       std::int32_t versionSize) {
+                      std::int32_t versionSize) {
   const std::int32_t result = session.LoadImage(source);
   if (result == kMcuLoaded) {
     CopyVersionText(session, version, versionSize);

@@ -183,6 +183,9 @@ std::int32_t UpdateSession::EnterUpdateMode() {
     return kMcuEnterModeQueryFailed;
   }
   if (mode == kModeApplication) {
+    if (StopRequested()) {
+      return kMcuEnterStopped;
+    }
     if (Failed(commands_.CmdEnterUpdateMode())) {
       return kMcuEnterSwitchFailed;
     }
@@ -202,6 +205,9 @@ std::int32_t UpdateSession::EnterUpdateMode() {
   std::array<std::uint8_t, 17> text{};
   commands_.CmdQueryDeviceInfo(fields);
   commands_.CmdQueryDeviceText(text.data());
+  if (StopRequested()) {
+    return kMcuEnterStopped;
+  }
   if (Failed(commands_.CmdAuthoriseUpdate())) {
     return kMcuEnterAuthorisationRefused;
   }
@@ -217,6 +223,8 @@ std::int32_t UpdateSession::EraseFlash() {
 }
 
 void UpdateSession::RequestStop() { stop_.Set(); }
+
+bool UpdateSession::StopRequested() { return stop_.WaitFor(std::chrono::milliseconds(0)); }
 
 bool UpdateSession::Failed(std::int32_t commandResult) {
   lastCommandResult_ = commandResult;

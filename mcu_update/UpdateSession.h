@@ -63,8 +63,9 @@ class UpdateSession {
   void FreeImage();
 
   std::int32_t EnterUpdateModeAndEraseFlash();
-  // Its two halves: everything up to the authorisation (kMcuEnterStopped when RequestStop cut
-  // the mode switch's pause short), then the erase.
+  // Its two halves: everything up to the authorisation, then the erase. The first returns
+  // kMcuEnterStopped when a RequestStop came before the switch, during its pause or before the
+  // authorisation.
   std::int32_t EnterUpdateMode();
   std::int32_t EraseFlash();
   // Cuts the mode switch's pause short, now and for the rest of the session's life.
@@ -91,6 +92,7 @@ class UpdateSession {
 
   std::int32_t Install(std::unique_ptr<std::uint8_t[]> buffer, std::uint32_t size);
   std::shared_ptr<const Image> LoadedImage() const;
+  bool StopRequested();
   // Records a command's result; true when it is no success.
   bool Failed(std::int32_t commandResult);
   std::uint32_t RecordedImageSize() const;

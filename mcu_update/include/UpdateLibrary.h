@@ -56,8 +56,8 @@ inline constexpr std::int32_t kMcuCommandAnswered = 1;
 inline constexpr std::int32_t kMcuCommandLinkLost = -1;
 inline constexpr std::int32_t kMcuCommandNoAnswer = -4;
 
-// EnterUpdateMode only (the exports never return it): a RequestStop cut the mode switch's
-// pause short; the MCU was told to switch and was not asked again.
+// EnterUpdateMode only (the exports never return it): a RequestStop came before the switch,
+// during its pause or before the authorisation; the MCU may have been told to switch.
 inline constexpr std::int32_t kMcuEnterStopped = -30;
 
 // An image file read whole as the loads read it (a regular file, not empty, no larger than
@@ -124,7 +124,7 @@ class UpdateLibrary {
 
   // EnterUpdateModeAndEraseFlash in two halves, so that a caller can stop before the erase:
   // the mode query, the switch with its pause and the authorisation (its results, or
-  // kMcuEnterStopped), then the erase (kMcuEntered or kMcuEnterEraseFailed).
+  // kMcuEnterStopped after a RequestStop), then the erase (kMcuEntered or kMcuEnterEraseFailed).
   std::int32_t EnterUpdateMode() noexcept;
   std::int32_t EraseFlash() noexcept;
   // Cuts the mode switch's pause short, at once and for the rest of the library's life. Any

@@ -45,9 +45,9 @@ bool LoadedImage::ChangedOnDisk() const { return !stamp_ || StampOf(path_) != st
 std::optional<LoadedImage::FileStamp> LoadedImage::StampOf(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return FileStamp{status.st_dev, status.st_ino, status.st_size,
-                   static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
-                       status.st_mtim.tv_nsec};
+  return FileStamp{
+      status.st_dev, status.st_ino, status.st_size,
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
 }  // namespace kmr4150::updater

@@ -27,12 +27,11 @@ bool LostOrHungUp(const UpdateOutcome& outcome) {
 McuStanding AfterStopBeforeErase(const UpdateOutcome& outcome) {
   const std::optional<mcu::McuInformation>& asked = outcome.mcuAfter;
   if (asked && asked->modeResult == 1 && asked->mode == mcu::kMcuModeUpdate) {
-    return {"update_mode", "the MCU is in update mode with its flash unchanged",
-            kBackToApplication, true};
+    return {"update_mode", "the MCU is in update mode with its flash unchanged", kBackToApplication,
+            true};
   }
   if (asked && asked->modeResult == 1 && asked->mode == mcu::kMcuModeApplication) {
-    return {"unchanged", "the MCU runs its application; nothing on the MCU was changed", "",
-            true};
+    return {"unchanged", "the MCU runs its application; nothing on the MCU was changed", "", true};
   }
   return {"maybe_update_mode",
           "the MCU may have switched to update mode (it did not answer the mode query); its "

@@ -15,7 +15,8 @@ bool MayRetry(UpdateStep step, int code) {
 }
 
 // The MCU runs its application and reports `version` as its firmware's.
-bool RunsVersion(const mcu::McuInformation& information, const std::optional<std::string>& version) {
+bool RunsVersion(const mcu::McuInformation& information,
+                 const std::optional<std::string>& version) {
   return version && information.modeResult == 1 && information.mode == mcu::kMcuModeApplication &&
          information.deviceInfoResult == 1 && information.deviceInfo[1] == *version;
 }
@@ -35,9 +36,9 @@ UpdateOutcome UpdateDriver::Run(const std::string& imagePath) {
     if (!outcome_.interrupted) outcome_.hangUpError = library_.HangUpError();
   }
   // Where the MCU stands after a stop before the erase is its answer to say.
-  const bool stoppedAfterSwitch =
-      outcome_.interrupted && outcome_.failedStep == UpdateStep::kEnterUpdateModeAndErase &&
-      outcome_.code != 0;
+  const bool stoppedAfterSwitch = outcome_.interrupted &&
+                                  outcome_.failedStep == UpdateStep::kEnterUpdateModeAndErase &&
+                                  outcome_.code != 0;
   if ((settings_.askMcu || stoppedAfterSwitch) && connected_ && LineUp() && !outcome_.mcuAfter) {
     outcome_.mcuAfter = library_.QueryMcuInformation();
   }
@@ -81,8 +82,7 @@ bool UpdateDriver::LoadImage(const std::string& imagePath) {
   }
   outcome_.image = read.image;
   outcome_.imageSize = read.image->Size();
-  return RunStep(UpdateStep::kLoadImage,
-                 library_.LoadImage(read.image->Bytes(), nullptr, 0));
+  return RunStep(UpdateStep::kLoadImage, library_.LoadImage(read.image->Bytes(), nullptr, 0));
 }
 
 bool UpdateDriver::RunSteps(const std::string& imagePath) {
@@ -134,8 +134,8 @@ bool UpdateDriver::FinishUpdate() {
     const mcu::McuInformation information = library_.QueryMcuInformation();
     if (information.finishStateResult == 1) {
       outcome_.notes.push_back(
-          "the answer to the finish-state query was lost; asked again, the MCU reports finish "
-          "state " +
+          "the MCU's first answer to the finish-state query did not come or could not be read; "
+          "asked again, it reports finish state " +
           std::to_string(information.finishState));
       return RunStep(UpdateStep::kFinish, kMcuFinished);
     }
@@ -202,8 +202,8 @@ int UpdateDriver::RunBlockWithRetries(UpdateStep step, std::uint32_t block) {
   };
   int result = attempt();
   // Once the line has hung up every attempt fails at once.
-  for (unsigned retry = 1; result != kMcuBlockDone && retry <= settings_.retries &&
-                           MayRetry(step, result) && LineUp();
+  for (unsigned retry = 1;
+       result != kMcuBlockDone && retry <= settings_.retries && MayRetry(step, result) && LineUp();
        ++retry) {
     progress_.BlockRetried(step, block, static_cast<int>(retry), result);
     ++outcome_.retries;

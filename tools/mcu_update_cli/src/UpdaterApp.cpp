@@ -95,15 +95,14 @@ int Updater::Update(StopRequest& stop) {
   ProgressBar bar(streams_.err, streams_.errIsTerminal);
   SilentProgress silent;
   PhaseLog phases(options_.quiet ? static_cast<ProgressSink&>(silent) : bar, environment_.now);
-  UpdateDriver driver(library_, phases,
-                      {.retries = options_.retries,
-                       .askMcu = options_.json,
-                       .largestImage = options_.flashSize},
-                      stop);
+  UpdateDriver driver(
+      library_, phases,
+      {.retries = options_.retries, .askMcu = options_.json, .largestImage = options_.flashSize},
+      stop);
   const UpdateOutcome outcome = driver.Run(options_.imagePath);
-  const ReportResult result{ExitCodeFor(outcome),
-                            outcome.succeeded ? SuccessMessage(options_.imagePath, outcome)
-                                              : FailureMessage(outcome, Subject())};
+  const ReportResult result{ExitCodeFor(outcome), outcome.succeeded
+                                                      ? SuccessMessage(options_.imagePath, outcome)
+                                                      : FailureMessage(outcome, Subject())};
   NoteImageChanged(outcome);
   Say(result.status, result.message);
   if (options_.json) {
@@ -143,9 +142,9 @@ int Updater::ShowInfo(StopRequest& stop) {
     if (!loaded.succeeded) return report(ExitCodeFor(loaded), FailureMessage(loaded, Subject()));
   }
   const auto stopped = [&] {
-    return report(StoppedBy(stop.Signal()),
-                  StopText(stop.Signal()) + " before the MCU on " + device +
-                      " had answered; nothing on it was changed");
+    return report(StoppedBy(stop.Signal()), StopText(stop.Signal()) + " before the MCU on " +
+                                                device +
+                                                " had answered; nothing on it was changed");
   };
   if (stop.Requested()) return stopped();
   UpdateOutcome connect;

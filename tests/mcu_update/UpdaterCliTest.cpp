@@ -262,6 +262,36 @@ TEST_F(UpdaterCliTest, AStopBeforeTheEraseKeepsTheFirmware) {
   }
 }
 
+// --restart brings an MCU left in update mode back to its application when its firmware is
+// complete, and says so when it is not.
+TEST_F(UpdaterCliTest, RestartBringsBackAnMcuWhoseFirmwareIsComplete) {
+  struct Case {
+    bool finished;
+    int exitCode;
+    const char* mode;
+    const char* message;
+  };
+  for (const Case& c : {Case{true, 0, "application", " restarted and runs its application"},
+                        Case{false, 9, "update mode",
+                             " restarted and stays in update mode: its firmware is not complete; "
+                             "run the update"}}) {
+    SimulatedMcuOptions options = QuickMcu();
+    options.mcu.initialMode = mcusim::McuMode::kUpdate;
+    options.mcu.initiallyFinished = c.finished;
+    SimulatedMcu mcu(options);
+    mcu.Start();
+    const RunResult result = Run({"--device", mcu.DevicePath(), "--json", "--restart"});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_EQ(mcu.Reboots(), 1u);
+    const auto report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report["command"], "restart");
+    EXPECT_EQ(report["mcu"]["mode"], c.mode);
+    EXPECT_EQ(report["result"]["message"], "the MCU on " + mcu.DevicePath() + c.message);
+    EXPECT_EQ(mcu.RequestsSeen(McuCommand::kEraseFlash), 0u);
+    mcu.Stop();
+  }
+}
+
 // A read-back answer that comes after its time-out is taken by the retry, and the answer to
 // the retry is skipped by the next block instead of being taken for it.
 TEST_F(UpdaterCliTest, OneLateReadBackAnswerCostsOneRetry) {
@@ -614,6 +644,7 @@ TEST_P(UpdaterUsageTest, ExitsWithItsStatusWithoutTouchingTheMcu) {
 
 const UsageRun kUsageRuns[] = {
     {"NoImage", {"--device", "SIM"}, 2, "no image given"},
+    {"RestartWithAnImage", {"--restart", "image.bin"}, 2, "--restart takes no image"},
     {"BadRetryCount", {"--retries", "many", "image.bin"}, 2, "--retries needs a number"},
     {"BadFlashSize", {"--flash-size", "1000", "image.bin"}, 2, "--flash-size needs a number"},
     {"FlashSizeBeyondAnyMcu",

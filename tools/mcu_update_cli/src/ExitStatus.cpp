@@ -9,7 +9,8 @@ namespace kmr4150::updater {
 namespace {
 
 constexpr std::array kExitStatuses{
-    ExitStatus{kExitSuccess, "updated", "updated (with --info: the MCU answered)"},
+    ExitStatus{kExitSuccess, "updated",
+               "updated (--info: the MCU answered; --restart: it runs its application)"},
     ExitStatus{kExitUsage, "bad_arguments", "bad arguments"},
     ExitStatus{kExitBadImage, "image_refused", "image refused"},
     ExitStatus{kExitNoConnection, "no_connection", "no connection (or no answer to --info)"},

@@ -4,6 +4,7 @@
 #include "mcu_update_cli/CommandLine.h"
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/FailureReport.h"
+#include "mcu_update_cli/McuRestart.h"
 #include "mcu_update_cli/McuText.h"
 #include "mcu_update_cli/PhaseLog.h"
 #include "mcu_update_cli/ProgressBar.h"
@@ -58,6 +59,7 @@ class Updater {
 
   int Update(StopRequest& stop);
   int ShowInfo(StopRequest& stop);
+  int Restart();
 
  private:
   UpdateSubject Subject() const {
@@ -173,6 +175,15 @@ int Updater::ShowInfo(StopRequest& stop) {
   return report(kExitSuccess, "the MCU on " + device + " answered");
 }
 
+int Updater::Restart() {
+  const RestartOutcome outcome = RestartMcu(library_);
+  if (options_.json) {
+    streams_.out << RestartReport(library_.DevicePath(), outcome.after,
+                                  {outcome.status, outcome.message});
+  }
+  return Say(outcome.status, outcome.message);
+}
+
 }  // namespace
 
 int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& streams,
@@ -193,6 +204,7 @@ int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& str
     return kExitSuccess;
   }
   Updater updater(options, streams, environment);
+  if (options.restart) return updater.Restart();
   return options.showInfo ? updater.ShowInfo(stop) : updater.Update(stop);
 }
 

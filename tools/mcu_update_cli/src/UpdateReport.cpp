@@ -99,6 +99,16 @@ std::string InfoReport(const std::string& device,
                  {"result", ResultJson(result)}});
 }
 
+std::string RestartReport(const std::string& device,
+                          const std::optional<mcu::McuInformation>& after,
+                          const ReportResult& result) {
+  return Dumped({{"format", kFormat},
+                 {"command", "restart"},
+                 {"device", device},
+                 {"mcu", McuJson(after)},
+                 {"result", ResultJson(result)}});
+}
+
 std::string RefusalReport(const ReportResult& result) {
   return Dumped({{"format", kFormat}, {"command", nullptr}, {"result", ResultJson(result)}});
 }

@@ -4,7 +4,7 @@
 #include "mcu_update_cli/CommandLine.h"
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/FailureReport.h"
-#include "mcu_update_cli/ImageDigest.h"
+#include "mcu_update_cli/McuRestart.h"
 #include "mcu_update_cli/McuText.h"
 #include "mcu_update_cli/PhaseLog.h"
 #include "mcu_update_cli/ProgressBar.h"
@@ -26,13 +26,17 @@ class SilentProgress final : public ProgressSink {
   void StepFailed(UpdateStep) override {}
 };
 
+// The image as it was loaded, whatever became of its file since.
 ReportedImage ImageOf(const std::string& path, const UpdateOutcome& outcome) {
-  ReportedImage image{path, outcome.imageSize, std::nullopt, outcome.imageVersion};
-  if (const std::optional<ImageDigest> digest = DigestOfImage(path)) {
-    image.size = digest->size;
-    image.sha256 = digest->sha256;
-  }
-  return image;
+  if (!outcome.image) return {path, outcome.imageSize, std::nullopt, std::nullopt};
+  return {path, outcome.image->Size(), outcome.image->Sha256(), outcome.image->Version()};
+}
+
+// What the updater says of an update that worked, with what settled a lost answer.
+std::string SuccessMessage(const std::string& path, const UpdateOutcome& outcome) {
+  std::string message = "MCU firmware updated from " + path;
+  for (const std::string& note : outcome.notes) message += " (" + note + ")";
+  return message;
 }
 
 // The MCU runs the image when it runs its application and reports the image's version text
@@ -53,8 +57,9 @@ class Updater {
                   .clock = environment.clock,
                   .flashSize = options.flashSize}) {}
 
-  int Update(const std::atomic<bool>& stopRequested);
-  int ShowInfo();
+  int Update(StopRequest& stop);
+  int ShowInfo(StopRequest& stop);
+  int Restart();
 
  private:
   UpdateSubject Subject() const {
@@ -62,6 +67,8 @@ class Updater {
   }
   // Says `message` on the stream it belongs to and returns `status`.
   ExitCode Say(ExitCode status, const std::string& message) const;
+  // Says so when the image's file changed while it was in use: what was loaded is what counts.
+  void NoteImageChanged(const UpdateOutcome& outcome) const;
 
   const UpdaterOptions& options_;
   const UpdaterStreams& streams_;
@@ -79,16 +86,26 @@ ExitCode Updater::Say(ExitCode status, const std::string& message) const {
   return status;
 }
 
-int Updater::Update(const std::atomic<bool>& stopRequested) {
+void Updater::NoteImageChanged(const UpdateOutcome& outcome) const {
+  if (!outcome.image || !outcome.image->ChangedOnDisk()) return;
+  streams_.err << kProgramName << ": note: " << options_.imagePath
+               << " changed on disk while it was in use; the image as loaded at the start (SHA-256 "
+               << outcome.image->Sha256() << ") is the one used and reported\n";
+}
+
+int Updater::Update(StopRequest& stop) {
   ProgressBar bar(streams_.err, streams_.errIsTerminal);
   SilentProgress silent;
   PhaseLog phases(options_.quiet ? static_cast<ProgressSink&>(silent) : bar, environment_.now);
-  UpdateDriver driver(library_, phases, {.retries = options_.retries, .askMcu = options_.json},
-                      stopRequested);
+  UpdateDriver driver(
+      library_, phases,
+      {.retries = options_.retries, .askMcu = options_.json, .largestImage = options_.flashSize},
+      stop);
   const UpdateOutcome outcome = driver.Run(options_.imagePath);
-  const ReportResult result{ExitCodeFor(outcome),
-                            outcome.succeeded ? "MCU firmware updated from " + options_.imagePath
-                                              : FailureMessage(outcome, Subject())};
+  const ReportResult result{ExitCodeFor(outcome), outcome.succeeded
+                                                      ? SuccessMessage(options_.imagePath, outcome)
+                                                      : FailureMessage(outcome, Subject())};
+  NoteImageChanged(outcome);
   Say(result.status, result.message);
   if (options_.json) {
     streams_.out << UpdateReport(outcome, phases.Phases(), library_.DevicePath(),
@@ -97,7 +114,7 @@ int Updater::Update(const std::atomic<bool>& stopRequested) {
   return result.status;
 }
 
-int Updater::ShowInfo() {
+int Updater::ShowInfo(StopRequest& stop) {
   const std::string device = library_.DevicePath();
   std::optional<ReportedImage> image;
   std::optional<mcu::McuInformation> information;
@@ -121,12 +138,17 @@ int Updater::ShowInfo() {
 
   if (!options_.imagePath.empty()) {
     SilentProgress silent;
-    const std::atomic<bool> neverStopped{false};
-    UpdateDriver loader(library_, silent, {}, neverStopped);
+    UpdateDriver loader(library_, silent, {.largestImage = options_.flashSize}, stop);
     const UpdateOutcome loaded = loader.Load(options_.imagePath);
     image = ImageOf(options_.imagePath, loaded);
     if (!loaded.succeeded) return report(ExitCodeFor(loaded), FailureMessage(loaded, Subject()));
   }
+  const auto stopped = [&] {
+    return report(StoppedBy(stop.Signal()), StopText(stop.Signal()) + " before the MCU on " +
+                                                device +
+                                                " had answered; nothing on it was changed");
+  };
+  if (stop.Requested()) return stopped();
   UpdateOutcome connect;
   connect.failedStep = UpdateStep::kConnect;
   connect.code = library_.Connect();
@@ -134,9 +156,17 @@ int Updater::ShowInfo() {
     connect.systemError = library_.LastOpenError();
     return report(kExitNoConnection, FailureMessage(connect, Subject()));
   }
-  information = library_.QueryMcuInformation();
+  {
+    // Nothing to keep safe here: a stop closes the line, which ends a wait for an answer at once.
+    const StopRequest::Listening listening = stop.Listen([this] { library_.Disconnect(); });
+    information = library_.QueryMcuInformation();
+  }
   const std::optional<int> hangUp = library_.HangUpError();
   library_.Disconnect();
+  if (stop.Requested()) {
+    information.reset();
+    return stopped();
+  }
   if (hangUp)
     return report(kExitLineHungUp, "the MCU on " + device + " is gone: " + HangUpText(*hangUp));
   if (information->modeResult != 1) {
@@ -145,10 +175,19 @@ int Updater::ShowInfo() {
   return report(kExitSuccess, "the MCU on " + device + " answered");
 }
 
+int Updater::Restart() {
+  const RestartOutcome outcome = RestartMcu(library_);
+  if (options_.json) {
+    streams_.out << RestartReport(library_.DevicePath(), outcome.after,
+                                  {outcome.status, outcome.message});
+  }
+  return Say(outcome.status, outcome.message);
+}
+
 }  // namespace
 
 int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& streams,
-               const std::atomic<bool>& stopRequested, const UpdaterEnvironment& environment) {
+               StopRequest& stop, const UpdaterEnvironment& environment) {
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   if (!parsed.options) {
     streams.err << kProgramName << ": " << parsed.error << '\n' << UsageText();
@@ -165,7 +204,8 @@ int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& str
     return kExitSuccess;
   }
   Updater updater(options, streams, environment);
-  return options.showInfo ? updater.ShowInfo() : updater.Update(stopRequested);
+  if (options.restart) return updater.Restart();
+  return options.showInfo ? updater.ShowInfo(stop) : updater.Update(stop);
 }
 
 }  // namespace kmr4150::updater

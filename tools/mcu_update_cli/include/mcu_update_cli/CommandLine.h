@@ -19,6 +19,7 @@ struct UpdaterOptions {
   bool showHelp = false;
   bool showVersion = false;
   bool showInfo = false;  // describe the MCU instead of updating it
+  bool restart = false;   // restart the MCU instead of updating it
   bool quiet = false;     // failures only
   bool json = false;      // one JSON report on standard output at the end
 };

@@ -18,7 +18,11 @@ enum ExitCode : int {
   kExitFinishFailed = 8,
   kExitRebootFailed = 9,
   kExitLineHungUp = 10,
-  kExitInterrupted = 130,  // as a shell reports a process ended by SIGINT
+  kExitOutputFailed = 11,
+  // Stopped by a signal: 128 + its number, as a shell reports a process ended by it.
+  kExitHangUpSignal = 129,  // SIGHUP
+  kExitInterrupted = 130,   // SIGINT
+  kExitTerminated = 143,    // SIGTERM
 };
 
 // One exit status as --help, the manual page and the JSON report name it.
@@ -31,7 +35,9 @@ struct ExitStatus {
 // Every exit status, in ascending order.
 std::span<const ExitStatus> ExitStatuses();
 const ExitStatus& ExitStatusOf(ExitCode code);
-// "0 updated; 2 bad arguments; ...; 130 interrupted."
+// "0 updated; 2 bad arguments; ...; 143 stopped by SIGTERM."
 std::string ExitStatusSummary();
+// The status of an update stopped by `signal` (SIGINT, SIGTERM or SIGHUP).
+ExitCode StoppedBy(int signal);
 
 }  // namespace kmr4150::updater

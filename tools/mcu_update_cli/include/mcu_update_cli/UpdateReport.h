@@ -9,7 +9,6 @@
 
 #include "UpdateLibrary.h"
 #include "mcu_update_cli/ExitStatus.h"
-#include "mcu_update_cli/ImageDigest.h"
 #include "mcu_update_cli/PhaseLog.h"
 #include "mcu_update_cli/UpdateDriver.h"
 
@@ -37,6 +36,10 @@ std::string InfoReport(const std::string& device,
                        const std::optional<mcu::McuInformation>& information,
                        const std::optional<ReportedImage>& image, std::optional<bool> runsImage,
                        const ReportResult& result);
+// --restart: what the MCU said of itself afterwards.
+std::string RestartReport(const std::string& device,
+                          const std::optional<mcu::McuInformation>& after,
+                          const ReportResult& result);
 // A command line that was refused.
 std::string RefusalReport(const ReportResult& result);
 

@@ -42,6 +42,7 @@ TEST_F(FixedSizeDialogTest, WindowsAskForNoMaximiseAndHoldTheirTemplateSize) {
     EXPECT_EQ(c.dialog->minimumSize(), c.size);
     EXPECT_EQ(c.dialog->maximumSize(), c.size);
     EXPECT_EQ(c.dialog->size(), c.size);
+    EXPECT_FALSE(c.dialog->Scrolls()) << "the screen holds it whole";
   }
 }
 

@@ -38,7 +38,11 @@ void FixedSizeDialog::setVisible(bool visible) {
   // Before QDialog places the window by its size; the screen may be another than at build.
   if (visible) FitToScreen();
   QDialog::setVisible(visible);
-  if (visible) FollowScreen();
+  if (!visible) return;
+  FollowScreen();
+  // A window the size of the area opens where the area holds it whole, whatever frame
+  // QDialog guessed in placing it.
+  if (Scrolls()) KeepFrameInArea();
 }
 
 void FixedSizeDialog::FitToScreen() {
@@ -56,8 +60,13 @@ void FixedSizeDialog::FitToScreen() {
     return;
   }
   resize(fit.window);
-  if (!fit.scrolls || !isVisible()) return;
-  // Grown or shrunk to the area: the frame goes where the area holds it whole.
+  if (fit.scrolls && isVisible()) KeepFrameInArea();
+}
+
+void FixedSizeDialog::KeepFrameInArea() {
+  const QScreen* screen = this->screen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
   const QRect frame = frameGeometry();
   const QPoint into(
       std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),

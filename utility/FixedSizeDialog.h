@@ -50,6 +50,8 @@ class FixedSizeDialog : public QDialog {
   void FitToScreen();
   // The window's frame: the window system's once it has framed the window, else an estimate.
   QMargins FrameMargins() const;
+  // Moves a window that the area only just holds to where its frame lies whole in the area.
+  void KeepFrameInArea();
   void SetScrolled(bool scrolled);
   void FollowScreen();
 

@@ -22,7 +22,7 @@ TEST_F(FixedSizeDialogTest, WindowsAskForNoMaximiseAndHoldTheirTemplateSize) {
   const QSize aboutSize = DialogUnits(about.font()).ToPixels(170, 62);
   struct Case {
     const char* window;
-    const QDialog* dialog;
+    const FixedSizeDialog* dialog;
     Qt::WindowFlags buttons;
     QSize size;
   };

@@ -74,7 +74,9 @@ TEST_F(SmallScreenTest, EveryButtonIsReachedByScrollingAndByTab) {
   auto& save = dialog->Controls()[main_dialog::kSave];
   ASSERT_FALSE(Shown(area, save)) << "the screen shows \"Save\" without scrolling";
   dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
   dialog->Controls()[main_dialog::kLoadDefault].setFocus();
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
   for (int press = 0; press < 200 && QApplication::focusWidget() != &save; ++press) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }

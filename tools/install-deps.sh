@@ -7,6 +7,7 @@ packages=(build-essential cmake pkg-config
           libgtest-dev qt6-svg-dev
           nlohmann-json3-dev   # settings profiles and the simulated board's state file
           clang libclang-rt-14-dev  # the fuzz targets
+          dbus-daemon          # a private session bus for the one-utility-per-board tests
           desktop-file-utils   # checks the installed desktop entries
           appstream            # checks the installed AppStream metainfo
           dpkg-dev file        # cpack -G DEB computes the packages' dependencies with them

@@ -23,10 +23,11 @@
 #include "KMR4150SimControl.h"
 #include "MakeUtility.h"
 #include "ManualLocalClock.h"
-#include "TabControl.h"
+#include "OffscreenScreen.h"
 #include "platform/PowerService.h"
 #include "platform/SystemPlatform.h"
 #include "resources/ConfigTab8Template.h"
+#include "TabControl.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ QString LineStamp(const QDateTime& time) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  kmr4150::UseOffscreenScreen(KMR_OFFSCREEN_ORDINARY_SCREEN);
   QApplication application(argc, argv);
   const int notifications = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DialogControls.h"
+#include "OffscreenScreen.h"
 #include "pages/DialogConfigTab1.h"
 #include "pages/DialogConfigTab2.h"
 #include "pages/DialogConfigTab3.h"
@@ -72,7 +73,7 @@ Timings MedianTimings(const PageFactory& factory, QWidget& host, const kmr4150::
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  kmr4150::UseOffscreenScreen(KMR_OFFSCREEN_ORDINARY_SCREEN);
   QApplication application(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
 

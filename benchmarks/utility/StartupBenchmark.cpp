@@ -22,10 +22,11 @@
 
 #include "KMR4150SimControl.h"
 #include "MakeUtility.h"
-#include "StagedReadPage.h"
-#include "TabControl.h"
+#include "OffscreenScreen.h"
 #include "platform/LogindPowerService.h"
 #include "platform/SystemPlatform.h"
+#include "StagedReadPage.h"
+#include "TabControl.h"
 
 extern char** environ;
 
@@ -169,7 +170,7 @@ double MedianRatio(const std::vector<double>& numerator, const std::vector<doubl
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--child") == 0) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    kmr4150::UseOffscreenScreen(KMR_OFFSCREEN_ORDINARY_SCREEN);
     return std::strcmp(argv[2], "utility") == 0 ? RunUtility(argc, argv) : RunMinimal(argc, argv);
   }
   // Fewer runs leave the ratios unsteady by more than a few hundredths.

@@ -23,11 +23,12 @@
 #include "Catalogue.h"
 #include "KMR4150.h"
 #include "MakeUtility.h"
-#include "TabControl.h"
+#include "OffscreenScreen.h"
 #include "pages/DialogConfigTab5.h"
 #include "platform/PowerService.h"
 #include "platform/SystemPlatform.h"
 #include "resources/ConfigTab5Template.h"
+#include "TabControl.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ void Report(const char* command, const std::vector<Run>& runs, double floorMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  kmr4150::UseOffscreenScreen(KMR_OFFSCREEN_ORDINARY_SCREEN);
   QApplication application(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 

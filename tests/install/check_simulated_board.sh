@@ -2,6 +2,8 @@
 # The installed utility looks for libKMR4150.so only where the system keeps libraries; the
 # launcher runs it on the simulated board from its private directory.
 set -u
+# No session bus: each utility started here runs, whatever else runs in the session.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 utility="$ROOT/$BINDIR/KMR4150_Utility"
@@ -32,6 +34,41 @@ kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 [ "$mapped" = "$board_dir/libKMR4150.so" ] ||
   fail "through the launcher the utility loaded '${mapped:-no libKMR4150.so}', not $board_dir/libKMR4150.so"
+
+# The desktop entry's launcher starts the installed utility in its place when the board's
+# library is found; kmr4150-utility-simulated runs it under its own name (its window class).
+# wait_for_utility PID: until PID is KMR4150_Utility, bounded.
+wait_for_utility() {
+  for _ in $(seq 1 100); do
+    [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(readlink -f "$utility")" ] && return 0
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+launcher=$(sed -n 's/^Exec=//p' "$ROOT/$DATADIR/applications/KMR4150_Utility.desktop")
+LD_LIBRARY_PATH="$board_dir" QT_QPA_PLATFORM=offscreen "$ROOT$launcher" -platform offscreen >/dev/null 2>&1 &
+pid=$!
+if wait_for_utility "$pid"; then
+  [ "$(tr '\0' ' ' <"/proc/$pid/cmdline")" = "$ROOT/$BINDIR/KMR4150_Utility -platform offscreen " ] ||
+    fail "the launcher started the utility as '$(tr '\0' ' ' <"/proc/$pid/cmdline")'"
+else
+  fail "the desktop entry's launcher $launcher did not start $utility"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+QT_QPA_PLATFORM=offscreen "$ROOT/$BINDIR/kmr4150-utility-simulated" >/dev/null 2>&1 &
+pid=$!
+if wait_for_utility "$pid"; then
+  [ "$(tr '\0' '\n' <"/proc/$pid/cmdline" | head -n 1)" = kmr4150-utility-simulated ] ||
+    fail "the simulated board's utility runs as '$(tr '\0' '\n' <"/proc/$pid/cmdline" | head -n 1)'"
+  grep -qx 'StartupWMClass=kmr4150-utility-simulated' "$ROOT/$DATADIR/applications/kmr4150-utility-simulated.desktop" ||
+    fail "the simulated board's desktop entry does not name its window class"
+else
+  fail "kmr4150-utility-simulated did not start $utility"
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
 
 # kmr4150-status as its service runs on a machine with the simulated board (README's drop-in).
 LD_LIBRARY_PATH="$board_dir" "$ROOT/$BINDIR/kmr4150-status" --prometheus 2>&1 | grep -qx 'kmr4150_up 1' ||

@@ -22,7 +22,7 @@ TEST_F(FixedSizeDialogTest, WindowsAskForNoMaximiseAndHoldTheirTemplateSize) {
   const QSize aboutSize = DialogUnits(about.font()).ToPixels(170, 62);
   struct Case {
     const char* window;
-    const QDialog* dialog;
+    const FixedSizeDialog* dialog;
     Qt::WindowFlags buttons;
     QSize size;
   };
@@ -42,6 +42,7 @@ TEST_F(FixedSizeDialogTest, WindowsAskForNoMaximiseAndHoldTheirTemplateSize) {
     EXPECT_EQ(c.dialog->minimumSize(), c.size);
     EXPECT_EQ(c.dialog->maximumSize(), c.size);
     EXPECT_EQ(c.dialog->size(), c.size);
+    EXPECT_FALSE(c.dialog->Scrolls()) << "the screen holds it whole";
   }
 }
 

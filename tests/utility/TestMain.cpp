@@ -4,10 +4,12 @@
 #include <QTemporaryDir>
 
 #include "BoardLock.h"
+#include "OffscreenScreen.h"
 
 int main(int argc, char** argv) {
-  // Widgets need an application; tests run headless unless told otherwise.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Widgets need an application; tests run headless unless told otherwise, on a screen the
+  // main dialog fits unless the test's environment names another.
+  kmr4150::UseOffscreenScreen(KMR_OFFSCREEN_ORDINARY_SCREEN);
   // A board lock of the test's own: the system's is never touched, and tests running side by
   // side never wait for each other.
   const QTemporaryDir lockFolder;

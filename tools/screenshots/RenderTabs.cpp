@@ -1,6 +1,7 @@
 // Renders the main window on the simulated board with each tab selected into PNG files:
 //   kmr4150-utility-screenshots [OUTPUT_DIR]
-// Runs headless on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// Runs headless on Qt's offscreen platform, on a screen the dialog fits, unless QT_QPA_PLATFORM
+// says otherwise.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include "KMR4150SimControl.h"
 #include "MakeUtility.h"
+#include "OffscreenScreen.h"
 #include "TabControl.h"
 #include "platform/PowerService.h"
 #include "platform/SystemPlatform.h"
@@ -24,7 +26,7 @@ void RunEventsFor(int ms) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  kmr4150::UseOffscreenScreen(KMR_OFFSCREEN_ORDINARY_SCREEN);
   QApplication application(argc, argv);
   application.setApplicationName(QStringLiteral("KMR4150_Utility"));
   const QDir output(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots"));

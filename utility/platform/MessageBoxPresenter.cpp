@@ -1,12 +1,12 @@
 #include "MessageBoxPresenter.h"
 
-#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace kmr4150 {
 
 void QtMessageBoxPresenter::Show(QWidget* owner, const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+  // The program's name, also where it runs under another (kmr4150-utility-simulated).
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("KMR4150_Utility"), text, QMessageBox::Ok,
                   owner);
   box.exec();
 }

@@ -5,7 +5,7 @@ class QWidget;
 
 namespace kmr4150 {
 
-// Every message box of the program: owned by a window, the application's name as
+// Every message box of the program: owned by a window, the program's name as
 // caption and an OK button. Tests put a recorder in its place.
 class MessageBoxPresenter {
  public:

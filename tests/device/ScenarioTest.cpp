@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Scenario.h"
+#include "ScratchFolder.h"
 #include "ScenarioPlayer.h"
 
 namespace kmr4150::board {
@@ -35,6 +36,10 @@ TEST(ScenarioTest, ReadsTimesCommandsAndLinesSkippingCommentsAndBlankLines) {
   };
   EXPECT_EQ(scenario.steps, expected);
   EXPECT_EQ(ParseScenario("").steps.size(), 0u);
+  // The one the README rehearses with.
+  const ParsedScenario shipped = ParseScenario(files::ScratchFolder::Get(KMR4150_DOCS_SCENARIO));
+  EXPECT_EQ(shipped.error, "");
+  EXPECT_EQ(shipped.steps.size(), 8u);
   EXPECT_EQ(ParseScenario("# nothing to do\n").error, "");
 }
 

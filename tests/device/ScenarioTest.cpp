@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Scenario.h"
-#include "ScratchFolder.h"
 #include "ScenarioPlayer.h"
+#include "ScratchFolder.h"
 
 namespace kmr4150::board {
 namespace {
@@ -46,7 +46,7 @@ TEST(ScenarioTest, ReadsTimesCommandsAndLinesSkippingCommentsAndBlankLines) {
 TEST(ScenarioTest, RefusesTheWholeFileNamingTheLine) {
   struct Case {
     std::string text;
-    const char* error;
+    std::string error;
   };
   const Case cases[] = {
       {"1 key\n0 key\n", "line 2: before the step above it"},
@@ -62,6 +62,10 @@ TEST(ScenarioTest, RefusesTheWholeFileNamingTheLine) {
       {"5   # only a comment", "line 1: no command after the time"},
       {"0 key\n5 reboot now", "line 2: unknown command: reboot"},
       {"0 keys", "line 1: unknown command: keys"},
+      // What the problem quotes of a word stays short.
+      {std::string(300, '7') + " key",
+       "line 1: not a time in seconds: " + std::string(40, '7') + "..."},
+      {"0 " + std::string(300, 'k'), "line 1: unknown command: " + std::string(40, 'k') + "..."},
       {"0 set GetMachineName caf\xc3\xa9", "line 1: not printable ASCII"},
       {std::string("0 key\0", 6), "line 1: not printable ASCII"},
       {"0 set GetWWANStatus" + std::string(240, ' ') + "1 0 2",

@@ -52,6 +52,12 @@ std::string Problem(std::size_t line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
+// A word of the file as a problem quotes it: cut, so that the problem stays short.
+std::string Quoted(std::string_view word) {
+  constexpr std::size_t kQuoted = 40;
+  return word.size() > kQuoted ? std::string(word.substr(0, kQuoted)) + "..." : std::string(word);
+}
+
 }  // namespace
 
 ParsedScenario ParseScenario(std::string_view text) {
@@ -74,16 +80,15 @@ ParsedScenario ParseScenario(std::string_view text) {
     const std::string_view time = line.substr(0, timeEnd);
     const std::string_view command = Trim(line.substr(timeEnd));
     const std::optional<milliseconds> at = Seconds(time);
-    if (!at) return {{}, Problem(number, "not a time in seconds: " + std::string(time))};
-    if (*at > kLongestScenario)
-      return {{}, Problem(number, "later than a week: " + std::string(time))};
+    if (!at) return {{}, Problem(number, "not a time in seconds: " + Quoted(time))};
+    if (*at > kLongestScenario) return {{}, Problem(number, "later than a week: " + Quoted(time))};
     if (!scenario.steps.empty() && *at < scenario.steps.back().at) {
       return {{}, Problem(number, "before the step above it")};
     }
     const std::string_view name = command.substr(0, command.find_first_of(kBlank));
     if (name.empty()) return {{}, Problem(number, "no command after the time")};
     if (std::ranges::find(kControlCommandNames, name) == kControlCommandNames.end()) {
-      return {{}, Problem(number, "unknown command: " + std::string(name))};
+      return {{}, Problem(number, "unknown command: " + Quoted(name))};
     }
     if (command.size() > ControlSocket::kMaxLineLength) {
       return {{},

@@ -12,7 +12,9 @@ packages=(build-essential cmake pkg-config
           appstream            # checks the installed AppStream metainfo
           dpkg-dev file        # cpack -G DEB computes the packages' dependencies with them
           lintian              # checks the packages
-          ansible-core)        # checks the playbooks and rehearses the firmware rollout
+          ansible-core         # checks the playbooks and rehearses the firmware rollout
+          prometheus           # promtool: tests the alert rules, checks kmr4150-status' metrics
+          libsystemd-dev)      # the utility's event lines in the system journal
 
 missing=()
 for p in "${packages[@]}"; do

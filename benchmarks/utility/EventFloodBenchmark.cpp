@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
   kmr4150::test::ManualLocalClock clock;
   clock.Set(firstReading);
   clock.SetTicking(true);
-  kmr4150::Platform platform{system.timers, system.messageBoxes, clock, system.sleeper, power};
+  // The system's journal, as the program records into it: its cost is part of the stalls.
+  kmr4150::Platform platform{system.timers, system.messageBoxes, clock, system.sleeper,
+                             power,         system.journal};
   const kmr4150::Utility dialog = kmr4150::MakeUtility(platform);
   dialog->show();
   dialog->Tabs().Bar().setCurrentIndex(kEventPage);

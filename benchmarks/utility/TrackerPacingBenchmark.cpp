@@ -198,7 +198,8 @@ int main(int argc, char** argv) {
   kmr4150::SystemPlatform system(power);
   SilentMessageBoxes messageBoxes;
   TimedSleeper sleeper;
-  kmr4150::Platform platform{system.timers, messageBoxes, system.clock, sleeper, power};
+  kmr4150::Platform platform{system.timers, messageBoxes, system.clock,
+                             sleeper,       power,        system.journal};
   const kmr4150::Utility dialog = kmr4150::MakeUtility(platform);
   dialog->show();
   dialog->Tabs().Bar().setCurrentIndex(kTrackerTab);

@@ -30,10 +30,21 @@ struct JournalEntry {
 KMR4150_API std::vector<JournalEntry> Journal();
 KMR4150_API void ClearJournal();
 
+// With a state file (KMR4150_SIM_STATE), what the functions below change, but for the
+// connection, the clock, the accelerometer and the notifications, reaches every program on
+// that file; a change that the file refuses (damaged, or not writable: said on the standard
+// error stream) is undone, and those that answer say false.
+
 // That function returns `result` (not 1) without any effect until cleared;
 // for Get_BIOS_Version a failure returns 0.
 KMR4150_API void FailFunction(const std::string& function, std::int32_t result = 0);
-KMR4150_API void ClearFailures();
+// A getter (a function named Get..., Get_BIOS_Version and Get_DLL_Version included) fails
+// as the board refusing it would, the next `times` calls, or until cleared when times is 0.
+// False for any other name or a negative count.
+KMR4150_API bool FailGetter(const std::string& getter, std::int32_t times = 0);
+// Undoes FailFunction or FailGetter of that function.
+KMR4150_API bool ClearFailure(const std::string& function);
+KMR4150_API bool ClearFailures();
 // Connect returns a failure (and the board stays disconnected).
 KMR4150_API void SetConnectFails(bool fails);
 

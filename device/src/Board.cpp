@@ -6,8 +6,7 @@ Board::Board() : stateFile_(StateFile::FromEnvironment()) {}
 
 std::optional<StateFile::Session> Board::ShareState() {
   if (!stateFile_) return std::nullopt;
-  return std::optional<StateFile::Session>(std::in_place, *stateFile_, model_.Settings(),
-                                           model_.Flash());
+  return std::optional<StateFile::Session>(std::in_place, *stateFile_, model_.Stored());
 }
 
 Board& Board::Instance() {
@@ -19,14 +18,17 @@ std::int32_t Board::Handle(Call call, const std::function<bool(BoardModel&)>& ac
   std::lock_guard lock(mutex_);
   journal_.Record({std::string(call.function), std::move(call.args), std::move(call.text),
                    std::chrono::steady_clock::now()});
-  if (const auto failure = failures_.find(call.function); failure != failures_.end())
-    return failure->second;
-  if (call.access == Access::kConnected && !model_.Connected()) return 0;
   // A call on a board that cannot be shared fails as a refusal of the board would: when its
-  // state cannot be read, or its change cannot be kept.
-  bool done = false;
-  if (SharedCall([&](BoardModel& model) { done = action(model); })) return 0;
-  return done ? 1 : 0;
+  // state cannot be read, or its change cannot be kept. A failure counted off is kept too.
+  std::int32_t result = 0;
+  const auto refusal = SharedCall([&](BoardModel& model) {
+    if (const auto failure = TakeFailure(model.Failures(), call.function)) {
+      result = *failure;
+    } else if (call.access != Access::kConnected || model.Connected()) {
+      result = action(model) ? 1 : 0;
+    }
+  });
+  return refusal ? 0 : result;
 }
 
 std::optional<std::string> Board::SharedCall(const std::function<void(BoardModel&)>& f) {
@@ -52,23 +54,12 @@ void Board::ClearJournal() {
   journal_.Clear();
 }
 
-void Board::FailFunction(const std::string& function, std::int32_t result) {
-  std::lock_guard lock(mutex_);
-  failures_[function] = result;
-}
-
-void Board::ClearFailures() {
-  std::lock_guard lock(mutex_);
-  failures_.clear();
-}
-
 void Board::Reset() {
   {
     std::lock_guard lock(mutex_);
     model_ = BoardModel{};
     if (stateFile_) stateFile_->Forget();
     journal_.Clear();
-    failures_.clear();
   }
   notifier_.Clear();
 }

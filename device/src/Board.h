@@ -1,10 +1,8 @@
-// The one simulated board of the process: its model, the journal of calls, the
-// forced failures and the notifier, behind one mutex. Every device function
-// enters through Handle().
+// The one simulated board of the process: its model, the journal of calls and
+// the notifier, behind one mutex. Every device function enters through Handle().
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,15 +45,12 @@ class Board {
     const auto shared = ShareState();
     return std::forward<F>(f)(model_);
   }
-
   // Runs f on the model under the board's lock as one call on the shared board: nullopt when
   // its change stays, else why not (the state file's lock, damage or save), the change undone.
   std::optional<std::string> Change(const std::function<void(BoardModel&)>& f);
 
   std::vector<sim::JournalEntry> Journal();
   void ClearJournal();
-  void FailFunction(const std::string& function, std::int32_t result);
-  void ClearFailures();
   void Reset();
 
   board::Notifier& Notifier() { return notifier_; }
@@ -72,7 +67,6 @@ class Board {
   std::mutex mutex_;
   BoardModel model_;
   board::Journal journal_;
-  std::map<std::string, std::int32_t, std::less<>> failures_;
   std::unique_ptr<StateFile> stateFile_;
   board::Notifier notifier_;  // its thread stops before the rest goes
   // Last: stops first, as its commands use everything above.

@@ -26,7 +26,7 @@ void BoardModel::AdvanceClock(std::chrono::milliseconds by) {
 }
 
 std::int32_t BoardModel::LiveValue(Live value) const {
-  if (const auto& pinned = pinned_[Index(value)]) return *pinned;
+  if (const auto& pinned = stored_.readings[Index(value)]) return *pinned;
   const auto t = Now();
   switch (value) {
     case Live::kSupplyVoltage:
@@ -34,7 +34,8 @@ std::int32_t BoardModel::LiveValue(Live value) const {
     case Live::kInputFrequency:
       return live::InputHertz(t);
     case Live::kBatteryStatus:
-      return live::BatteryStatus(LiveValue(Live::kBatteryVoltage), state_.facts.ignition == 1);
+      return live::BatteryStatus(LiveValue(Live::kBatteryVoltage),
+                                 stored_.state.facts.ignition == 1);
     case Live::kBatteryVoltage:
       return live::BatteryMillivolts(t);
     case Live::kBatteryTemperature:
@@ -44,17 +45,18 @@ std::int32_t BoardModel::LiveValue(Live value) const {
     case Live::kTotalConsumption:
       return LiveValue(Live::kPort1Consumption) + LiveValue(Live::kPort2Consumption);
     case Live::kPort1Consumption:
-      return state_.facts.port1Status == 1 ? live::PortWatts(1, t) : 0;
+      return stored_.state.facts.port1Status == 1 ? live::PortWatts(1, t) : 0;
     case Live::kPort2Consumption:
-      return state_.facts.port2Status == 1 ? live::PortWatts(2, t) : 0;
+      return stored_.state.facts.port2Status == 1 ? live::PortWatts(2, t) : 0;
   }
   return 0;
 }
 
 std::int32_t BoardModel::SlotValue(const OutputSlot& slot) const {
   if (const auto* setting = std::get_if<std::int32_t Settings::*>(&slot))
-    return state_.settings.*(*setting);
-  if (const auto* fact = std::get_if<std::int32_t Facts::*>(&slot)) return state_.facts.*(*fact);
+    return stored_.state.settings.*(*setting);
+  if (const auto* fact = std::get_if<std::int32_t Facts::*>(&slot))
+    return stored_.state.facts.*(*fact);
   return LiveValue(std::get<Live>(slot));
 }
 
@@ -72,11 +74,11 @@ bool BoardModel::SetOutputs(std::string_view getter, const std::vector<std::int3
   for (std::size_t i = 0; i < values.size(); ++i) {
     const auto& slot = entry->slots[i];
     if (const auto* setting = std::get_if<std::int32_t Settings::*>(&slot)) {
-      state_.settings.*(*setting) = values[i];
+      stored_.state.settings.*(*setting) = values[i];
     } else if (const auto* fact = std::get_if<std::int32_t Facts::*>(&slot)) {
-      state_.facts.*(*fact) = values[i];
+      stored_.state.facts.*(*fact) = values[i];
     } else {
-      pinned_[Index(std::get<Live>(slot))] = values[i];
+      stored_.readings[Index(std::get<Live>(slot))] = values[i];
     }
   }
   return true;
@@ -85,11 +87,11 @@ bool BoardModel::SetOutputs(std::string_view getter, const std::vector<std::int3
 std::string* BoardModel::Text(std::string_view getter, std::size_t textIndex) {
   const auto* entry = FindTextGetter(getter);
   if (entry == nullptr || textIndex >= entry->indexCount) return nullptr;
-  return &entry->field(state_, textIndex);
+  return &entry->field(stored_.state, textIndex);
 }
 
 void BoardModel::RestartMcu() {
-  state_.settings = flash_;
+  stored_.state.settings = stored_.flash;
   accelerometer_ = board::Accelerometer{};
 }
 

@@ -1,6 +1,7 @@
 // The simulated board itself: the MCU's settings with their flash copy, the
-// board's fixed facts, the live readings, the accelerometer, the real-time
-// clock and the connection. Not thread-safe; Board guards it with one mutex.
+// board's fixed facts, the live readings, the calls made to fail, the
+// accelerometer, the real-time clock and the connection. Not thread-safe; Board
+// guards it with one mutex.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "BoardSettings.h"
 #include "LiveSignals.h"
 #include "OutputTable.h"
+#include "StoredBoard.h"
 
 namespace kmr4150::board {
 
@@ -22,9 +24,11 @@ class BoardModel {
 
   explicit BoardModel(SteadyClock::time_point powerOn = SteadyClock::now());
 
-  BoardState& State() { return state_; }
-  board::Settings& Settings() { return state_.settings; }
-  const board::Settings& Settings() const { return state_.settings; }
+  // What programs on one state file share.
+  StoredBoard& Stored() { return stored_; }
+  BoardState& State() { return stored_.state; }
+  board::Settings& Settings() { return stored_.state.settings; }
+  const board::Settings& Settings() const { return stored_.state.settings; }
   board::Accelerometer& Accelerometer() { return accelerometer_; }
 
   bool Connected() const { return connected_; }
@@ -49,11 +53,14 @@ class BoardModel {
   // The text behind a text getter; nullptr for an unknown getter or index.
   std::string* Text(std::string_view getter, std::size_t index);
 
-  board::Settings& Flash() { return flash_; }
-  const board::Settings& Flash() const { return flash_; }
+  board::Settings& Flash() { return stored_.flash; }
+  const board::Settings& Flash() const { return stored_.flash; }
 
-  void SaveToFlash() { flash_ = state_.settings; }
-  void LoadDefaults() { state_.settings = board::Settings{}; }
+  void SaveToFlash() { stored_.flash = stored_.state.settings; }
+  void LoadDefaults() { stored_.state.settings = board::Settings{}; }
+
+  // The calls made to fail.
+  CallFailures& Failures() { return stored_.failures; }
   // MCU restart: settings from flash, accelerometer back to its own defaults.
   void RestartMcu();
 
@@ -66,9 +73,7 @@ class BoardModel {
   SteadyClock::time_point powerOn_;
   std::chrono::milliseconds clockOffset_{0};
   std::optional<std::chrono::milliseconds> frozenAt_;
-  BoardState state_;
-  board::Settings flash_;
-  std::array<std::optional<std::int32_t>, kLiveCount> pinned_{};
+  StoredBoard stored_;
   board::Accelerometer accelerometer_;
   bool connected_ = false;
   bool connectRefused_ = false;

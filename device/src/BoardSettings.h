@@ -82,6 +82,8 @@ struct Facts {
   std::int32_t dllMinor = 0;
   std::string biosVersion = "R1.07";
   std::string imei = "356938035643809";
+
+  bool operator==(const Facts&) const = default;
 };
 
 // Limits of what the MCU stores, in characters.
@@ -99,6 +101,7 @@ namespace kmr4150::board {
 struct BoardState {
   Settings settings;
   Facts facts;
+  bool operator==(const BoardState&) const = default;
 };
 
 }  // namespace kmr4150::board

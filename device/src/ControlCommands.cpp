@@ -60,6 +60,26 @@ std::string RunSet(const std::vector<std::string_view>& words) {
   return "ok";
 }
 
+std::string RunFail(const std::vector<std::string_view>& words) {
+  if (words.size() < 2 || words.size() > 3) return Error("fail takes a getter and a count or not");
+  std::int32_t times = 0;  // until cleared
+  if (words.size() == 3) {
+    const auto value = Number(words[2]);
+    if (!value || *value < 1) return Error("not a count of 1 or more: " + std::string(words[2]));
+    times = *value;
+  }
+  const std::string getter(words[1]);
+  if (!sim::FailGetter(getter, times)) return Error(getter + " cannot be made to fail");
+  return "ok";
+}
+
+std::string RunClear(const std::vector<std::string_view>& words) {
+  if (words.size() > 2) return Error("clear takes a getter or nothing");
+  const bool cleared =
+      words.size() == 1 ? sim::ClearFailures() : sim::ClearFailure(std::string(words[1]));
+  return cleared ? "ok" : Error("the board did not keep the change");
+}
+
 }  // namespace
 
 std::string RunControlLine(std::string_view line) {
@@ -73,6 +93,8 @@ std::string RunControlLine(std::string_view line) {
     return Raised(sim::FireKey());
   }
   if (command == "set") return RunSet(words);
+  if (command == "fail") return RunFail(words);
+  if (command == "clear") return RunClear(words);
   return Error("unknown command: " + std::string(command));
 }
 

@@ -2,8 +2,10 @@
 // clock, so that they move like real readings yet tests can predict their range.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 
 namespace kmr4150::board {
 
@@ -19,6 +21,12 @@ enum class Live {
   kPort2Consumption,
 };
 inline constexpr std::size_t kLiveCount = 9;
+// Their names where a reading is kept (the state file), in the order above.
+inline constexpr std::array<std::string_view, kLiveCount> kLiveNames{
+    "supplyVoltage",    "inputFrequency",     "batteryStatus",
+    "batteryVoltage",   "batteryTemperature", "pseTemperature",
+    "totalConsumption", "port1Consumption",   "port2Consumption",
+};
 
 namespace live {
 

@@ -96,4 +96,10 @@ const OutputGetter* FindOutputGetter(std::string_view name) {
 
 const TextGetter* FindTextGetter(std::string_view name) { return FindByName(TextGetters(), name); }
 
+bool IsGetter(std::string_view name) {
+  // The two getters outside the tables: the accelerometer's and the library's own version.
+  return FindOutputGetter(name) != nullptr || FindTextGetter(name) != nullptr ||
+         name == "GetGsensorData" || name == "Get_DLL_Version";
+}
+
 }  // namespace kmr4150::board

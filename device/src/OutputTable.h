@@ -32,4 +32,7 @@ struct TextGetter {
 
 const TextGetter* FindTextGetter(std::string_view name);
 
+// Whether a device function of that name reads something from the board.
+bool IsGetter(std::string_view name);
+
 }  // namespace kmr4150::board

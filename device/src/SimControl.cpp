@@ -1,6 +1,7 @@
 // The control interface: tests reach the one board of the process through it.
 #include "Board.h"
 #include "KMR4150SimControl.h"
+#include "OutputTable.h"
 
 namespace kmr4150::sim {
 namespace {
@@ -14,10 +15,26 @@ std::vector<JournalEntry> Journal() { return TheBoard().Journal(); }
 void ClearJournal() { TheBoard().ClearJournal(); }
 
 void FailFunction(const std::string& function, std::int32_t result) {
-  TheBoard().FailFunction(function, result);
+  TheBoard().Change([&](board::BoardModel& model) {
+    model.Failures()[function] = {result, std::nullopt};
+  });
 }
 
-void ClearFailures() { TheBoard().ClearFailures(); }
+bool FailGetter(const std::string& getter, std::int32_t times) {
+  if (!board::IsGetter(getter) || times < 0) return false;
+  return !TheBoard().Change([&](board::BoardModel& model) {
+    model.Failures()[getter] = {0, times == 0 ? std::nullopt : std::optional(times)};
+  });
+}
+
+bool ClearFailure(const std::string& function) {
+  return !TheBoard().Change(
+      [&](board::BoardModel& model) { model.Failures().erase(function); });
+}
+
+bool ClearFailures() {
+  return !TheBoard().Change([](board::BoardModel& model) { model.Failures().clear(); });
+}
 
 void SetConnectFails(bool fails) {
   TheBoard().WithModel([&](board::BoardModel& model) { model.SetConnectRefused(fails); });
@@ -47,16 +64,18 @@ bool SetText(const std::string& getter, const std::string& text) {
 
 bool SetText(const std::string& getter, std::int32_t index, const std::string& text) {
   if (index < 0) return false;
-  return TheBoard().WithModel([&](board::BoardModel& model) {
+  bool found = false;
+  const auto refusal = TheBoard().Change([&](board::BoardModel& model) {
     std::string* target = model.Text(getter, static_cast<std::size_t>(index));
-    if (target == nullptr) return false;
+    if (target == nullptr) return;
     *target = text;
-    return true;
+    found = true;
   });
+  return found && !refusal;
 }
 
 void SetDllVersion(std::int32_t major, std::int32_t minor) {
-  TheBoard().WithModel([&](board::BoardModel& model) {
+  TheBoard().Change([&](board::BoardModel& model) {
     model.State().facts.dllMajor = major;
     model.State().facts.dllMinor = minor;
   });

@@ -39,7 +39,7 @@ StateFile::Stamp StateFile::CurrentStamp() const {
   return {status.st_ino, status.st_size, status.st_mtim};
 }
 
-bool StateFile::LoadIfReplaced(Settings& settings, Settings& flash) {
+bool StateFile::LoadIfReplaced(StoredBoard& board) {
   const Stamp stamp = CurrentStamp();
   if (stamp == seen_) return damage_.empty();
   seen_ = stamp;
@@ -51,8 +51,7 @@ bool StateFile::LoadIfReplaced(Settings& settings, Settings& flash) {
   } else if (DecodedState decoded = DecodeState(file.content); !decoded.state) {
     damage_ = decoded.error;
   } else {
-    settings = decoded.state->settings;
-    flash = decoded.state->flash;
+    board = std::move(*decoded.state);
     return true;
   }
   // Said once for what the file is now; every call fails until it changes.
@@ -60,7 +59,7 @@ bool StateFile::LoadIfReplaced(Settings& settings, Settings& flash) {
   return false;
 }
 
-std::optional<std::string> StateFile::Save(const StoredSettings& stored) {
+std::optional<std::string> StateFile::Save(const StoredBoard& stored) {
   const std::string content = EncodeState(stored);
   std::optional<std::string> failure;
   if (content.size() > kMaxStateFileBytes) {
@@ -76,19 +75,18 @@ std::optional<std::string> StateFile::Save(const StoredSettings& stored) {
   return std::nullopt;
 }
 
-StateFile::Session::Session(StateFile& file, Settings& settings, Settings& flash)
+StateFile::Session::Session(StateFile& file, StoredBoard& board)
     : file_(file),
-      settings_(settings),
-      flash_(flash),
+      board_(board),
       lock_(files::FileLock::Acquire(file.path_ + ".lock", file.lockTimeout_)) {
   if (!lock_.Held()) {
     file_.Warn(lock_.Reason() + "; the call fails");
     failure_ = lock_.Reason();
     return;
   }
-  ready_ = file_.LoadIfReplaced(settings_, flash_);
+  ready_ = file_.LoadIfReplaced(board_);
   if (!ready_) failure_ = "the state file " + file_.path_ + " is refused: " + file_.damage_;
-  before_ = {settings_, flash_};
+  before_ = board_;
 }
 
 StateFile::Session::~Session() {
@@ -98,13 +96,11 @@ StateFile::Session::~Session() {
 bool StateFile::Session::Keep() {
   kept_ = true;
   if (!ready_) return false;
-  const StoredSettings now{settings_, flash_};
-  if (now == before_) return true;
-  const auto failure = file_.Save(now);
+  if (board_ == before_) return true;
+  const auto failure = file_.Save(board_);
   if (!failure) return true;
   failure_ = "cannot save the state file " + file_.path_ + ": " + *failure;
-  settings_ = before_.settings;
-  flash_ = before_.flash;
+  board_ = before_;
   return false;
 }
 

@@ -1,9 +1,11 @@
-// The simulated board's settings and their flash copy kept in a file, so that several programs
-// (the utility, kmr4150-settings, a script) see one board, as they do a real one. Named by the
+// The simulated board's settings, their flash copy, its facts, the readings set from outside and
+// the calls made to fail, kept in a file, so that several programs (the utility,
+// kmr4150-settings, kmr4150-status, a script) see one board, as they do a real one. Named by the
 // environment variable KMR4150_SIM_STATE; without it the board lives in its process alone.
 //
 // Every device call is one Session: it takes the lock "<file>.lock", reloads the file if it was
-// replaced since, and, if the call changed the settings or their flash copy, replaces the file
+// replaced since, and, if the call changed what the file keeps (also a failure counted off),
+// replaces the file
 // before the lock is released. The call fails, and says why on the standard error stream naming
 // the file, when the lock is not granted within a few seconds, when the file is damaged (it is
 // then left as it is, never replaced by defaults, until someone mends or removes it), or when
@@ -38,12 +40,12 @@ class StateFile {
   StateFile(const StateFile&) = delete;
   StateFile& operator=(const StateFile&) = delete;
 
-  // One device call on the shared board, from construction to destruction, on the board's
-  // settings and flash copy.
+  // One device call on the shared board, from construction to destruction, on what the board
+  // keeps in the file.
   class Session {
    public:
-    // Takes the lock and brings settings and flash up to the file.
-    Session(StateFile& file, Settings& settings, Settings& flash);
+    // Takes the lock and brings the board up to the file.
+    Session(StateFile& file, StoredBoard& board);
     // Keeps the change, unless Keep() was called.
     ~Session();
     Session(const Session&) = delete;
@@ -52,16 +54,15 @@ class StateFile {
     // Whether the call may go on: the lock is held and the file, if there is one, is sound.
     bool Ready() const { return ready_; }
     // Saves what changed since the start. False when the session is not ready or the change
-    // could not be saved; settings and flash are then back as they were at the start.
+    // could not be saved; the board is then back as it was at the start.
     bool Keep();
     // Why the call fails, once Ready() or Keep() said false: the lock, the damage or the save.
     const std::string& Failure() const { return failure_; }
 
    private:
     StateFile& file_;
-    Settings& settings_;
-    Settings& flash_;
-    StoredSettings before_;
+    StoredBoard& board_;
+    StoredBoard before_;
     files::FileLock lock_;
     bool ready_ = false;
     bool kept_ = false;
@@ -80,9 +81,9 @@ class StateFile {
   };
 
   // False when the file is damaged (damage_ says why).
-  bool LoadIfReplaced(Settings& settings, Settings& flash);
+  bool LoadIfReplaced(StoredBoard& board);
   // The reason when the change could not be saved.
-  std::optional<std::string> Save(const StoredSettings& stored);
+  std::optional<std::string> Save(const StoredBoard& stored);
   Stamp CurrentStamp() const;
   void Warn(const std::string& what) const;
 

@@ -26,20 +26,24 @@ using namespace std::chrono_literals;
 
 constexpr auto kShortLockTimeout = 100ms;
 
-// One program's board: its settings and flash copy, shared through the file.
+// One program's board: what it shares through the file.
 struct Program {
   explicit Program(const std::string& path) : file(path, kShortLockTimeout) {}
   StateFile file;
-  Settings settings;
-  Settings flash;
+  StoredBoard board;
+  Settings& settings = board.state.settings;
+  Settings& flash = board.flash;
 
   // One device call: action changes the board. Returns what the call would: whether the
   // session was ready and its change kept.
-  bool Call(const std::function<void(Settings&)>& action = [](Settings&) {}) {
-    StateFile::Session session(file, settings, flash);
+  bool CallOnBoard(const std::function<void(StoredBoard&)>& action) {
+    StateFile::Session session(file, board);
     if (!session.Ready()) return false;
-    action(settings);
+    action(board);
     return session.Keep();
+  }
+  bool Call(const std::function<void(Settings&)>& action = [](Settings&) {}) {
+    return CallOnBoard([&](StoredBoard& b) { action(b.state.settings); });
   }
 };
 
@@ -175,6 +179,29 @@ TEST_F(StateFileTest, ADamagedFileFailsEveryCallAndStaysAsItIs) {
       {"an unknown member", withContent(R"({"settings": {"gpss": 1}, "flash": {}})"),
        "unknown member settings.gpss"},
       {"no flash copy", withContent(R"({"settings": {}})"), "no member flash"},
+      {"an unknown fact", withContent(R"({"settings": {}, "flash": {}, "facts": {"gpi5": 1}})"),
+       "unknown member facts.gpi5"},
+      {"an unknown reading",
+       withContent(R"({"settings": {}, "flash": {}, "readings": {"voltage": 1}})"),
+       "unknown member readings.voltage"},
+      {"a reading beyond 32 bits",
+       withContent(R"({"settings": {}, "flash": {}, "readings": {"batteryVoltage": -2147483649}})"),
+       "readings.batteryVoltage: beyond 32 bits"},
+      {"readings as a list", withContent(R"({"settings": {}, "flash": {}, "readings": [3650]})"),
+       "readings: not an object"},
+      {"a failure counted down to nothing",
+       withContent(R"({"settings": {}, "flash": {}, "failures": {"GetGPSStatus": {"left": 0}}})"),
+       "failures.GetGPSStatus.left: below 1"},
+      {"a failure of no function's name",
+       withContent(R"({"settings": {}, "flash": {}, "failures": {"Get GPS": {}}})"),
+       "failures.Get GPS: not a function's name"},
+      {"a failure with an unknown member",
+       withContent(R"({"settings": {}, "flash": {}, "failures": {"GetGPSStatus": {"times": 1}}})"),
+       "unknown member failures.GetGPSStatus.times"},
+      {"a failure's result as text",
+       withContent(
+           R"({"settings": {}, "flash": {}, "failures": {"GetGPSStatus": {"result": "0"}}})"),
+       "failures.GetGPSStatus.result: not an integer"},
       {"an array", withContent("[]"), "the file: not an object"},
       {"too large", withContent(std::string(kMaxStateFileBytes + 1, ' ')),
        "is larger than 1048576 bytes"},
@@ -249,6 +276,42 @@ TEST_F(StateFileTest, FilesOfAnOlderBoardAndTextsThatAreNotUtf8Load) {
   expected = Settings{};
   expected.apn = "older";
   EXPECT_EQ(reader.flash, expected);
+}
+
+TEST_F(StateFileTest, FactsReadingsAndFailuresReachTheNextProgramAndSoDoesACountedFailure) {
+  Program writer(Path());
+  ASSERT_TRUE(writer.CallOnBoard([](StoredBoard& b) {
+    b.state.facts.imei = "490154203237518";
+    b.state.facts.ignition = 0;
+    b.readings[static_cast<std::size_t>(Live::kBatteryVoltage)] = 3650;
+    b.failures["GetSupplyVoltage"] = {0, 2};
+    b.failures["Get3GAPN"] = {-3, std::nullopt};
+  }));
+  Program reader(Path());
+  ASSERT_TRUE(reader.Call());
+  EXPECT_EQ(reader.board, writer.board);
+
+  // One program counts a failure off; the other sees one left, then none.
+  ASSERT_TRUE(reader.CallOnBoard(
+      [](StoredBoard& b) { EXPECT_EQ(TakeFailure(b.failures, "GetSupplyVoltage"), 0); }));
+  ASSERT_TRUE(writer.CallOnBoard([](StoredBoard& b) {
+    EXPECT_EQ(b.failures.at("GetSupplyVoltage").left, 1);
+    EXPECT_EQ(TakeFailure(b.failures, "GetSupplyVoltage"), 0);
+    EXPECT_EQ(TakeFailure(b.failures, "Get3GAPN"), -3);
+  }));
+  ASSERT_TRUE(reader.Call());
+  EXPECT_FALSE(reader.board.failures.contains("GetSupplyVoltage"));
+  EXPECT_EQ(reader.board.failures.at("Get3GAPN"), (CallFailure{-3, std::nullopt}))
+      << "until cleared";
+
+  // Undone readings and cleared failures leave the file too.
+  ASSERT_TRUE(reader.CallOnBoard([](StoredBoard& b) {
+    b.readings = {};
+    b.failures.clear();
+  }));
+  ASSERT_TRUE(writer.Call());
+  EXPECT_EQ(writer.board.readings, PinnedReadings{});
+  EXPECT_TRUE(writer.board.failures.empty());
 }
 
 TEST_F(StateFileTest, NeverWritesThroughALinkAtAPredictableName) {

@@ -142,6 +142,21 @@ TEST_F(ConfigTab6Test, AlarmBeforeThePageWasShownIsShownInRedUntilClearWhichRere
   EXPECT_EQ(Text(kBatteryStatus, kBattery), "Charge Now.");
 }
 
+TEST_F(ConfigTab6Test, AlarmsArrivingTogetherShowTheLatestAndAllGoToTheJournalInOrder) {
+  Start();
+  CDialogConfigTab6::BatteryCallBack(1);
+  CDialogConfigTab6::BatteryCallBack(3);
+  CDialogConfigTab6::BatteryCallBack(2);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Text(kAlarmText, kBattery), "Over Temperature");
+  EXPECT_EQ(eventJournal.events,
+            (std::vector<JournalEvent>{
+                {EventKind::kBatteryAlarm, "Low battery", 1},
+                {EventKind::kBatteryAlarm, "Low battery & Over Temperature", 3},
+                {EventKind::kBatteryAlarm, "Over Temperature", 2},
+            }));
+}
+
 TEST_F(ConfigTab6Test, AlarmCodesShowTheirTextsAndARepeatedAlarmNeedsOneClear) {
   struct Case {
     std::int32_t code;
@@ -162,7 +177,11 @@ TEST_F(ConfigTab6Test, AlarmCodesShowTheirTextsAndARepeatedAlarmNeedsOneClear) {
     DeliverNotifications();
     EXPECT_TRUE(AlarmShown()) << c.code;
     EXPECT_EQ(Text(kAlarmText, kBattery), c.text) << c.code;
+    EXPECT_EQ(eventJournal.events.back(),
+              (JournalEvent{EventKind::kBatteryAlarm, c.text.toStdString(), c.code}))
+        << c.code;
   }
+  EXPECT_EQ(eventJournal.events.size(), std::size(cases)) << "one entry an alarm";
   Click(kClear, kBattery);
   EXPECT_TRUE(StatusShown());
   EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 0);

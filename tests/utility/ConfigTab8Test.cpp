@@ -85,6 +85,42 @@ TEST_F(ConfigTab8Test, FailedSuspendShowsItsMessageBoxAndLogsNothingMore) {
   EXPECT_EQ(messageBoxes.shown[0].owner, &dialog->Page(kEvent));
 }
 
+TEST_F(ConfigTab8Test, EachLineGoesToTheJournalAsShownAndSoDoesAFailedSuspend) {
+  power.succeeds = false;
+  Start();
+  sim::FireSystemAlarm(5);
+  sim::FireKey();
+  DeliverNotifications();
+  power.succeeds = true;
+  clock.SetTicking(true);
+  sim::FireKey();
+  DeliverNotifications();
+  const QStringList lines = Lines();
+  ASSERT_EQ(lines.size(), 5);
+  EXPECT_EQ(eventJournal.events, (std::vector<JournalEvent>{
+                                     {EventKind::kSystemAlarm, lines[0].toStdString(), 5},
+                                     {EventKind::kSystemAlarm, lines[1].toStdString(), 5},
+                                     {EventKind::kSleepKey, lines[2].toStdString(), 0},
+                                     {EventKind::kSuspendFailed, "Suspend Failed!!!", 0},
+                                     {EventKind::kSleepKey, lines[3].toStdString(), 0},
+                                     {EventKind::kSuspended, lines[4].toStdString(), 0},
+                                 }));
+  EXPECT_EQ(lines[1], "2018/5/8 9:3:7 Over temperature");
+  EXPECT_EQ(lines[4], "2018/5/8 9:3:8 The system is suspended.");
+}
+
+TEST_F(ConfigTab8Test, OfABurstOnlyTheLinesKeptGoToTheJournal) {
+  Start();
+  // 130 alarms told apart by bits the page does not show.
+  for (std::int32_t i = 0; i < 130; ++i) CDialogConfigTab8::SystemAlarmCallBack(1 | i << 8);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Lines().size(), 100);
+  ASSERT_EQ(eventJournal.events.size(), 100u);
+  EXPECT_EQ(eventJournal.events.front(),
+            (JournalEvent{EventKind::kSystemAlarm, "2018/5/8 9:3:7 Over voltage", 1 | 30 << 8}));
+  EXPECT_EQ(eventJournal.events.back().value, 1 | 129 << 8);
+}
+
 TEST_F(ConfigTab8Test, NotificationsArrivingWhileTheMessageBoxIsOpenKeepTheirOrder) {
   power.succeeds = false;
   Start();

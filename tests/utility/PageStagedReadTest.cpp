@@ -123,7 +123,7 @@ TEST_F(PageStagedReadTest, FailingDeviceShowsQuestionMarksInEveryField) {
 // The same staged read on Qt's own timers and event loop.
 TEST_F(PageStagedReadTest, RunsOnTheRealEventLoop) {
   QtTimerService qtTimers;
-  Platform qtPlatform{qtTimers, messageBoxes, clock, sleeper, power};
+  Platform qtPlatform{qtTimers, messageBoxes, clock, sleeper, power, eventJournal};
   for (const StagedRead& read : kStagedReads) {
     SCOPED_TRACE(read.page);
     sim::Reset();

@@ -19,6 +19,7 @@
 #include "MakeUtility.h"
 #include "ManualLocalClock.h"
 #include "ManualTimerService.h"
+#include "RecordingEventJournal.h"
 #include "RecordingMessageBoxes.h"
 #include "RecordingSleeper.h"
 #include "TabControl.h"
@@ -146,9 +147,15 @@ class UtilityFixture : public ::testing::Test {
   ManualLocalClock clock;
   RecordingSleeper sleeper;
   FakePowerService power;
+  RecordingEventJournal eventJournal;
   // The board lock is a test's own (see TestMain); a test that holds it waits this long.
-  Platform platform{timers,  messageBoxes, clock,
-                    sleeper, power,        BoardWrites(std::chrono::milliseconds(50))};
+  Platform platform{timers,
+                    messageBoxes,
+                    clock,
+                    sleeper,
+                    power,
+                    eventJournal,
+                    BoardWrites(std::chrono::milliseconds(50))};
   Utility dialog;
 };
 

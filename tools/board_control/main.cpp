@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "PlayCommand.h"
 #include "ProjectVersion.h"
 
 namespace {
@@ -49,7 +50,13 @@ constexpr const char* kUsage =
     "  battery CODE            battery alarm: 1 low battery, 2 over temperature, 3 both\n"
     "  key                     the sleep key\n"
     "  set GETTER VALUE...     what a device getter reports from now on,\n"
-    "                          e.g. set GetBackupBatteryVoltage 3650\n";
+    "                          e.g. set GetBackupBatteryVoltage 3650\n"
+    "  fail GETTER [TIMES]     the getter's calls fail, the next TIMES or until cleared\n"
+    "  clear [GETTER]          the getter's calls (without one: all calls) succeed again\n"
+    "  play SCENARIO           sends the commands of a scenario file, each at its time\n"
+    "                          (man kmr4150-board)\n"
+    "On a board with a state file (KMR4150_SIM_STATE), set, fail and clear reach every\n"
+    "program on that file.\n";
 
 int Fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "kmr4150-board: %s%s\n", what, detail.c_str());
@@ -71,6 +78,9 @@ std::optional<milliseconds> ParseSeconds(const char* text) {
   }
   return milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
 }
+
+// Sends one command line and prints the board's answer; returns the exit status.
+int SendLine(const std::string& path, std::string line, milliseconds timeout);
 
 std::string Seconds(milliseconds duration) {
   char text[32];
@@ -133,11 +143,22 @@ int main(int argc, char* argv[]) {
   }
   if (path.empty()) return Fail("no socket: give --socket PATH or set ", kPathVariable);
 
+  if (std::string_view(argv[first]) == "play") {
+    if (argc - first != 2) return UsageError("play takes one scenario file");
+    return kmr4150::board::PlayScenarioFile(
+        argv[first + 1], [&](const std::string& line) { return SendLine(path, line, timeout); });
+  }
   std::string line;
   for (int i = first; i < argc; ++i) {
     if (i > first) line += ' ';
     line += argv[i];
   }
+  return SendLine(path, line, timeout);
+}
+
+namespace {
+
+int SendLine(const std::string& path, std::string line, milliseconds timeout) {
   if (line.find('\n') != std::string::npos) return Fail("a command is one line", "");
   line += '\n';
 
@@ -191,3 +212,5 @@ int main(int argc, char* argv[]) {
   std::puts(reply.c_str());
   return 0;
 }
+
+}  // namespace

@@ -47,11 +47,16 @@ CDialogConfigTab6::CDialogConfigTab6(QWidget& parent, const Platform& platform)
                       .stepIntervalMs = 100,
                       .firstLiveIntervalMs = 500,
                       .liveQuery = [this] { OnLiveRefresh(); }}),
-      notifications_(BatteryRelay(), platform.clock,
-                     [this](const std::vector<notify::Notification>& alarms) {
-                       // The latest alarm is the one to show.
-                       OnBatteryAlarm(alarms.back().value);
-                     }) {}
+      journal_(platform.journal),
+      notifications_(
+          BatteryRelay(), platform.clock, [this](const std::vector<notify::Notification>& alarms) {
+            // The latest alarm is the one to show; the journal has each.
+            for (const notify::Notification& alarm : alarms) {
+              journal_.Record({EventKind::kBatteryAlarm,
+                               AlarmText(alarm.value & 0xFF).toStdString(), alarm.value});
+            }
+            OnBatteryAlarm(alarms.back().value);
+          }) {}
 
 void CDialogConfigTab6::OnControlsBuilt() {
   QLineEdit& alarm = Controls()[kAlarmText];

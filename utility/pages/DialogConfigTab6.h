@@ -43,6 +43,7 @@ class CDialogConfigTab6 final : public StagedReadPage {
   void OnClear();
   void OnBatteryAlarm(std::int32_t code);
 
+  EventJournal& journal_;
   NotificationReceiver notifications_;
 
   static inline std::uint32_t liveTickCounter_ = 0;

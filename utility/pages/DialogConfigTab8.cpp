@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 #include <utility>
+#include <vector>
 
 #include "../resources/ConfigTab8Template.h"
 #include "KMR4150.h"
@@ -29,7 +30,7 @@ constexpr struct {
     {8, "Lower temperature"},
 };
 
-QString EventLine(const LocalTime& stamp, const QString& text) {
+QString Stamped(const LocalTime& stamp, const QString& text) {
   return QString::asprintf("%d/%d/%d %d:%d:%d ", stamp.year, stamp.month, stamp.day, stamp.hour,
                            stamp.minute, stamp.second) +
          text;
@@ -42,6 +43,7 @@ CDialogConfigTab8::CDialogConfigTab8(QWidget& parent, const Platform& platform)
       power_(platform.power),
       messageBoxes_(platform.messageBoxes),
       clock_(platform.clock),
+      journal_(platform.journal),
       notifications_(
           EventRelay(), platform.clock,
           [this](const std::vector<notify::Notification>& batch) { OnNotifications(batch); }) {}
@@ -65,13 +67,14 @@ void CDialogConfigTab8::SystemAlarmCallBack(std::int32_t flags) {
 void CDialogConfigTab8::KeyCallBack() { EventRelay().Post(notify::NotificationKind::kSleepKey, 0); }
 
 void CDialogConfigTab8::OnNotifications(const std::vector<notify::Notification>& batch) {
-  QStringList alarmLines;  // not yet in the log
+  std::vector<EventLine> alarmLines;  // not yet in the log
   for (const notify::Notification& notification : batch) {
     switch (notification.kind) {
       case notify::NotificationKind::kSystemAlarm:
         for (const auto& alarm : kAlarmBits) {
           if ((notification.value & alarm.bit) != 0)
-            alarmLines << EventLine(notification.stamp, QString::fromUtf8(alarm.text));
+            alarmLines.push_back({Stamped(notification.stamp, QString::fromUtf8(alarm.text)),
+                                  EventKind::kSystemAlarm, notification.value});
         }
         break;
       case notify::NotificationKind::kSleepKey:
@@ -82,26 +85,35 @@ void CDialogConfigTab8::OnNotifications(const std::vector<notify::Notification>&
         break;  // the "Battery" page's
     }
   }
-  AddEventLines(alarmLines);
+  AddEventLines(std::move(alarmLines));
 }
 
 void CDialogConfigTab8::OnSleepKey(const LocalTime& stamp) {
-  AddEventLines({EventLine(stamp, QStringLiteral("Sleep Key"))});
+  AddEventLines({{Stamped(stamp, QStringLiteral("Sleep Key")), EventKind::kSleepKey}});
   if (power_.Suspend()) {
-    AddEventLines({EventLine(clock_.Now(), QStringLiteral("The system is suspended."))});
+    AddEventLines({{Stamped(clock_.Now(), QStringLiteral("The system is suspended.")),
+                    EventKind::kSuspended}});
   } else {
-    messageBoxes_.Show(this, QStringLiteral("Suspend Failed!!!"));
+    const QString failed = QStringLiteral("Suspend Failed!!!");
+    // Before the box, which stays until someone closes it.
+    journal_.Record({EventKind::kSuspendFailed, failed.toStdString()});
+    messageBoxes_.Show(this, failed);
   }
 }
 
-void CDialogConfigTab8::AddEventLines(QStringList lines) {
-  if (lines.isEmpty()) return;
+void CDialogConfigTab8::AddEventLines(std::vector<EventLine> lines) {
+  if (lines.empty()) return;
   // Of a burst, only the latest lines can stay; the others would go as soon as they came.
   if (lines.size() > kMaxLines) lines.erase(lines.begin(), lines.end() - kMaxLines);
   QListWidget& list = Controls()[kEventLog];
   const int excess = list.count() + static_cast<int>(lines.size()) - kMaxLines;
   if (excess > 0) list.model()->removeRows(0, excess);
-  list.addItems(lines);
+  QStringList texts;
+  for (const EventLine& line : lines) texts << line.text;
+  list.addItems(texts);
+  for (const EventLine& line : lines) {
+    journal_.Record({line.kind, line.text.toStdString(), line.value});
+  }
   // The caret goes to the last line, which scrolls it into view; nothing gets selected.
   list.setCurrentRow(list.count() - 1, QItemSelectionModel::NoUpdate);
   list.scrollToBottom();

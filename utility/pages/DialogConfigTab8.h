@@ -8,7 +8,7 @@ namespace kmr4150 {
 
 // "Event": the program's event log. Logs the device's system alarms and sleep key with the
 // local time they arrived, whether the page is shown or not, and puts the computer to sleep
-// on the sleep key.
+// on the sleep key. Each line it logs, and a failed suspend, goes into the journal too.
 class CDialogConfigTab8 final : public ConfigPage {
   Q_OBJECT
 
@@ -27,15 +27,23 @@ class CDialogConfigTab8 final : public ConfigPage {
   static void KeyCallBack();
 
  private:
+  // A line of the log with what the journal records of it.
+  struct EventLine {
+    QString text;
+    EventKind kind;
+    std::int32_t value = 0;
+  };
+
   void OnNotifications(const std::vector<notify::Notification>& batch);
   void OnSleepKey(const LocalTime& stamp);
   // Appends the lines in their order, dropping the oldest beyond the limit first, and
-  // scrolls the last one into view.
-  void AddEventLines(QStringList lines);
+  // scrolls the last one into view; records in the journal the lines it appends.
+  void AddEventLines(std::vector<EventLine> lines);
 
   PowerService& power_;
   MessageBoxPresenter& messageBoxes_;
   const LocalClock& clock_;
+  EventJournal& journal_;
   NotificationReceiver notifications_;
 };
 

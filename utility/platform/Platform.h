@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoardWrites.h"
+#include "EventJournal.h"
 #include "LocalClock.h"
 #include "MessageBoxPresenter.h"
 #include "PowerService.h"
@@ -16,6 +17,8 @@ struct Platform {
   LocalClock& clock;
   Sleeper& sleeper;
   PowerService& power;
+  // What the "Event" and "Battery" pages show goes into it as well.
+  EventJournal& journal;
   // The commands that change settings hold the board lock; tests wait for it less long.
   BoardWrites boardWrites{};
 };

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <algorithm>
 #include <atomic>
 
 #include "../FieldTexts.h"
@@ -48,9 +49,12 @@ CDialogConfigTab6::CDialogConfigTab6(QWidget& parent, const Platform& platform)
                       .firstLiveIntervalMs = 500,
                       .liveQuery = [this] { OnLiveRefresh(); }}),
       notifications_(BatteryRelay(), platform.clock,
-                     [this](const std::vector<notify::Notification>& alarms) {
-                       // The latest alarm is the one to show.
-                       OnBatteryAlarm(alarms.back().value);
+                     [this](const notify::PendingNotifications& alarms) {
+                       // The latest alarm is the one to show; under a storm it may have been
+                       // merged into an earlier one.
+                       OnBatteryAlarm(std::ranges::max_element(alarms.notifications, {},
+                                                               &notify::Notification::lastSequence)
+                                          ->value);
                      }) {}
 
 void CDialogConfigTab6::OnControlsBuilt() {

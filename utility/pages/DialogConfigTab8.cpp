@@ -35,6 +35,12 @@ QString EventLine(const LocalTime& stamp, const QString& text) {
          text;
 }
 
+// Under a storm, what stands for the notifications merged into the one logged above it.
+QString MergedLine(const notify::Notification& notification) {
+  return EventLine(notification.lastStamp,
+                   QStringLiteral("%1 more of the same, merged").arg(notification.merged));
+}
+
 }  // namespace
 
 CDialogConfigTab8::CDialogConfigTab8(QWidget& parent, const Platform& platform)
@@ -44,7 +50,7 @@ CDialogConfigTab8::CDialogConfigTab8(QWidget& parent, const Platform& platform)
       clock_(platform.clock),
       notifications_(
           EventRelay(), platform.clock,
-          [this](const std::vector<notify::Notification>& batch) { OnNotifications(batch); }) {}
+          [this](const notify::PendingNotifications& batch) { OnNotifications(batch); }) {}
 
 void CDialogConfigTab8::OnCloseDialog() {
   RegisterSystemAlarmCallBackFunction(nullptr);
@@ -64,23 +70,34 @@ void CDialogConfigTab8::SystemAlarmCallBack(std::int32_t flags) {
 
 void CDialogConfigTab8::KeyCallBack() { EventRelay().Post(notify::NotificationKind::kSleepKey, 0); }
 
-void CDialogConfigTab8::OnNotifications(const std::vector<notify::Notification>& batch) {
+void CDialogConfigTab8::OnNotifications(const notify::PendingNotifications& batch) {
   QStringList alarmLines;  // not yet in the log
-  for (const notify::Notification& notification : batch) {
+  for (const notify::Notification& notification : batch.notifications) {
     switch (notification.kind) {
-      case notify::NotificationKind::kSystemAlarm:
+      case notify::NotificationKind::kSystemAlarm: {
+        const auto before = alarmLines.size();
         for (const auto& alarm : kAlarmBits) {
           if ((notification.value & alarm.bit) != 0)
             alarmLines << EventLine(notification.stamp, QString::fromUtf8(alarm.text));
         }
+        if (notification.merged != 0 && alarmLines.size() != before)
+          alarmLines << MergedLine(notification);
         break;
+      }
       case notify::NotificationKind::kSleepKey:
         AddEventLines(std::exchange(alarmLines, {}));
         OnSleepKey(notification.stamp);
+        if (notification.merged != 0) AddEventLines({MergedLine(notification)});
         break;
       case notify::NotificationKind::kBatteryAlarm:
         break;  // the "Battery" page's
     }
+  }
+  // Last, where the log's limit leaves it.
+  if (batch.dropped != 0) {
+    alarmLines << EventLine(
+        clock_.Now(),
+        QStringLiteral("%1 earlier notifications dropped in a storm").arg(batch.dropped));
   }
   AddEventLines(alarmLines);
 }

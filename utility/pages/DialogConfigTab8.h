@@ -27,7 +27,7 @@ class CDialogConfigTab8 final : public ConfigPage {
   static void KeyCallBack();
 
  private:
-  void OnNotifications(const std::vector<notify::Notification>& batch);
+  void OnNotifications(const notify::PendingNotifications& batch);
   void OnSleepKey(const LocalTime& stamp);
   // Appends the lines in their order, dropping the oldest beyond the limit first, and
   // scrolls the last one into view.

@@ -237,8 +237,9 @@ int main(int argc, char** argv) {
   clicker.join();
   RunEventsFor(3000);
   const long residentAfterStorm = ResidentKiB();
-  const double slowestClick =
-      clickMs.empty() ? -1 : *std::max_element(clickMs.begin(), clickMs.end());
+  std::sort(clickMs.begin(), clickMs.end());
+  const double slowestClick = clickMs.empty() ? -1 : clickMs.back();
+  const double clickP99 = clickMs.empty() ? -1 : clickMs[clickMs.size() * 99 / 100];
   const double idleAfterMs =
       std::max<double>(0, static_cast<double>(lastLogChangeNs - stormEndedNs) / 1e6);
   std::printf("storm:                      16 clients for %d s, %ld alarms answered ok, %ld not\n",
@@ -248,8 +249,10 @@ int main(int argc, char** argv) {
       " (goal: <= 2048 KiB)\n",
       residentBeforeStorm, residentPeak, residentAfterStorm,
       std::max(residentPeak, residentAfterStorm) - residentBeforeStorm);
-  std::printf("storm clicks:               %zu answered, slowest %.1f ms (goal: <= 100 ms)\n",
-              clickMs.size(), slowestClick);
+  std::printf(
+      "storm clicks:               %zu answered, p99 %.1f ms, slowest %.1f ms"
+      " (goal: slowest <= 100 ms)\n",
+      clickMs.size(), clickP99, slowestClick);
   std::printf(
       "storm end:                  Event log last changed %.0f ms after the end"
       " (goal: <= 1000 ms); last line \"%s\"\n",

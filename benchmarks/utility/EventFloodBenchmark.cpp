@@ -19,7 +19,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
@@ -184,8 +183,8 @@ int main(int argc, char** argv) {
       residentBefore, residentAfter, residentAfter - residentBefore);
   std::fflush(stdout);
 
-  // The storm. A click every 50 ms, posted from another thread as the window system would;
-  // its answer is the button's clicked signal on the user-interface thread.
+  // The storm. A click every 50 ms, queued from another thread as the window system's events
+  // are; its answer is the button's clicked signal on the user-interface thread.
   QPushButton button(QStringLiteral("Probe"));
   button.resize(80, 30);
   button.show();
@@ -215,14 +214,11 @@ int main(int argc, char** argv) {
     while (!stopStorm) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       if (clickPostedNs.load() != 0) continue;  // the last one not answered yet
-      const QPointF at(10, 10);
+      // Qt's input events may only be made on the user-interface thread; a queued call is
+      // what reaches it in the same queue.
       clickPostedNs = stormClock.nsecsElapsed();
-      QCoreApplication::postEvent(
-          &button, new QMouseEvent(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton,
-                                   Qt::LeftButton, Qt::NoModifier));
-      QCoreApplication::postEvent(
-          &button, new QMouseEvent(QEvent::MouseButtonRelease, at, at, at, Qt::LeftButton,
-                                   Qt::NoButton, Qt::NoModifier));
+      QMetaObject::invokeMethod(
+          &button, [&button] { button.click(); }, Qt::QueuedConnection);
     }
   });
   const QDeadlineTimer stormEnd{std::chrono::seconds(stormSeconds)};

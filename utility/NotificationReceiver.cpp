@@ -31,7 +31,7 @@ void NotificationReceiver::Deliver() {
   }
   delivering_ = true;
   const auto batch = relay_.TakePending();
-  if (!batch.empty()) handler_(batch);
+  if (!batch.notifications.empty() || batch.dropped != 0) handler_(batch);
   delivering_ = false;
   if (deferred_) {
     deferred_ = false;

@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <functional>
-#include <vector>
 
 #include "NotificationRelay.h"
 #include "platform/LocalClock.h"
@@ -17,7 +16,7 @@ class NotificationReceiver final : public QObject {
   Q_OBJECT
 
  public:
-  using Handler = std::function<void(const std::vector<notify::Notification>& batch)>;
+  using Handler = std::function<void(const notify::PendingNotifications& batch)>;
 
   NotificationReceiver(notify::NotificationRelay& relay, const LocalClock& clock, Handler handler);
   ~NotificationReceiver() override;

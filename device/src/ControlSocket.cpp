@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -81,6 +82,8 @@ bool PeerIsOwner(int fd) {
 }
 
 constexpr std::string_view kBusy = "error: busy, too many clients\n";
+// Below the program's own threads (0), which always come first.
+constexpr int kClientNice = 10;
 // How long a client turned away may go on sending before its connection is closed.
 constexpr std::chrono::milliseconds kTurnAwayDrain{1'000};
 
@@ -229,6 +232,9 @@ void ControlSocket::Accept() {
   } else {
     Client& served = clients_.emplace_back();
     served.thread = std::thread([this, client, &served] {
+      // Clients that send at full speed must not take the processor from the program that
+      // the board lives in: its window answers first.
+      (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kClientNice);
       Serve(client);
       // Counted out before the client sees the end, so that it may connect again at once.
       served.done = true;

@@ -187,6 +187,27 @@ TEST_F(ConfigTab6Test, AlarmCodesShowTheirTextsAndARepeatedAlarmNeedsOneClear) {
   EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 0);
 }
 
+// A storm of alarms that the user-interface thread takes only at its end, the last one merged
+// into an earlier identical one or, unlike all before it, making room: the last one is shown.
+TEST_F(ConfigTab6Test, AfterAStormTheLastAlarmIsShown) {
+  Start();
+  struct Case {
+    const char* name;
+    std::int32_t (*code)(int i);
+    QString text;
+  };
+  const Case cases[] = {
+      {"the last merged", [](int i) { return i == 4999 ? 1 : 1 + i % 2; }, "Low battery"},
+      {"the last its own", [](int i) { return i == 4999 ? 3 : 1; },
+       "Low battery & Over Temperature"},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < 5000; ++i) CDialogConfigTab6::BatteryCallBack(c.code(i));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(Text(kAlarmText, kBattery), c.text) << c.name;
+  }
+}
+
 TEST_F(ConfigTab6Test, FlagIsRaisedOnTheLibrarysThreadBeforeTheDisplayArrives) {
   Start();
   ShowAndRead();

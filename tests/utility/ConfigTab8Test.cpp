@@ -1,4 +1,5 @@
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <atomic>
 #include <thread>
@@ -139,9 +140,10 @@ TEST_F(ConfigTab8Test, NotificationsArrivingWhileTheMessageBoxIsOpenKeepTheirOrd
                                   "2018/5/8 9:3:7 Lower voltage"}));
 }
 
+// At a normal rate: 120 in all, fewer than are ever merged, so that each gets its line.
 TEST_F(ConfigTab8Test, SeveralThreadsAtOnceKeepTheLatestHundredLinesInArrivalOrder) {
   constexpr int kThreads = 4;
-  constexpr int kPerThread = 150;
+  constexpr int kPerThread = 30;
   constexpr int kLinesKept = 100;
   Start();
   SelectTab(kEvent);
@@ -176,6 +178,56 @@ TEST_F(ConfigTab8Test, SeveralThreadsAtOnceKeepTheLatestHundredLinesInArrivalOrd
   EXPECT_EQ(Log().currentRow(), kLinesKept - 1);
   QCoreApplication::processEvents();
   EXPECT_EQ(Log().verticalScrollBar()->value(), Log().verticalScrollBar()->maximum());
+}
+
+// A storm: far more notifications than the user-interface thread takes meanwhile. Identical
+// ones merge into the latest pending one, which a line follows that says how many and when
+// the last came; other ones make room by dropping the oldest, which the last line counts.
+TEST_F(ConfigTab8Test, AStormIsLoggedAsWhatCameLastAndALineThatSaysHowManyWereMergedOrDropped) {
+  constexpr int kStorm = 5000;
+  const QDateTime first(QDate(2018, 5, 8), QTime(9, 3, 7));
+  // Notification i is stamped i seconds after the first.
+  const auto stamp = [&](int i) {
+    const QDateTime at = first.addSecs(i);
+    return QString::asprintf("%d/%d/%d %d:%d:%d ", at.date().year(), at.date().month(),
+                             at.date().day(), at.time().hour(), at.time().minute(),
+                             at.time().second());
+  };
+  Start();
+  SelectTab(kEvent);
+  const auto storm = [&](std::int32_t (*flags)(int i)) {
+    Log().clear();
+    clock.Set(first);
+    clock.SetTicking(true);  // one second later for each notification
+    // The user-interface thread takes nothing meanwhile: it is this one.
+    for (int i = 0; i < kStorm; ++i) CDialogConfigTab8::SystemAlarmCallBack(flags(i));
+    QCoreApplication::sendPostedEvents();
+    clock.SetTicking(false);
+    return Lines();
+  };
+  const QRegularExpression merged("^(.*) (\\d+) more of the same, merged$");
+  const QRegularExpression dropped("^(.*) (\\d+) earlier notifications dropped in a storm$");
+
+  // Identical: the last line stands for the last n, the one before is the one they merged into.
+  QStringList lines = storm([](int) { return 1; });
+  ASSERT_EQ(lines.size(), 100);
+  QRegularExpressionMatch match = merged.match(lines[99]);
+  ASSERT_TRUE(match.hasMatch()) << lines[99].toStdString();
+  const int mergedCount = match.captured(2).toInt();
+  EXPECT_GT(mergedCount, 0);
+  EXPECT_EQ(match.captured(1) + " ", stamp(kStorm - 1)) << "the time of the last";
+  EXPECT_EQ(lines[98], stamp(kStorm - 1 - mergedCount) + "Over voltage");
+  EXPECT_EQ(lines[97], stamp(kStorm - 2 - mergedCount) + "Over voltage") << "each its own before";
+
+  // Each its own: the latest ones have their lines, and the last says how many made room.
+  lines = storm([](int i) { return 1 + 16 * i; });
+  ASSERT_EQ(lines.size(), 100);
+  match = dropped.match(lines[99]);
+  ASSERT_TRUE(match.hasMatch()) << lines[99].toStdString();
+  EXPECT_GT(match.captured(2).toInt(), 0);
+  EXPECT_EQ(match.captured(1) + " ", stamp(kStorm)) << "read when shown";
+  for (int row = 0; row < 99; ++row)
+    EXPECT_EQ(lines[row], stamp(kStorm - 99 + row) + "Over voltage") << row;
 }
 
 TEST_F(ConfigTab8Test, NotificationsWhileTheMainWindowClosesTouchNothingOfIt) {

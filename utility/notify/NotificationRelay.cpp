@@ -1,26 +1,29 @@
 #include "NotificationRelay.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kmr4150::notify {
+
+NotificationRelay::NotificationRelay(std::size_t capacity) : capacity_(capacity) {}
 
 void NotificationRelay::Attach(Wake wake, Clock clock) {
   std::lock_guard lock(mutex_);
   wake_ = std::move(wake);
   clock_ = std::move(clock);
-  pending_.clear();
+  pending_ = {};
   wakePending_ = false;
 }
 
 void NotificationRelay::Detach() {
   Wake wake;
   Clock clock;
-  std::vector<Notification> dropped;
+  PendingNotifications dropped;
   {
     std::lock_guard lock(mutex_);
     wake.swap(wake_);
     clock.swap(clock_);
-    dropped.swap(pending_);
+    std::swap(dropped, pending_);
     wakePending_ = false;
   }
   // What the receiver handed over dies here, outside the lock.
@@ -30,7 +33,25 @@ bool NotificationRelay::Post(NotificationKind kind, std::int32_t value) {
   std::lock_guard lock(mutex_);
   if (!wake_) return false;
   // Stamped under the lock, so stamps never go back in arrival order.
-  pending_.push_back({kind, value, clock_ ? clock_() : LocalTime{}, nextSequence_++});
+  const LocalTime stamp = clock_ ? clock_() : LocalTime{};
+  const std::uint64_t sequence = nextSequence_++;
+  auto& pending = pending_.notifications;
+  const auto same =
+      pending.size() < capacity_
+          ? pending.rend()
+          : std::find_if(pending.rbegin(), pending.rend(),
+                         [&](const Notification& n) { return n.kind == kind && n.value == value; });
+  if (same != pending.rend()) {
+    ++same->merged;
+    same->lastStamp = stamp;
+    same->lastSequence = sequence;
+  } else {
+    if (pending.size() >= capacity_ && !pending.empty()) {
+      pending_.dropped += 1 + pending.front().merged;
+      pending.erase(pending.begin());
+    }
+    pending.push_back({kind, value, stamp, sequence, 0, stamp, sequence});
+  }
   if (!wakePending_) {
     wakePending_ = true;
     wake_();
@@ -38,10 +59,10 @@ bool NotificationRelay::Post(NotificationKind kind, std::int32_t value) {
   return true;
 }
 
-std::vector<Notification> NotificationRelay::TakePending() {
-  std::vector<Notification> taken;
+PendingNotifications NotificationRelay::TakePending() {
+  PendingNotifications taken;
   std::lock_guard lock(mutex_);
-  taken.swap(pending_);
+  std::swap(taken, pending_);
   wakePending_ = false;
   return taken;
 }

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <algorithm>
 #include <atomic>
 
 #include "../FieldTexts.h"
@@ -48,15 +49,19 @@ CDialogConfigTab6::CDialogConfigTab6(QWidget& parent, const Platform& platform)
                       .firstLiveIntervalMs = 500,
                       .liveQuery = [this] { OnLiveRefresh(); }}),
       journal_(platform.journal),
-      notifications_(
-          BatteryRelay(), platform.clock, [this](const std::vector<notify::Notification>& alarms) {
-            // The latest alarm is the one to show; the journal has each.
-            for (const notify::Notification& alarm : alarms) {
-              journal_.Record({EventKind::kBatteryAlarm,
-                               AlarmText(alarm.value & 0xFF).toStdString(), alarm.value});
-            }
-            OnBatteryAlarm(alarms.back().value);
-          }) {}
+      notifications_(BatteryRelay(), platform.clock,
+                     [this](const notify::PendingNotifications& alarms) {
+                       // The journal has each alarm; the latest is the one to show, and under a
+                       // storm it may have been merged into an earlier one.
+                       for (const notify::Notification& alarm : alarms.notifications) {
+                         journal_.Record({EventKind::kBatteryAlarm,
+                                          AlarmText(alarm.value & 0xFF).toStdString(),
+                                          alarm.value});
+                       }
+                       OnBatteryAlarm(std::ranges::max_element(alarms.notifications, {},
+                                                               &notify::Notification::lastSequence)
+                                          ->value);
+                     }) {}
 
 void CDialogConfigTab6::OnControlsBuilt() {
   QLineEdit& alarm = Controls()[kAlarmText];

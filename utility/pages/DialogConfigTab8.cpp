@@ -36,6 +36,12 @@ QString Stamped(const LocalTime& stamp, const QString& text) {
          text;
 }
 
+// Under a storm, what stands for the notifications merged into the one logged above it.
+QString MergedText(const notify::Notification& notification) {
+  return Stamped(notification.lastStamp,
+                 QStringLiteral("%1 more of the same, merged").arg(notification.merged));
+}
+
 }  // namespace
 
 CDialogConfigTab8::CDialogConfigTab8(QWidget& parent, const Platform& platform)
@@ -46,7 +52,7 @@ CDialogConfigTab8::CDialogConfigTab8(QWidget& parent, const Platform& platform)
       journal_(platform.journal),
       notifications_(
           EventRelay(), platform.clock,
-          [this](const std::vector<notify::Notification>& batch) { OnNotifications(batch); }) {}
+          [this](const notify::PendingNotifications& batch) { OnNotifications(batch); }) {}
 
 void CDialogConfigTab8::OnCloseDialog() {
   RegisterSystemAlarmCallBackFunction(nullptr);
@@ -66,24 +72,40 @@ void CDialogConfigTab8::SystemAlarmCallBack(std::int32_t flags) {
 
 void CDialogConfigTab8::KeyCallBack() { EventRelay().Post(notify::NotificationKind::kSleepKey, 0); }
 
-void CDialogConfigTab8::OnNotifications(const std::vector<notify::Notification>& batch) {
+void CDialogConfigTab8::OnNotifications(const notify::PendingNotifications& batch) {
   std::vector<EventLine> alarmLines;  // not yet in the log
-  for (const notify::Notification& notification : batch) {
+  for (const notify::Notification& notification : batch.notifications) {
     switch (notification.kind) {
-      case notify::NotificationKind::kSystemAlarm:
+      case notify::NotificationKind::kSystemAlarm: {
+        const auto before = alarmLines.size();
         for (const auto& alarm : kAlarmBits) {
           if ((notification.value & alarm.bit) != 0)
             alarmLines.push_back({Stamped(notification.stamp, QString::fromUtf8(alarm.text)),
                                   EventKind::kSystemAlarm, notification.value});
         }
+        if (notification.merged != 0 && alarmLines.size() != before) {
+          alarmLines.push_back(
+              {MergedText(notification), EventKind::kSystemAlarm, notification.value});
+        }
         break;
+      }
       case notify::NotificationKind::kSleepKey:
         AddEventLines(std::exchange(alarmLines, {}));
         OnSleepKey(notification.stamp);
+        if (notification.merged != 0) {
+          AddEventLines({{MergedText(notification), EventKind::kSleepKey}});
+        }
         break;
       case notify::NotificationKind::kBatteryAlarm:
         break;  // the "Battery" page's
     }
+  }
+  // Last, where the log's limit leaves it; the journal has no kind for it.
+  if (batch.dropped != 0) {
+    alarmLines.push_back(
+        {Stamped(clock_.Now(),
+                 QStringLiteral("%1 earlier notifications dropped in a storm").arg(batch.dropped)),
+         std::nullopt});
   }
   AddEventLines(std::move(alarmLines));
 }
@@ -112,7 +134,7 @@ void CDialogConfigTab8::AddEventLines(std::vector<EventLine> lines) {
   for (const EventLine& line : lines) texts << line.text;
   list.addItems(texts);
   for (const EventLine& line : lines) {
-    journal_.Record({line.kind, line.text.toStdString(), line.value});
+    if (line.kind) journal_.Record({*line.kind, line.text.toStdString(), line.value});
   }
   // The caret goes to the last line, which scrolls it into view; nothing gets selected.
   list.setCurrentRow(list.count() - 1, QItemSelectionModel::NoUpdate);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "../ConfigPage.h"
 #include "../NotificationReceiver.h"
 #include "../platform/Platform.h"
@@ -30,11 +33,11 @@ class CDialogConfigTab8 final : public ConfigPage {
   // A line of the log with what the journal records of it.
   struct EventLine {
     QString text;
-    EventKind kind;
+    std::optional<EventKind> kind;  // none for a line of the page's own, which is not recorded
     std::int32_t value = 0;
   };
 
-  void OnNotifications(const std::vector<notify::Notification>& batch);
+  void OnNotifications(const notify::PendingNotifications& batch);
   void OnSleepKey(const LocalTime& stamp);
   // Appends the lines in their order, dropping the oldest beyond the limit first, and
   // scrolls the last one into view; records in the journal the lines it appends.

@@ -46,8 +46,12 @@ wait_for_utility() {
   done
   return 1
 }
-launcher=$(sed -n 's/^Exec=//p' "$ROOT/$DATADIR/applications/KMR4150_Utility.desktop")
-LD_LIBRARY_PATH="$board_dir" QT_QPA_PLATFORM=offscreen "$ROOT$launcher" -platform offscreen >/dev/null 2>&1 &
+launcher="$LIBEXECDIR/kmr4150/kmr4150-utility-launcher"
+case "$(sed -n 's/^Exec=//p' "$ROOT/$DATADIR/applications/KMR4150_Utility.desktop")" in
+  */"$launcher") ;;
+  *) fail "the desktop entry does not start $launcher" ;;
+esac
+LD_LIBRARY_PATH="$board_dir" QT_QPA_PLATFORM=offscreen "$ROOT/$launcher" -platform offscreen >/dev/null 2>&1 &
 pid=$!
 if wait_for_utility "$pid"; then
   [ "$(tr '\0' ' ' <"/proc/$pid/cmdline")" = "$ROOT/$BINDIR/KMR4150_Utility -platform offscreen " ] ||

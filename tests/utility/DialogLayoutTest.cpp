@@ -62,7 +62,9 @@ TEST_F(DialogLayoutTest, WindowsLayOutAsTheirTemplatesSayAtAnyFontSize) {
     dialog.reset(new CKMR4150_UtilityDlg(platform, font));
     dialog->Create();
     ExpectLaidOutAsTemplate(kMainDialogTemplate, dialog->Controls(), *dialog);
-    EXPECT_EQ(dialog->size(), DialogUnits(font).ToPixels(480, 305));
+    EXPECT_EQ(dialog->Face().size(), DialogUnits(font).ToPixels(480, 305));
+    // At 14 pt the dialog outgrows the tests' 1280 × 800 screen and scrolls in a smaller window.
+    EXPECT_EQ(dialog->Scrolls(), pointSize == 14);
     ExpectLaidOutAsTemplate(kConfigTab1Template, ConfigTab1().Controls(), ConfigTab1());
     ExpectLaidOutAsTemplate(kConfigTab2Template, dialog->Page(1).Controls(), dialog->Page(1));
     ExpectLaidOutAsTemplate(kConfigTab3Template, dialog->Page(2).Controls(), dialog->Page(2));

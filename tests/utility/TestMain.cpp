@@ -7,9 +7,9 @@
 #include "OffscreenScreen.h"
 
 int main(int argc, char** argv) {
-  // Widgets need an application; tests run headless unless told otherwise, on a screen the
-  // main dialog fits unless the test's environment names another.
-  kmr4150::UseOffscreenScreen(KMR_OFFSCREEN_ORDINARY_SCREEN);
+  // Widgets need an application; tests run headless unless told otherwise, on the screen of
+  // their test program (KMR_TEST_SCREEN: one the main dialog fits, or a small one).
+  kmr4150::UseOffscreenScreen(KMR_TEST_SCREEN);
   // A board lock of the test's own: the system's is never touched, and tests running side by
   // side never wait for each other.
   const QTemporaryDir lockFolder;

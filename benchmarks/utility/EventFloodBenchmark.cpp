@@ -35,10 +35,10 @@
 #include "MakeUtility.h"
 #include "ManualLocalClock.h"
 #include "OffscreenScreen.h"
+#include "TabControl.h"
 #include "platform/PowerService.h"
 #include "platform/SystemPlatform.h"
 #include "resources/ConfigTab8Template.h"
-#include "TabControl.h"
 
 namespace {
 

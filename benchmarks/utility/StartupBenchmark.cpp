@@ -23,10 +23,10 @@
 #include "KMR4150SimControl.h"
 #include "MakeUtility.h"
 #include "OffscreenScreen.h"
-#include "platform/LogindPowerService.h"
-#include "platform/SystemPlatform.h"
 #include "StagedReadPage.h"
 #include "TabControl.h"
+#include "platform/LogindPowerService.h"
+#include "platform/SystemPlatform.h"
 
 extern char** environ;
 

@@ -24,11 +24,11 @@
 #include "KMR4150.h"
 #include "MakeUtility.h"
 #include "OffscreenScreen.h"
+#include "TabControl.h"
 #include "pages/DialogConfigTab5.h"
 #include "platform/PowerService.h"
 #include "platform/SystemPlatform.h"
 #include "resources/ConfigTab5Template.h"
-#include "TabControl.h"
 
 namespace {
 

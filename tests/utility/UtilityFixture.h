@@ -147,8 +147,9 @@ class UtilityFixture : public ::testing::Test {
   RecordingSleeper sleeper;
   FakePowerService power;
   // The board lock is a test's own (see TestMain); a test that holds it waits this long.
-  Platform platform{timers,  messageBoxes, clock,
-                    sleeper, power,        BoardWrites(std::chrono::milliseconds(50))};
+  Platform platform{timers, messageBoxes,
+                    clock,  sleeper,
+                    power,  BoardWrites(messageBoxes, std::chrono::milliseconds(50))};
   Utility dialog;
 };
 

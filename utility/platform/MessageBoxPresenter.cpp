@@ -6,6 +6,10 @@
 namespace kmr4150 {
 
 void QtMessageBoxPresenter::Show(QWidget* owner, const QString& text) {
+  // What the window system sent while the thread was busy (a close request above all) reaches
+  // its window before the box blocks it; neither input nor timers run here, as before.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                  QEventLoop::X11ExcludeTimers);
   QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                   owner);
   box.exec();

@@ -17,7 +17,7 @@ struct Platform {
   Sleeper& sleeper;
   PowerService& power;
   // The commands that change settings hold the board lock; tests wait for it less long.
-  BoardWrites boardWrites{};
+  BoardWrites boardWrites{messageBoxes};
 };
 
 }  // namespace kmr4150

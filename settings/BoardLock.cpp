@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "files/FileLock.h"
-
 namespace kmr4150::settings {
 namespace {
 
@@ -26,13 +24,15 @@ std::string BoardLock::Path() {
   return path != nullptr && *path != '\0' ? path : kDefaultBoardLockPath;
 }
 
-BoardLock::BoardLock(std::chrono::milliseconds timeout, const std::function<void()>& whileWaiting) {
+BoardLock::BoardLock(std::chrono::milliseconds timeout, const std::function<void()>& whileWaiting,
+                     const files::FileLock::Pause& pause) {
   ProcessHold& hold = Hold();
   const std::lock_guard guard(hold.mutex);
   if (hold.depth == 0) {
-    hold.lock = files::FileLock::Acquire(Path(), timeout, whileWaiting);
+    hold.lock = files::FileLock::Acquire(Path(), timeout, whileWaiting, pause);
     if (!hold.lock.Held()) {
       reason_ = hold.lock.Reason();
+      holder_ = hold.lock.Holder();
       return;
     }
   }

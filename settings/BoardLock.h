@@ -8,7 +8,10 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "files/FileLock.h"
 
 namespace kmr4150::settings {
 
@@ -18,11 +21,15 @@ inline constexpr const char* kDefaultBoardLockPath = "/run/lock/kmr4150-board.lo
 inline constexpr std::chrono::milliseconds kBoardLockTimeout{10'000};
 
 // Held from construction to destruction when Held(). Holders nested in one process share the
-// outermost one's lock, so a write inside an apply does not wait for itself.
+// outermost one's lock, so a write inside an apply does not wait for itself. The holder names
+// itself in the lock file (files/LockHolder.h), so that a program refused can say who holds it.
 class BoardLock {
  public:
+  // whileWaiting is called once when another program makes us wait; pause spends each
+  // interval of the wait (a sleep unless given).
   explicit BoardLock(std::chrono::milliseconds timeout = kBoardLockTimeout,
-                     const std::function<void()>& whileWaiting = {});
+                     const std::function<void()>& whileWaiting = {},
+                     const files::FileLock::Pause& pause = {});
   ~BoardLock();
   BoardLock(const BoardLock&) = delete;
   BoardLock& operator=(const BoardLock&) = delete;
@@ -30,12 +37,15 @@ class BoardLock {
   bool Held() const { return held_; }
   // Why it is not held, naming the lock file.
   const std::string& Reason() const { return reason_; }
+  // Who held it when it was refused, where the lock file tells it.
+  const std::optional<files::LockHolder>& Holder() const { return holder_; }
 
   static std::string Path();
 
  private:
   bool held_ = false;
   std::string reason_;
+  std::optional<files::LockHolder> holder_;
 };
 
 }  // namespace kmr4150::settings

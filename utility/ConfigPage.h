@@ -6,6 +6,7 @@
 
 #include "DialogControls.h"
 #include "DialogTemplate.h"
+#include "RunningCommand.h"
 
 namespace kmr4150 {
 
@@ -53,10 +54,14 @@ class ConfigPage : public QWidget {
   void ReportCommand(bool succeeded, const QString& successText, const QString& failureText,
                      const std::function<void()>& onSuccess = {});
 
-  // Runs handler when the button is clicked.
+  // Runs handler, a command of the page, when the button is clicked.
   template <class Page>
   void OnClicked(ButtonId button, void (Page::*handler)()) {
-    connect(&Controls()[button], &QPushButton::clicked, static_cast<Page*>(this), handler);
+    auto* page = static_cast<Page*>(this);
+    connect(&Controls()[button], &QPushButton::clicked, page, [page, handler] {
+      const RunningCommand command(*page);
+      (page->*handler)();
+    });
   }
 
  private:

@@ -9,8 +9,11 @@
 
 #include "AboutDlg.h"
 #include "AppMainWindow.h"
+#include "CloseAfterCommands.h"
 #include "FlashStorage.h"
 #include "KMR4150.h"
+#include "PageShortcuts.h"
+#include "RunningCommand.h"
 #include "TabControl.h"
 #include "pages/DialogConfigTab1.h"
 #include "pages/DialogConfigTab2.h"
@@ -55,9 +58,11 @@ CKMR4150_UtilityDlg::CKMR4150_UtilityDlg(Platform& platform, const QFont& font)
   tabs.SetItemHeightExtra(kTabExtraHeight);
 
   connect(&tabs, &TabControl::SelChange, this, &CKMR4150_UtilityDlg::OnSelChangeTab);
+  AddPageShortcuts(tabs);
   connect(&controls_[kSave], &QPushButton::clicked, this, &CKMR4150_UtilityDlg::OnSave);
   connect(&controls_[kLoadDefault], &QPushButton::clicked, this,
           &CKMR4150_UtilityDlg::OnLoadDefault);
+  new CloseAfterCommands(*this);
   if (*kAboutMenuText != '\0') {
     auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(about, &QShortcut::activated, this, &CKMR4150_UtilityDlg::ShowAbout);
@@ -121,6 +126,7 @@ void CKMR4150_UtilityDlg::OnSelChangeTab() {
 }
 
 void CKMR4150_UtilityDlg::OnSave() {
+  const RunningCommand command(*this);
   const bool saved =
       platform_.boardWrites.Succeeded([] { return settings::SaveSettingsIntoFlash().Succeeded(); });
   StatusLine().setText(saved ? QStringLiteral("Update Flash Success.")
@@ -128,6 +134,7 @@ void CKMR4150_UtilityDlg::OnSave() {
 }
 
 void CKMR4150_UtilityDlg::OnLoadDefault() {
+  const RunningCommand command(*this);
   const bool loaded =
       platform_.boardWrites.Succeeded([] { return settings::LoadDefaultSettings().Succeeded(); });
   StatusLine().setText(loaded ? QStringLiteral("Load Default Success.")

@@ -2,6 +2,7 @@
 // touches. Each StateFile stands for one program on the shared board.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -337,7 +338,8 @@ TEST_F(StateFileTest, ALockNotGrantedInTimeFailsTheCallNamingTheLock) {
   };
   const Case cases[] = {
       {"held by another program", [&] { return files::FileLock::Acquire(lockPath, 0ms); },
-       "the lock " + lockPath + " is held by another program (waited 0.1 s)"},
+       "the lock " + lockPath + " is held by board_state_file_tests, process " +
+           std::to_string(::getpid()) + " (waited 0.1 s)"},
       {"a link planted in its place",
        [&] {
          std::filesystem::create_symlink(folder_ / "victim", lockPath);

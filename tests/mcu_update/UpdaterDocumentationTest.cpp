@@ -99,6 +99,28 @@ TEST(UpdaterDocumentationTest, TheManualPageListsTheOptionsOfHelp) {
   EXPECT_EQ(fromPage, fromTable);
 }
 
+TEST(UpdaterDocumentationTest, TheSynopsisShowsTheOptionsOfHelpWithTheirValues) {
+  // The synopsis as it reads: "[--device path] [--retries n] ... --help | --version".
+  std::string synopsis;
+  std::istringstream lines(ManSection(ReadSource("docs/man/kmr4150-mcu-update.1"), "SYNOPSIS"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".SH", 0) != 0 && line != ".br") synopsis += Plain(line) + " ";
+  }
+  std::map<std::string, std::set<std::string>> fromPage;
+  const std::regex option(R"((--[a-z-]+)(?: ([a-z]+)\b)?)");
+  for (auto it = std::sregex_iterator(synopsis.begin(), synopsis.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    fromPage[(*it)[1]].insert((*it)[2]);
+  }
+  std::map<std::string, std::set<std::string>> fromTable;
+  for (const OptionSpec& spec : OptionSpecs()) {
+    std::string value(spec.valueName);
+    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    fromTable[std::string(spec.name)].insert(value);
+  }
+  EXPECT_EQ(fromPage, fromTable) << synopsis;
+}
+
 TEST(UpdaterDocumentationTest, TheManualPageListsTheExitStatusesOfHelp) {
   const std::string statuses =
       ManSection(ReadSource("docs/man/kmr4150-mcu-update.1"), "EXIT STATUS");

@@ -103,7 +103,7 @@ TEST_F(BoardWritesTest, WhileAnotherProgramHoldsTheBoardLockNoCommandWritesAndEa
       EXPECT_TRUE(sim::Journal().empty()) << "the device was called";
       EXPECT_EQ(Status().toStdString(), command.failure);
       EXPECT_NE(said.find("waiting for the board lock " + lockPath), std::string::npos) << said;
-      EXPECT_NE(said.find("the lock " + lockPath + " is held by another program"),
+      EXPECT_NE(said.find("the lock " + lockPath + " is held by utility_tests, process "),
                 std::string::npos)
           << said;
     }
@@ -127,8 +127,10 @@ TEST_F(BoardWritesTest, TrackerSetWithoutTheLockShowsItsFailureInItsMessageBoxWi
   ASSERT_TRUE(other.Held()) << other.Reason();
   sleeper.pauses.clear();
   Press(set);
-  ASSERT_EQ(messageBoxes.shown.size(), 1u);
-  EXPECT_EQ(messageBoxes.shown[0].text.toStdString(), set.failure);
+  // The lock's refusal, then the command's own result.
+  ASSERT_EQ(messageBoxes.shown.size(), 2u);
+  EXPECT_TRUE(messageBoxes.shown[0].text.startsWith("Nothing was written to the board: the lock "));
+  EXPECT_EQ(messageBoxes.shown[1].text.toStdString(), set.failure);
   EXPECT_TRUE(sleeper.pauses.empty());
 }
 

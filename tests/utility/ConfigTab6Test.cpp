@@ -2,6 +2,7 @@
 #include <QPalette>
 #include <QTest>
 
+#include "AlarmRed.h"
 #include "UtilityFixture.h"
 #include "pages/DialogConfigTab6.h"
 #include "resources/ConfigTab6Template.h"
@@ -119,8 +120,9 @@ TEST_F(ConfigTab6Test, AlarmBeforeThePageWasShownIsShownInRedUntilClearWhichRere
   EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 1);
   EXPECT_TRUE(AlarmShown());
   EXPECT_EQ(Text(kAlarmText, kBattery), "Over Temperature");
-  EXPECT_EQ(Control<QLineEdit>(kAlarmText, kBattery).palette().color(QPalette::Text),
-            QColor(255, 0, 0));
+  const QPalette palette = Control<QLineEdit>(kAlarmText, kBattery).palette();
+  EXPECT_EQ(palette.color(QPalette::Text).hslHue(), 0) << "red";
+  EXPECT_GE(ContrastRatio(palette.color(QPalette::Text), palette.color(QPalette::Base)), 4.5);
 
   // In the alarm state the status is read by nothing: staged read, live refresh, "Update".
   sim::ClearJournal();

@@ -14,12 +14,16 @@ using FixedSizeDialogTest = UtilityFixture;
 constexpr Qt::WindowFlags kMaximising =
     Qt::WindowMaximizeButtonHint | Qt::WindowFullscreenButtonHint;
 
-// Both windows ask for no maximise and are held to their template's size on this platform.
+// Both windows ask for no maximise and are held to their template's size on this platform;
+// the About box is as much wider as its longest line needs (AboutBoxTest).
 TEST_F(FixedSizeDialogTest, WindowsAskForNoMaximiseAndHoldTheirTemplateSize) {
   Start();
   CAboutDlg about(dialog.get());
   const QSize mainSize = DialogUnits(dialog->font()).ToPixels(480, 305);
-  const QSize aboutSize = DialogUnits(about.font()).ToPixels(170, 62);
+  const QSize aboutTemplateSize = DialogUnits(about.font()).ToPixels(170, 62);
+  const QSize aboutSize = about.Face().size();
+  EXPECT_EQ(aboutSize.height(), aboutTemplateSize.height());
+  EXPECT_GE(aboutSize.width(), aboutTemplateSize.width());
   struct Case {
     const char* window;
     const FixedSizeDialog* dialog;

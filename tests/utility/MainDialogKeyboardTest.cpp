@@ -4,7 +4,10 @@
 
 #include "UtilityFixture.h"
 #include "resources/ConfigTab1Template.h"
+#include "resources/ConfigTab2Template.h"
+#include "resources/ConfigTab3Template.h"
 #include "resources/ConfigTab4Template.h"
+#include "resources/ConfigTab8Template.h"
 #include "resources/MainDialogTemplate.h"
 
 namespace kmr4150::test {
@@ -76,6 +79,56 @@ TEST_F(MainDialogKeyboardTest, EnterElsewhereIsTheDefaultOkAndEndsTheDialog) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     SetAppMainWindow(nullptr);
     dialog.reset();
+  }
+}
+
+TEST_F(MainDialogKeyboardTest, PageShortcutsFromAnyControlSwitchPagesAsAClickOnTheTabDoes) {
+  StartActive();
+  timers.Advance(1000);  // "Config 1" has read
+  constexpr int kTabBar = -1;
+  struct Case {
+    const char* name;
+    int focusedControl;  // on the page shown, or kTabBar
+    QKeyCombination keys;
+    int page;               // selected afterwards
+    const char* firstRead;  // of its staged read on first show, or nullptr
+  };
+  const Case cases[] = {
+      {"Ctrl+Tab from a choice list", config_tab1::kWwan1Choice.value,
+       Qt::ControlModifier | Qt::Key_Tab, 1, "GetGPOStatus"},
+      {"Ctrl+PageDown from a button", config_tab2::kSetGpo.value,
+       Qt::ControlModifier | Qt::Key_PageDown, 2, "GetStartupShutdownOption"},
+      {"Ctrl+PageUp from a field", config_tab3::kPowerTypeStatus.value,
+       Qt::ControlModifier | Qt::Key_PageUp, 1, nullptr},
+      // Shift+Tab arrives as Backtab.
+      {"Ctrl+Shift+Tab from the tab bar", kTabBar,
+       Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Backtab, 0, nullptr},
+      {"Ctrl+Shift+Tab round the start", kTabBar,
+       Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Backtab, 7, nullptr},
+      {"Ctrl+Tab round the end from the event list", config_tab8::kEventLog.value,
+       Qt::ControlModifier | Qt::Key_Tab, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int shown = dialog->Tabs().GetCurSel();
+    QWidget* focused = c.focusedControl == kTabBar ? &dialog->Tabs().Bar()
+                                                   : Controls(shown).Item(c.focusedControl);
+    ASSERT_NE(focused, nullptr);
+    focused->setFocus();
+    ASSERT_TRUE(focused->hasFocus() ||
+                (focused->focusProxy() && focused->focusProxy()->hasFocus()));
+    dialog->StatusLine().setText(QStringLiteral("earlier result"));
+    sim::ClearJournal();
+    QTest::keyClick(QApplication::focusWidget(), c.keys.key(), c.keys.keyboardModifiers());
+    EXPECT_EQ(dialog->Tabs().GetCurSel(), c.page);
+    EXPECT_TRUE(dialog->Page(c.page).isVisible());
+    EXPECT_FALSE(dialog->Page(shown).isVisible());
+    EXPECT_EQ(Status(), "") << "the status line is emptied";
+    if (c.firstRead != nullptr) {
+      timers.Advance(0);  // the staged read's first step comes at once
+      EXPECT_EQ(Calls(), std::vector<std::string>{c.firstRead});
+    }
+    timers.Advance(3000);
   }
 }
 

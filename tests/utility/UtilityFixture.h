@@ -155,7 +155,7 @@ class UtilityFixture : public ::testing::Test {
                     sleeper,
                     power,
                     eventJournal,
-                    BoardWrites(std::chrono::milliseconds(50))};
+                    BoardWrites(messageBoxes, std::chrono::milliseconds(50))};
   Utility dialog;
 };
 

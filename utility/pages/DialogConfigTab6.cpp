@@ -1,11 +1,11 @@
 #include "DialogConfigTab6.h"
 
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <algorithm>
 #include <atomic>
 
+#include "../AlarmRed.h"
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab6Template.h"
 #include "KMR4150.h"
@@ -64,10 +64,7 @@ CDialogConfigTab6::CDialogConfigTab6(QWidget& parent, const Platform& platform)
                      }) {}
 
 void CDialogConfigTab6::OnControlsBuilt() {
-  QLineEdit& alarm = Controls()[kAlarmText];
-  QPalette palette = alarm.palette();
-  palette.setColor(QPalette::Text, QColor(255, 0, 0));
-  alarm.setPalette(palette);
+  KeepAlarmRed(Controls()[kAlarmText]);
 
   OnClicked(kUpdate, &CDialogConfigTab6::OnUpdate);
   OnClicked(kClear, &CDialogConfigTab6::OnClear);

@@ -8,18 +8,28 @@
 #include "BoardLock.h"
 #include "Setting.h"
 
+class QString;
+
 namespace kmr4150 {
+
+class MessageBoxPresenter;
 
 // Runs the utility's commands that change the board's settings under the board lock that
 // every program of ours changing settings holds, so that a page's write of a whole group never
-// lands inside another program's change of the same group (a kmr4150-settings apply). The wait
-// is bounded and said on stderr, naming the lock.
+// lands inside another program's change of the same group (a kmr4150-settings apply).
+//
+// The wait is bounded and said on stderr, naming the lock. Meanwhile the command's window
+// keeps painting and answering the window system but takes no input, under a busy cursor (the
+// user-interface thread handles its events between the tries), and the writes still run on
+// that thread when the lock comes. A refusal is said in a message box, naming the lock and,
+// where the lock file tells it, the program that holds it.
 class BoardWrites {
  public:
-  explicit BoardWrites(std::chrono::milliseconds timeout = settings::kBoardLockTimeout);
+  explicit BoardWrites(MessageBoxPresenter& messageBoxes,
+                       std::chrono::milliseconds timeout = settings::kBoardLockTimeout);
 
   // Runs writes while holding the lock and returns true. When the lock cannot be had within
-  // the bound, says why on stderr and returns false without running them.
+  // the bound, says why and returns false without running them.
   bool Run(const std::function<void()>& writes) const;
   // Whether write, run while holding the lock, succeeded; false without the write when the
   // lock cannot be had.
@@ -28,6 +38,9 @@ class BoardWrites {
   bool WriteCodes(const settings::Setting& member, std::initializer_list<std::int32_t> codes) const;
 
  private:
+  void SayRefused(const QString& reason) const;
+
+  MessageBoxPresenter* messageBoxes_;
   std::chrono::milliseconds timeout_;
 };
 

@@ -1,5 +1,6 @@
 // An advisory lock on a file (flock), waited for within a bound. The lock file is opened
-// without following a link, and never replaced: only its name and its lock matter.
+// without following a link, and never replaced: only its name and its lock matter, and the
+// line in which its holder says who it is (files/LockHolder.h), when the holder may write it.
 //
 // flock belongs to an open file: two FileLocks on one path conflict even in one process.
 #pragma once
@@ -8,6 +9,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "files/LockHolder.h"
 
 namespace kmr4150::files {
 
@@ -20,19 +23,31 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Takes the lock, creating the file if needed, waiting at most timeout. whileWaiting, when
-  // given, is called once if another holder makes us wait. On failure the reason names the
-  // lock file, e.g. "the lock /run/lock/x.lock is held by another program (waited 5 s)".
+  // How a waiter spends each short interval between two tries; sleeping by default. A
+  // user-interface thread handles its events there instead.
+  using Pause = std::function<void(std::chrono::milliseconds)>;
+
+  // Takes the lock, creating the file if needed, waiting at most timeout, and writes this
+  // process's name and id into the file when it may. whileWaiting, when given, is called once
+  // if another holder makes us wait. On failure the reason names the lock file and, where the
+  // file tells it, its holder, e.g. "the lock /run/lock/x.lock is held by another program
+  // (waited 5 s)" or "the lock /run/lock/x.lock is held by kmr4150-settings, process 412
+  // (waited 5 s)".
   static FileLock Acquire(const std::string& path, std::chrono::milliseconds timeout,
-                          const std::function<void()>& whileWaiting = {});
+                          const std::function<void()>& whileWaiting = {}, const Pause& pause = {});
 
   bool Held() const { return fd_ >= 0; }
   const std::string& Reason() const { return reason_; }
+  // Who held the lock when it was refused, where the lock file tells it.
+  const std::optional<LockHolder>& Holder() const { return holder_; }
+  // Empties the holder's line it wrote, and lets the lock go.
   void Release();
 
  private:
   int fd_ = -1;
+  bool wroteHolder_ = false;
   std::string reason_;
+  std::optional<LockHolder> holder_;
 };
 
 }  // namespace kmr4150::files

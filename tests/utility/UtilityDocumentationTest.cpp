@@ -1,0 +1,44 @@
+// What the README and the utility's manual page say of the dialog holds for the dialog.
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "UtilityFixture.h"
+
+namespace kmr4150::test {
+namespace {
+
+std::string ReadSource(const std::string& path) {
+  std::ifstream file(std::string(KMR_SOURCE_DIR) + "/" + path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The number a text gives the dialog's pages in "eight tabbed pages", or -1.
+int TabbedPages(const std::string& text) {
+  static const char* const kWords[] = {"zero",  "one",   "two",  "three", "four",   "five",  "six",
+                                       "seven", "eight", "nine", "ten",   "eleven", "twelve"};
+  const std::string flat = std::regex_replace(text, std::regex(R"(\s+)"), " ");
+  std::smatch match;
+  if (!std::regex_search(flat, match, std::regex(R"(\b(\w+) tabbed pages\b)"))) return -1;
+  for (int number = 0; number < static_cast<int>(std::size(kWords)); ++number) {
+    if (match[1] == kWords[number]) return number;
+  }
+  return -1;
+}
+
+class UtilityDocumentationTest : public UtilityFixture {};
+
+TEST_F(UtilityDocumentationTest, TheReadmeAndTheManualPageCountTheDialogsPages) {
+  Start();
+  for (const char* path : {"README.md", "docs/man/KMR4150_Utility.1"}) {
+    const std::string text = ReadSource(path);
+    ASSERT_FALSE(text.empty()) << path;
+    EXPECT_EQ(TabbedPages(text), dialog->PageCount()) << path;
+  }
+}
+
+}  // namespace
+}  // namespace kmr4150::test

@@ -93,9 +93,8 @@ TEST_F(FlashFileTest, TheSimulatorRefusesThemWithStatus2AndLeavesThemAsTheyAre) 
   for (const Refused& c : RefusedPaths()) {
     const mode_t kind = KindOf(c.path);
     // Stopped after 20 s if it waits on the path, or serves with it.
-    const std::string command =
-        "timeout -s KILL 20 " KMR4150_MCU_SIM_PATH " --flash-size " + std::to_string(kFlashSize) +
-        " '" + c.path + "' 2>&1 </dev/null";
+    const std::string command = "timeout -s KILL 20 " KMR4150_MCU_SIM_PATH " --flash-size " +
+                                std::to_string(kFlashSize) + " '" + c.path + "' 2>&1 </dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

@@ -8,13 +8,34 @@ namespace {
 
 using history::Json;
 
-// The entry's member at `path` as a text: texts as they are, numbers written out; empty when
-// it is missing or null.
-std::string Member(const Json& entry, std::initializer_list<const char*> path) {
+// A journal field and where the entry holds it: a member, or a member of the object `within`.
+struct JournalField {
+  const char* name;
+  const char* key;
+  const char* within = nullptr;
+};
+
+constexpr JournalField kFields[] = {
+    {"KMR4150_RESULT", "result"},
+    {"KMR4150_STATUS", "status"},
+    {"KMR4150_DEVICE", "device"},
+    {"KMR4150_IMAGE_PATH", "path", "image"},
+    {"KMR4150_IMAGE_SHA256", "sha256", "image"},
+    {"KMR4150_IMAGE_SIZE", "size", "image"},
+    {"KMR4150_IMAGE_VERSION", "version", "image"},
+    {"KMR4150_SIGNER_KEY_ID", "signer_key_id"},
+    {"KMR4150_TRUSTED_COMMENT", "trusted_comment"},
+    {"KMR4150_MCU_STATE", "mcu_state"},
+};
+
+// The entry's member `key` (of its object `within`) as a text: texts as they are, numbers
+// written out; empty when it is missing or null.
+std::string Member(const Json& entry, const char* key, const char* within = nullptr) {
   const Json* value = &entry;
-  for (const char* key : path) {
-    if (!value->is_object() || !value->contains(key)) return {};
-    value = &(*value)[key];
+  for (const char* name : {within, key}) {
+    if (name == nullptr) continue;
+    if (!value->is_object() || !value->contains(name)) return {};
+    value = &(*value)[name];
   }
   if (value->is_string()) return value->get<std::string>();
   if (value->is_number()) return value->dump();
@@ -24,26 +45,13 @@ std::string Member(const Json& entry, std::initializer_list<const char*> path) {
 }  // namespace
 
 std::vector<std::string> JournalFields(const Json& entry) {
-  const std::string result = Member(entry, {"result"});
   std::vector<std::string> fields{
-      "MESSAGE=MCU firmware update " + result + ": " + Member(entry, {"message"}),
-      std::string("PRIORITY=") + (Member(entry, {"status"}) == "0" ? "6" : "3"),
+      "MESSAGE=MCU firmware update " + Member(entry, "result") + ": " + Member(entry, "message"),
+      std::string("PRIORITY=") + (Member(entry, "status") == "0" ? "6" : "3"),
       "SYSLOG_IDENTIFIER=kmr4150-mcu-update"};
-  const std::pair<const char*, std::initializer_list<const char*>> kFields[] = {
-      {"KMR4150_RESULT", {"result"}},
-      {"KMR4150_STATUS", {"status"}},
-      {"KMR4150_DEVICE", {"device"}},
-      {"KMR4150_IMAGE_PATH", {"image", "path"}},
-      {"KMR4150_IMAGE_SHA256", {"image", "sha256"}},
-      {"KMR4150_IMAGE_SIZE", {"image", "size"}},
-      {"KMR4150_IMAGE_VERSION", {"image", "version"}},
-      {"KMR4150_SIGNER_KEY_ID", {"signer_key_id"}},
-      {"KMR4150_TRUSTED_COMMENT", {"trusted_comment"}},
-      {"KMR4150_MCU_STATE", {"mcu_state"}},
-  };
-  for (const auto& [name, path] : kFields) {
-    const std::string value = Member(entry, path);
-    if (!value.empty()) fields.push_back(std::string(name) + "=" + value);
+  for (const JournalField& field : kFields) {
+    const std::string value = Member(entry, field.key, field.within);
+    if (!value.empty()) fields.push_back(std::string(field.name) + "=" + value);
   }
   return fields;
 }

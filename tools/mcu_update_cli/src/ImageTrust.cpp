@@ -34,6 +34,10 @@ ImageTrust CheckImageTrust(std::span<const std::uint8_t> image, const std::strin
   const files::FileRead file = files::ReadRegularFile(signaturePath, kSignatureFileLimit);
   const bool noSignature =
       file.status == files::FileRead::Status::kMissing && !settings.signatureFile;
+  if (!noSignature && !file.Read()) {
+    return Refused(kExitSignatureUnreadable,
+                   "cannot read the signature " + signaturePath + ": " + file.reason);
+  }
   if (trusted.keys.empty()) {
     return {kExitSuccess,
             noSignature
@@ -46,10 +50,6 @@ ImageTrust CheckImageTrust(std::span<const std::uint8_t> image, const std::strin
   if (noSignature) {
     return Refused(kExitUnsigned, imagePath + " is not signed (no " + signaturePath +
                                       ") and only signed images are flashed");
-  }
-  if (!file.Read()) {
-    return Refused(kExitSignatureUnreadable,
-                   "cannot read the signature " + signaturePath + ": " + file.reason);
   }
   auto parsed = ParseSignature(file.content);
   if (const auto* reason = std::get_if<std::string>(&parsed)) {

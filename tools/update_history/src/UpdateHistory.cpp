@@ -24,11 +24,11 @@ std::string Cut(const std::string& text, std::size_t bytes) {
   return text.substr(0, end);
 }
 
-void CutTexts(Json& value) {
+void CutTexts(Json& value, std::size_t bytes) {
   if (value.is_string()) {
-    value = Cut(value.get<std::string>(), kEntryTextBytes);
+    value = Cut(value.get<std::string>(), bytes);
   } else if (value.is_structured()) {
-    for (Json& member : value) CutTexts(member);
+    for (Json& member : value) CutTexts(member, bytes);
   }
 }
 
@@ -49,7 +49,7 @@ std::optional<HistoryEntry> ParseEntry(std::string_view line, std::string& reaso
     return std::nullopt;
   }
   return HistoryEntry{time->get<std::int64_t>(), result->get<std::string>(),
-                      status->get<std::int64_t>(), std::move(fields)};
+                      status->get<std::int64_t>(), std::move(fields), std::string(line)};
 }
 
 }  // namespace
@@ -88,12 +88,17 @@ HistoryRead ReadHistory(const std::string& path) {
   return ParseHistory(file.content);
 }
 
-std::string EntryLine(Json entry) {
-  CutTexts(entry);
-  std::string reason;
-  std::string line = Dumped(entry);
-  if (line.size() + 1 > kEntryBytes || !ParseEntry(line, reason)) return {};
-  return line + "\n";
+std::string EntryLine(const Json& entry) {
+  // Escapes and replaced bytes may make a text several times longer in the line: cut shorter
+  // until it fits.
+  for (std::size_t bytes = kEntryTextBytes; bytes >= 16; bytes /= 2) {
+    Json cut = entry;
+    CutTexts(cut, bytes);
+    const std::string line = Dumped(cut);
+    std::string reason;
+    if (line.size() + 1 <= kEntryBytes) return ParseEntry(line, reason) ? line + "\n" : "";
+  }
+  return {};
 }
 
 std::string HistoryWith(const std::vector<HistoryEntry>& entries, const std::string& line) {
@@ -101,7 +106,7 @@ std::string HistoryWith(const std::vector<HistoryEntry>& entries, const std::str
   std::string text;
   for (auto entry = entries.end() - static_cast<std::ptrdiff_t>(kept); entry != entries.end();
        ++entry) {
-    text += Dumped(entry->fields) + "\n";
+    text.append(entry->line).append("\n");
   }
   return text + line;
 }

@@ -17,7 +17,7 @@ using Json = nlohmann::ordered_json;
 
 inline constexpr std::size_t kHistoryEntries = 200;
 inline constexpr std::size_t kEntryBytes = 4096;
-// Every text of an entry is cut to this many bytes, so that an entry fits in its line.
+// Every text of an entry is cut to this many bytes (or fewer, until the entry fits in its line).
 inline constexpr std::size_t kEntryTextBytes = 512;
 inline constexpr std::size_t kHistoryBytes = kHistoryEntries * kEntryBytes;
 
@@ -25,7 +25,8 @@ struct HistoryEntry {
   std::int64_t time = 0;
   std::string result;
   std::int64_t status = 0;
-  Json fields;  // the whole object as it stands in the file
+  Json fields;       // the whole object
+  std::string line;  // as it stands in the file, without its line end
 };
 
 struct HistoryRead {
@@ -43,9 +44,10 @@ struct HistoryRead {
 HistoryRead ParseHistory(std::string_view text);
 HistoryRead ReadHistory(const std::string& path);
 
-// The line that stands for `entry` (with its line end): its texts cut to kEntryTextBytes, bytes
-// that are no UTF-8 replaced. Empty when the entry is no object with time, result and status.
-std::string EntryLine(Json entry);
+// The line that stands for `entry` (with its line end): its texts cut to kEntryTextBytes or
+// fewer, bytes that are no UTF-8 replaced. Empty when the entry is no object with time, result
+// and status.
+std::string EntryLine(const Json& entry);
 
 // The history's text once `line` is appended: the oldest entries dropped so that at most
 // kHistoryEntries remain.

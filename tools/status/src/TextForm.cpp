@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "update_history/UpdateHistory.h"
+
 namespace kmr4150::status {
 
 std::string TextForm(const BoardStatus& status) {
@@ -21,6 +23,11 @@ std::string TextForm(const BoardStatus& status) {
     title.resize(width, ' ');
     text += "  " + title + "  " + ReadingText(reading) + "\n";
   }
+  const std::string version = McuFirmwareVersion(status);
+  text += "MCU update\n  Firmware version  " + (version.empty() ? "?" : version) +
+          "\n  Last update       " + status.lastUpdate.result;
+  if (status.lastUpdate.time) text += ", " + history::UtcText(*status.lastUpdate.time);
+  text += "\n";
   if (!status.failedCalls.empty()) {
     text += "Failed device calls:";
     for (const std::string& function : status.failedCalls) text += " " + function;

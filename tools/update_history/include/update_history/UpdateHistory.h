@@ -25,8 +25,8 @@ struct HistoryEntry {
   std::int64_t time = 0;
   std::string result;
   std::int64_t status = 0;
-  Json fields;       // the whole object
-  std::string line;  // as it stands in the file, without its line end
+  Json fields;         // the whole object
+  std::string line{};  // as it stands in the file, without its line end
 };
 
 struct HistoryRead {

@@ -1,7 +1,7 @@
-// Arbitrary image files through the loader and the preparation of both passes, and arbitrary
-// UTF-16 names through the conversion of the wide loader. The first byte chooses whether the
-// rest lands at the start of the file or at the version text (offset 0xFFE0), so that short
-// inputs reach the version and the application area too.
+// Arbitrary image files through the loader (from the file and from memory) and the preparation
+// of both passes, and arbitrary UTF-16 names through the conversion of the wide loader. The
+// first byte chooses whether the rest lands at the start of the file or at the version text
+// (offset 0xFFE0), so that short inputs reach the version and the application area too.
 
 #include <unistd.h>
 
@@ -54,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const bool hasApplication = file.size() > 0x10000;
   if (result == kMcuLoaded && (library.session.StartWritePass() == 1) != hasApplication) {
+    std::abort();
+  }
+  // The same bytes from memory load the same.
+  if (library.session.LoadImage(std::span<const std::uint8_t>(file)) != result ||
+      library.session.VersionText() != version) {
     std::abort();
   }
   int percent = -1;

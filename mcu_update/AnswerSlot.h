@@ -34,6 +34,20 @@ class AnswerSlot {
     status_ = status;
   }
 
+  // Forgets the stored answer and unsets the event when `stale(data)` holds for it: an answer
+  // to an earlier request that came too late, which the sender goes on waiting past. True
+  // when it did; an answer stored since the wake-up is kept.
+  template <typename Stale>
+  bool DropIf(Stale&& stale) {
+    const std::lock_guard lock(mutex_);
+    if (status_ != 1 || !stale(data_)) {
+      return false;
+    }
+    status_ = 0;
+    event_.Reset();
+    return true;
+  }
+
   // Wakes the sender, whether or not an acceptable answer was stored.
   void Signal() { event_.Set(); }
 

@@ -21,12 +21,24 @@ class SteadyClockImpl final : public Clock {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
 
+  bool SleepUnless(ManualResetEvent& stop, std::uint32_t ms) override {
+    return stop.WaitFor(std::chrono::milliseconds(ms));
+  }
+
   bool WaitFor(ManualResetEvent& event, std::uint32_t timeoutMs) override {
     return event.WaitFor(std::chrono::milliseconds(timeoutMs));
   }
 };
 
 }  // namespace
+
+bool Clock::SleepUnless(ManualResetEvent& stop, std::uint32_t ms) {
+  if (stop.WaitFor(std::chrono::milliseconds(0))) {
+    return true;
+  }
+  Sleep(ms);
+  return stop.WaitFor(std::chrono::milliseconds(0));
+}
 
 Clock& SteadyClock() {
   static SteadyClockImpl clock;

@@ -17,6 +17,9 @@ class Clock {
   // Milliseconds since an arbitrary start; differences are taken unsigned, so wrapping is fine.
   virtual std::uint32_t NowMs() = 0;
   virtual void Sleep(std::uint32_t ms) = 0;
+  // Sleeps `ms` unless `stop` is set first; true when it was. A clock that cannot be woken
+  // looks at `stop` before it sleeps and after.
+  virtual bool SleepUnless(ManualResetEvent& stop, std::uint32_t ms);
   // True when `event` is set within `timeoutMs`.
   virtual bool WaitFor(ManualResetEvent& event, std::uint32_t timeoutMs) = 0;
 };

@@ -35,10 +35,10 @@ void CopyTerminated(const std::array<std::uint8_t, N>& field, std::size_t length
 
 bool CommandSenders::LinkOpen() const { return link_.IsOpen(); }
 
-template <typename Data>
+template <typename Data, typename Stale>
 std::int32_t CommandSenders::Exchange(AnswerSlot<Data>& slot, std::uint8_t commandClass,
                                       std::uint8_t command, std::span<const std::uint8_t> payload,
-                                      std::uint32_t timeoutMs) {
+                                      std::uint32_t timeoutMs, Stale stale) {
   std::array<std::uint8_t, kMaxMessageLength> message{};
   message[0] = kGroupUpdate;
   message[1] = commandClass;
@@ -62,21 +62,28 @@ std::int32_t CommandSenders::Exchange(AnswerSlot<Data>& slot, std::uint8_t comma
     }
     connection = current.number;
   }
-  const bool answered = clock_.WaitFor(slot.Event(), timeoutMs);
-  // A lost link (closed, reopened or hung up) wakes the wait: the answer can no longer come.
-  if (link_.ConnectionNumber() != connection) {
-    return kCmdLinkClosed;
+  const std::uint32_t start = clock_.NowMs();
+  for (;;) {
+    const std::uint32_t waited = clock_.NowMs() - start;
+    const bool answered = waited < timeoutMs && clock_.WaitFor(slot.Event(), timeoutMs - waited);
+    // A lost link (closed, reopened or hung up) wakes the wait: the answer can no longer come.
+    if (link_.ConnectionNumber() != connection) {
+      return kCmdLinkClosed;
+    }
+    if (!answered) {
+      return kCmdTimedOut;
+    }
+    // The answer to an earlier request that timed out: this one's answer is still to come.
+    if (!slot.DropIf(stale)) {
+      return slot.Status();
+    }
   }
-  if (!answered) {
-    return kCmdTimedOut;
-  }
-  return slot.Status();
 }
 
-template <typename Data, typename CopyOut>
+template <typename Data, typename CopyOut, typename Stale>
 std::int32_t CommandSenders::SendQuery(AnswerSlot<Data>& slot, Query query,
                                        std::span<const std::uint8_t> payload, bool outGiven,
-                                       CopyOut copyOut) {
+                                       CopyOut copyOut, Stale stale) {
   const std::lock_guard lock(commandLock_);
   slot.Clear();
   if (!LinkOpen()) {
@@ -85,8 +92,8 @@ std::int32_t CommandSenders::SendQuery(AnswerSlot<Data>& slot, Query query,
   if (!outGiven) {
     return kCmdNullPointer;
   }
-  const std::int32_t status =
-      Exchange(slot, kClassQuery, static_cast<std::uint8_t>(query), payload, kAnswerTimeoutMs);
+  const std::int32_t status = Exchange(slot, kClassQuery, static_cast<std::uint8_t>(query), payload,
+                                       kAnswerTimeoutMs, stale);
   if (status == 1) {
     copyOut(slot.Snapshot());
   }
@@ -104,7 +111,8 @@ std::int32_t CommandSenders::SendAction(Action action, std::span<const std::uint
   if (refusal != 0) {
     return refusal;
   }
-  return Exchange(slot, kClassAction, static_cast<std::uint8_t>(action), payload, timeoutMs);
+  return Exchange(slot, kClassAction, static_cast<std::uint8_t>(action), payload, timeoutMs,
+                  NeverStale{});
 }
 
 std::int32_t CommandSenders::CmdQueryMode(std::int32_t* mode) {
@@ -137,14 +145,18 @@ std::int32_t CommandSenders::CmdReadFlash(std::uint32_t address, std::uint8_t* d
   std::array<std::uint8_t, 8> request{};
   PutLittleEndian32(request.data(), address);
   PutLittleEndian32(request.data() + 4, kReadFlashLength);
-  return SendQuery(slots_.readFlash, Query::kReadFlash, request, data != nullptr,
-                   [&](const ReadFlashAnswer& answer) {
-                     std::copy_n(answer.data.begin(),
-                                 std::min<std::size_t>(answer.dataCount, answer.data.size()), data);
-                     if (dataCount != nullptr) {
-                       *dataCount = answer.dataCount;
-                     }
-                   });
+  return SendQuery(
+      slots_.readFlash, Query::kReadFlash, request, data != nullptr,
+      [&](const ReadFlashAnswer& answer) {
+        std::copy_n(answer.data.begin(),
+                    std::min<std::size_t>(answer.dataCount, answer.data.size()), data);
+        if (dataCount != nullptr) {
+          *dataCount = answer.dataCount;
+        }
+      },
+      // A late answer for another block, read back before: skipped, so that one
+      // late answer costs one retry rather than shifting every later block.
+      [address](const ReadFlashAnswer& answer) { return answer.echoedAddress != address; });
 }
 
 std::int32_t CommandSenders::CmdQueryFinishState(std::uint8_t* state) {

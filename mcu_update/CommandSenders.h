@@ -59,7 +59,8 @@ class CommandSenders {
   // A buffer of at least 17 bytes: the first 16 bytes of the text and a terminating zero.
   std::int32_t CmdQueryDeviceText(std::uint8_t* text);
   // Asks for kReadFlashLength bytes at `address`. `data` (at least 2048 bytes) gets the
-  // bytes the MCU sent, at most 2048; `dataCount`, when given, how many it sent.
+  // bytes the MCU sent, at most 2048; `dataCount`, when given, how many it sent. An answer
+  // that echoes another address (late, for an earlier request) is skipped.
   std::int32_t CmdReadFlash(std::uint32_t address, std::uint8_t* data,
                             std::uint32_t* dataCount = nullptr);
   std::int32_t CmdQueryFinishState(std::uint8_t* state);
@@ -74,13 +75,24 @@ class CommandSenders {
   std::int32_t CmdReboot();
 
  private:
-  template <typename Data>
+  // Answers that cannot be told from the one awaited: every answer is taken.
+  struct NeverStale {
+    template <typename Data>
+    bool operator()(const Data&) const {
+      return false;
+    }
+  };
+
+  // Sends and waits for the answer; an answer for which `stale` holds is skipped and the wait
+  // goes on for what is left of the time-out.
+  template <typename Data, typename Stale>
   std::int32_t Exchange(AnswerSlot<Data>& slot, std::uint8_t commandClass, std::uint8_t command,
-                        std::span<const std::uint8_t> payload, std::uint32_t timeoutMs);
+                        std::span<const std::uint8_t> payload, std::uint32_t timeoutMs,
+                        Stale stale);
   // Takes the command lock, clears the slot, tests the link and the out pointers, then exchanges.
-  template <typename Data, typename CopyOut>
+  template <typename Data, typename CopyOut, typename Stale = NeverStale>
   std::int32_t SendQuery(AnswerSlot<Data>& slot, Query query, std::span<const std::uint8_t> payload,
-                         bool outGiven, CopyOut copyOut);
+                         bool outGiven, CopyOut copyOut, Stale stale = {});
   // As SendQuery; a non-zero `refusal` is returned after the link test instead of sending.
   std::int32_t SendAction(Action action, std::span<const std::uint8_t> payload = {},
                           std::uint32_t timeoutMs = kAnswerTimeoutMs, std::int32_t refusal = 0);

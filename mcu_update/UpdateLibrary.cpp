@@ -12,6 +12,8 @@
 
 namespace kmr4150::mcu {
 
+static_assert(kMcuCommandLinkLost == kCmdLinkClosed && kMcuCommandNoAnswer == kCmdTimedOut);
+
 namespace {
 
 // Runs `body`, or returns `failure` when it throws (in practice: memory or a thread could not
@@ -45,10 +47,10 @@ void CopyVersionText(const UpdateSession& session, Char* out, std::int32_t size)
 }
 
 // Loads the image and hands its version text to the caller (McuLoadResult).
-template <typename Char>
-std::int32_t LoadImage(UpdateSession& session, const char* path, Char* version,
-                       std::int32_t versionSize) {
-  const std::int32_t result = session.LoadImage(path);
+template <typename Source, typename Char>
+std::int32_t LoadInto(UpdateSession& session, Source source, Char* version,
+                      std::int32_t versionSize) {
+  const std::int32_t result = session.LoadImage(source);
   if (result == kMcuLoaded) {
     CopyVersionText(session, version, versionSize);
   }
@@ -121,7 +123,7 @@ void UpdateLibrary::Disconnect() noexcept {
 std::int32_t UpdateLibrary::LoadBinFile(const char* path, char* version,
                                         std::int32_t versionSize) noexcept {
   return Guarded(std::int32_t{kMcuLoadOutOfMemory},
-                 [&] { return LoadImage(Made().session, path, version, versionSize); });
+                 [&] { return LoadInto(Made().session, path, version, versionSize); });
 }
 
 std::int32_t UpdateLibrary::LoadBinFileW(const char16_t* path, char16_t* version,
@@ -134,8 +136,46 @@ std::int32_t UpdateLibrary::LoadBinFileW(const char16_t* path, char16_t* version
     if (!utf8Path) {
       return kMcuLoadCannotOpen;
     }
-    return LoadImage(Made().session, utf8Path->c_str(), version, versionSize);
+    return LoadInto(Made().session, utf8Path->c_str(), version, versionSize);
   });
+}
+
+ImageFile UpdateLibrary::ReadImageFile(const char* path, std::uint32_t largest) noexcept {
+  return Guarded(ImageFile{kMcuLoadOutOfMemory, 0, {}}, [&] {
+    ImageFileRead read = mcu::ReadImageFile(path, largest);
+    ImageFile file{read.result, read.systemError, {}};
+    if (read.result == kMcuLoaded) {
+      file.bytes.assign(read.bytes.get(), read.bytes.get() + read.size);
+    }
+    return file;
+  });
+}
+
+std::int32_t UpdateLibrary::LoadImage(std::span<const std::uint8_t> bytes, char* version,
+                                      std::int32_t versionSize) noexcept {
+  return Guarded(std::int32_t{kMcuLoadOutOfMemory},
+                 [&] { return LoadInto(Made().session, bytes, version, versionSize); });
+}
+
+std::int32_t UpdateLibrary::EnterUpdateMode() noexcept {
+  return Guarded(std::int32_t{kMcuEnterModeQueryFailed},
+                 [this] { return Made().session.EnterUpdateMode(); });
+}
+
+std::int32_t UpdateLibrary::EraseFlash() noexcept {
+  return Guarded(std::int32_t{kMcuEnterEraseFailed},
+                 [this] { return Made().session.EraseFlash(); });
+}
+
+void UpdateLibrary::RequestStop() noexcept {
+  Guarded(0, [this] {
+    Made().session.RequestStop();
+    return 0;
+  });
+}
+
+std::int32_t UpdateLibrary::LastCommandResult() const noexcept {
+  return Guarded(std::int32_t{0}, [this] { return Made().session.LastCommandResult(); });
 }
 
 std::int32_t UpdateLibrary::EnterUpdateModeAndEraseFlash() noexcept {

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <utility>
 
 #include "Clock.h"
 #include "CommandSenders.h"
+#include "UpdateLibrary.h"
 
 namespace kmr4150::mcu {
 
@@ -79,40 +81,66 @@ std::span<const std::uint8_t> UpdateSession::Image::Bytes(std::uint32_t offset,
   return {bytes.get() + offset, std::min(length, size - offset)};
 }
 
-std::int32_t UpdateSession::LoadImage(const char* path) {
+ImageFileRead ReadImageFile(const char* path, std::uint32_t largest, AllocateImage allocate) {
+  ImageFileRead read;
   if (path == nullptr) {
-    return kMcuLoadCannotOpen;
+    return read;
   }
   File file;
-  if (const std::int32_t opened = OpenRegularFile(path, file); opened != kMcuLoaded) {
-    return opened;
+  if (read.result = OpenRegularFile(path, file); read.result != kMcuLoaded) {
+    read.systemError = read.result == kMcuLoadCannotOpen ? errno : 0;
+    return read;
   }
-  const std::uint64_t count = CountBytes(file.get(), largestImage_);
+  const std::uint64_t count = CountBytes(file.get(), largest);
   if (count == 0) {
+    read.result = kMcuLoadEmptyFile;
+  } else if (count > largest) {
+    read.result = kMcuLoadTooLarge;
+  } else if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
+    read.result = kMcuLoadCannotRewind;
+  } else if (read.bytes = allocate(static_cast<std::size_t>(count)); !read.bytes) {
+    read.result = kMcuLoadOutOfMemory;
+  } else {
+    read.size = static_cast<std::uint32_t>(
+        std::fread(read.bytes.get(), 1, static_cast<std::size_t>(count), file.get()));
+  }
+  return read;
+}
+
+std::int32_t UpdateSession::LoadImage(const char* path) {
+  // Allocated before the old image is freed, so that a failed load keeps it.
+  ImageFileRead read = ReadImageFile(path, largestImage_, allocate_);
+  if (read.result != kMcuLoaded) {
+    return read.result;
+  }
+  return Install(std::move(read.bytes), read.size);
+}
+
+std::int32_t UpdateSession::LoadImage(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) {
     return kMcuLoadEmptyFile;
   }
-  if (count > largestImage_) {
+  if (bytes.size() > largestImage_) {
     return kMcuLoadTooLarge;
   }
-  if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
-    return kMcuLoadCannotRewind;
-  }
-  // Allocated before the old image is freed, so that a failed load keeps it.
-  std::unique_ptr<std::uint8_t[]> buffer = allocate_(static_cast<std::size_t>(count));
+  std::unique_ptr<std::uint8_t[]> buffer = allocate_(bytes.size());
   if (!buffer) {
     return kMcuLoadOutOfMemory;
   }
-  const std::size_t read = std::fread(buffer.get(), 1, static_cast<std::size_t>(count), file.get());
-  std::shared_ptr<Image> image(new (std::nothrow) Image{std::move(buffer), 0});
+  std::copy(bytes.begin(), bytes.end(), buffer.get());
+  return Install(std::move(buffer), static_cast<std::uint32_t>(bytes.size()));
+}
+
+std::int32_t UpdateSession::Install(std::unique_ptr<std::uint8_t[]> buffer, std::uint32_t size) {
+  std::shared_ptr<Image> image(new (std::nothrow) Image{std::move(buffer), size});
   if (!image) {
     return kMcuLoadOutOfMemory;
   }
-  image->size = static_cast<std::uint32_t>(read);
   std::shared_ptr<const Image> old;  // freed outside the lock
   {
     const std::lock_guard lock(imageMutex_);
     old = std::exchange(image_, std::move(image));
-    imageSize_ = static_cast<std::uint32_t>(read);
+    imageSize_ = size;
   }
   return kMcuLoaded;
 }
@@ -145,16 +173,27 @@ std::uint32_t UpdateSession::RecordedImageSize() const {
 }
 
 std::int32_t UpdateSession::EnterUpdateModeAndEraseFlash() {
+  const std::int32_t entered = EnterUpdateMode();
+  return entered == kMcuEntered ? EraseFlash() : entered;
+}
+
+std::int32_t UpdateSession::EnterUpdateMode() {
   std::int32_t mode = 0;
-  if (commands_.CmdQueryMode(&mode) != 1) {
+  if (Failed(commands_.CmdQueryMode(&mode))) {
     return kMcuEnterModeQueryFailed;
   }
   if (mode == kModeApplication) {
-    if (commands_.CmdEnterUpdateMode() != 1) {
+    if (StopRequested()) {
+      return kMcuEnterStopped;
+    }
+    if (Failed(commands_.CmdEnterUpdateMode())) {
       return kMcuEnterSwitchFailed;
     }
-    clock_.Sleep(kModeSwitchPauseMs);  // gives the MCU time to switch before it is asked again
-    if (commands_.CmdQueryMode(&mode) != 1) {
+    // Gives the MCU time to switch before it is asked again; a stop cuts it short.
+    if (clock_.SleepUnless(stop_, kModeSwitchPauseMs)) {
+      return kMcuEnterStopped;
+    }
+    if (Failed(commands_.CmdQueryMode(&mode))) {
       return kMcuEnterSwitchFailed;
     }
   }
@@ -166,14 +205,30 @@ std::int32_t UpdateSession::EnterUpdateModeAndEraseFlash() {
   std::array<std::uint8_t, 17> text{};
   commands_.CmdQueryDeviceInfo(fields);
   commands_.CmdQueryDeviceText(text.data());
-  if (commands_.CmdAuthoriseUpdate() != 1) {
+  if (StopRequested()) {
+    return kMcuEnterStopped;
+  }
+  if (Failed(commands_.CmdAuthoriseUpdate())) {
     return kMcuEnterAuthorisationRefused;
   }
-  if (commands_.CmdEraseFlash() != 1) {
+  return kMcuEntered;
+}
+
+std::int32_t UpdateSession::EraseFlash() {
+  if (Failed(commands_.CmdEraseFlash())) {
     return kMcuEnterEraseFailed;
   }
   clock_.Sleep(kAfterErasePauseMs);
   return kMcuEntered;
+}
+
+void UpdateSession::RequestStop() { stop_.Set(); }
+
+bool UpdateSession::StopRequested() { return stop_.WaitFor(std::chrono::milliseconds(0)); }
+
+bool UpdateSession::Failed(std::int32_t commandResult) {
+  lastCommandResult_ = commandResult;
+  return commandResult != 1;
 }
 
 std::int32_t UpdateSession::StartWritePass() {
@@ -245,19 +300,19 @@ std::int32_t UpdateSession::Finish() {
   std::array<std::uint8_t, kInfoBlockLength> infoBlock{};
   const std::span<const std::uint8_t> bytes = image->Bytes(kInfoBlockOffset, kInfoBlockLength);
   std::copy(bytes.begin(), bytes.end(), infoBlock.begin());
-  if (commands_.CmdWriteFlash(kFlashBase + kInfoBlockOffset, kInfoBlockLength, infoBlock.data()) !=
-      1) {
+  if (Failed(commands_.CmdWriteFlash(kFlashBase + kInfoBlockOffset, kInfoBlockLength,
+                                     infoBlock.data()))) {
     return kMcuFinishInfoBlockRefused;
   }
-  if (commands_.CmdFinishUpdate() != 1) {
+  if (Failed(commands_.CmdFinishUpdate())) {
     return kMcuFinishCommandFailed;
   }
   std::uint8_t state = 0;
-  return commands_.CmdQueryFinishState(&state) == 1 ? kMcuFinished : kMcuFinishStateQueryFailed;
+  return Failed(commands_.CmdQueryFinishState(&state)) ? kMcuFinishStateQueryFailed : kMcuFinished;
 }
 
 std::int32_t UpdateSession::Reboot() {
-  return commands_.CmdReboot() == 1 ? kMcuRebootAccepted : kMcuRebootRefused;
+  return Failed(commands_.CmdReboot()) ? kMcuRebootRefused : kMcuRebootAccepted;
 }
 
 }  // namespace kmr4150::mcu

@@ -6,6 +6,7 @@
 // shared ownership, so a Disconnect or a new load never frees it under a pass that reads it.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include <span>
 
 #include "KMR4150_MCU_Update.h"
+#include "ManualResetEvent.h"
 #include "Protocol.h"
 #include "UpdatePass.h"
 
@@ -24,6 +26,17 @@ class CommandSenders;
 // Image buffer of `size` bytes, or nullptr when that much memory cannot be had.
 using AllocateImage = std::unique_ptr<std::uint8_t[]> (*)(std::size_t size);
 std::unique_ptr<std::uint8_t[]> AllocateImageBuffer(std::size_t size);
+
+// An image file read whole, or why not (McuLoadResult).
+struct ImageFileRead {
+  std::int32_t result = kMcuLoadCannotOpen;
+  int systemError = 0;  // why it could not be opened
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::uint32_t size = 0;
+};
+// Reads a regular file of at most `largest` bytes, as the loads take it.
+ImageFileRead ReadImageFile(const char* path, std::uint32_t largest,
+                            AllocateImage allocate = AllocateImageBuffer);
 
 class UpdateSession {
  public:
@@ -43,11 +56,22 @@ class UpdateSession {
   // Loads the image file at `path` (McuLoadResult); a failed load keeps the image loaded
   // before it.
   std::int32_t LoadImage(const char* path);
+  // Loads an image from memory, with the same results short of the file's own.
+  std::int32_t LoadImage(std::span<const std::uint8_t> bytes);
   // The version text of the loaded image, when the image is long enough to hold it.
   std::optional<std::array<std::uint8_t, kVersionLength>> VersionText() const;
   void FreeImage();
 
   std::int32_t EnterUpdateModeAndEraseFlash();
+  // Its two halves: everything up to the authorisation, then the erase. The first returns
+  // kMcuEnterStopped when a RequestStop came before the switch, during its pause or before the
+  // authorisation.
+  std::int32_t EnterUpdateMode();
+  std::int32_t EraseFlash();
+  // Cuts the mode switch's pause short, now and for the rest of the session's life.
+  void RequestStop();
+  // The result of the last command the steps above, Finish and Reboot sent.
+  std::int32_t LastCommandResult() const { return lastCommandResult_; }
   std::int32_t StartWritePass();
   std::int32_t WriteNextBlock();
   std::int32_t WritePassFinished(int* percent) const { return write_.Finished(percent); }
@@ -66,7 +90,11 @@ class UpdateSession {
     std::span<const std::uint8_t> Bytes(std::uint32_t offset, std::uint32_t length) const;
   };
 
+  std::int32_t Install(std::unique_ptr<std::uint8_t[]> buffer, std::uint32_t size);
   std::shared_ptr<const Image> LoadedImage() const;
+  bool StopRequested();
+  // Records a command's result; true when it is no success.
+  bool Failed(std::int32_t commandResult);
   std::uint32_t RecordedImageSize() const;
 
   CommandSenders& commands_;
@@ -84,6 +112,9 @@ class UpdateSession {
   std::mutex verifyStepMutex_;
   UpdatePass write_;
   UpdatePass verify_;
+
+  ManualResetEvent stop_{false};
+  std::atomic<std::int32_t> lastCommandResult_{1};
 };
 
 }  // namespace kmr4150::mcu

@@ -17,7 +17,7 @@
 #include "Clock.h"
 #include "ManualResetEvent.h"
 #include "UpdateLibrary.h"
-#include "mcu_sim/FlashFile.h"
+#include "files/FileReplace.h"
 #include "mcu_sim/SimulatedMcu.h"
 
 namespace {
@@ -101,7 +101,7 @@ int main() {
     std::vector<std::uint8_t> image(mcu::kApplicationOffset +
                                     mcu::kBlockLength * (8 + random() % 24) + random() % 1024);
     for (std::uint8_t& byte : image) byte = static_cast<std::uint8_t>(random());
-    mcusim::WriteFlashFile(path, image);
+    files::WriteFile(path, {reinterpret_cast<const char*>(image.data()), image.size()});
     for (int i = 0; i < kFaultsPerUpdate; ++i) {
       mcusim::Fault fault;
       // Block commands more often than the rest, as they are most of the traffic.

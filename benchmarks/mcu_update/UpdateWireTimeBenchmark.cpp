@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "UpdateLibrary.h"
-#include "mcu_sim/FlashFile.h"
+#include "files/FileReplace.h"
 #include "mcu_sim/LinePacer.h"
 #include "mcu_sim/SimulatedMcu.h"
 
@@ -45,7 +45,7 @@ int main() {
   }
   const std::filesystem::path imagePath =
       std::filesystem::temp_directory_path() / "kmr_mcu_update_wire_bench.bin";
-  WriteFlashFile(imagePath, image);
+  kmr4150::files::WriteFile(imagePath, {reinterpret_cast<const char*>(image.data()), image.size()});
 
   char version[9] = {};
   if (!Run("connect", library.Connect()) ||

@@ -20,6 +20,8 @@ namespace {
 
 using Reason = std::optional<std::string>;
 
+constexpr const char* kDanglingLink = "is a symbolic link to a file that does not exist";
+
 std::string SystemReason() { return std::strerror(errno); }
 
 class Fd {
@@ -144,9 +146,7 @@ std::optional<std::string> WriteFile(const std::string& path, std::string_view c
   if (S_ISREG(link.st_mode)) return Replace(path, content, &link);
   struct stat named {};
   if (::stat(path.c_str(), &named) != 0) {
-    if (S_ISLNK(link.st_mode) && errno == ENOENT) {
-      return std::string("is a symbolic link to a file that does not exist");
-    }
+    if (S_ISLNK(link.st_mode) && errno == ENOENT) return std::string(kDanglingLink);
     return SystemReason();
   }
   if (S_ISREG(named.st_mode)) {
@@ -167,6 +167,8 @@ std::optional<std::string> CheckReplaceable(const std::string& path) {
     if (!S_ISREG(status.st_mode)) return WhatIsNotRegular(status.st_mode);
   } else if (errno != ENOENT) {
     return SystemReason();
+  } else if (struct stat link{}; ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    return std::string(kDanglingLink);  // WriteFile would refuse it
   }
   char resolved[PATH_MAX];
   const std::string target = ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;

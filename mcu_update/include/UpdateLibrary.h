@@ -18,7 +18,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "FirmwareImage.h"
 #include "KMR4150_MCU_Update.h"
@@ -30,9 +32,13 @@ class Clock;
 // What the MCU says of itself through the queries that change nothing. Each result is the
 // command's own: 1 answered, 0 an answer of the wrong shape (or no memory to keep it), -1 no
 // link, -4 no answer in time.
+// The modes the MCU reports.
+inline constexpr std::int32_t kMcuModeApplication = 0;
+inline constexpr std::int32_t kMcuModeUpdate = 1;
+
 struct McuInformation {
   std::int32_t modeResult = 0;
-  std::int32_t mode = -1;  // 0 the MCU runs its application, 1 it is in update mode
+  std::int32_t mode = -1;  // kMcuModeApplication or kMcuModeUpdate
   // The rest is asked only when the mode query was answered.
   std::int32_t deviceInfoResult = 0;
   // Five fields of at most 8, 8, 16, 16 and 16 bytes, each up to its first zero byte. The
@@ -43,6 +49,24 @@ struct McuInformation {
   std::string deviceText;  // at most 16 bytes, up to its first zero byte
   std::int32_t finishStateResult = 0;
   std::uint8_t finishState = 0;
+};
+
+// Results of one command (LastCommandResult) besides the MCU's own refusal (0 or its code).
+inline constexpr std::int32_t kMcuCommandAnswered = 1;
+inline constexpr std::int32_t kMcuCommandLinkLost = -1;
+inline constexpr std::int32_t kMcuCommandNoAnswer = -4;
+
+// EnterUpdateMode only (the exports never return it): a RequestStop came before the switch,
+// during its pause or before the authorisation; the MCU may have been told to switch.
+inline constexpr std::int32_t kMcuEnterStopped = -30;
+
+// An image file read whole as the loads read it (a regular file, not empty, no larger than
+// the limit), or the load's failure (McuLoadResult) with the system's reason when it could not
+// be opened.
+struct ImageFile {
+  std::int32_t result = kMcuLoadCannotOpen;
+  int systemError = 0;
+  std::vector<std::uint8_t> bytes;
 };
 
 class UpdateLibrary {
@@ -90,6 +114,26 @@ class UpdateLibrary {
   std::int32_t IsCheckFinish(int* percent) noexcept;
   std::int32_t Finish() noexcept;
   std::int32_t Reboot() noexcept;
+
+  // Reads an image file by the loads' rules, for a caller that keeps the bytes it loads.
+  static ImageFile ReadImageFile(const char* path, std::uint32_t largest = kLargestFlash) noexcept;
+  // Loads an image from memory: as LoadBinFile, short of the file's own failures. The library
+  // keeps a copy of `bytes`.
+  std::int32_t LoadImage(std::span<const std::uint8_t> bytes, char* version,
+                         std::int32_t versionSize) noexcept;
+
+  // EnterUpdateModeAndEraseFlash in two halves, so that a caller can stop before the erase:
+  // the mode query, the switch with its pause and the authorisation (its results, or
+  // kMcuEnterStopped after a RequestStop), then the erase (kMcuEntered or kMcuEnterEraseFailed).
+  std::int32_t EnterUpdateMode() noexcept;
+  std::int32_t EraseFlash() noexcept;
+  // Cuts the mode switch's pause short, at once and for the rest of the library's life. Any
+  // thread may call it (not a signal handler).
+  void RequestStop() noexcept;
+  // The result of the last command sent by the steps that enter update mode, erase, finish and
+  // restart: 1 answered with success, 0 refused (or an answer of the wrong shape), -1 the link
+  // was lost, -4 no answer in time. Tells a lost answer from a refusal.
+  std::int32_t LastCommandResult() const noexcept;
 
   // The system's error number of the last Connect that could not open the port (ENOENT,
   // EBUSY, EACCES, ...), else 0.

@@ -111,19 +111,23 @@ TEST(FileReplace, ChecksAtStartWhatItCouldReplaceLater) {
   ScratchFolder folder;
   ScratchFolder::Put(folder / "flash.bin", "x");
   ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink(folder / "nothing", folder / "dangling");
   struct Case {
     std::string path;
     std::optional<std::string> reason;
   };
+  // As WriteFile answers each of them.
   const Case cases[] = {
       {folder / "flash.bin", std::nullopt},
       {folder / "new.bin", std::nullopt},
       {folder / "fifo", "is a FIFO, not a regular file"},
       {"/dev/null", "is a device, not a regular file"},
       {folder / "missing-folder/x.bin", "No such file or directory"},
+      {folder / "dangling", "is a symbolic link to a file that does not exist"},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckReplaceable(c.path), c.reason) << c.path;
-  EXPECT_EQ(folder.Entries(), 2u);
+  EXPECT_EQ(folder.Entries(), 3u);
+  EXPECT_FALSE(std::filesystem::exists(folder / "nothing"));
   EXPECT_FALSE(std::filesystem::exists(folder / "new.bin"));
 }
 

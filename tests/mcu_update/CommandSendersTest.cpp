@@ -72,7 +72,10 @@ std::vector<std::pair<std::string, std::function<std::int32_t(CommandSenders&)>>
 
 TEST_F(CommandSendersTest, RequestsGoOutByteForByte) {
   mcu.Answer(kQ, 1, {1});
-  mcu.Answer(kQ, 4, Bytes(4 + 1024, 0));
+  Bytes readBack(4 + 1024, 0);
+  readBack[2] = 0x01;
+  readBack[3] = 0x08;  // the address asked for, echoed: 0x08010000
+  mcu.Answer(kQ, 4, readBack);
   mcu.Answer(kA, 3, {1});
   std::int32_t mode = 0;
   std::array<std::uint8_t, 2048> data{};
@@ -86,6 +89,35 @@ TEST_F(CommandSendersTest, RequestsGoOutByteForByte) {
   EXPECT_EQ(requests[1].wire, (Bytes{0xF1, 0x03, 0x02, 0x04, 0x00, 0x00, 0x01, 0x08, 0x00, 0x04,
                                      0x00, 0x00, 0x0A, 0xF2}));
   EXPECT_EQ(requests[2].wire, (Bytes{0xF1, 0x03, 0x03, 0x03, 0x04, 0xF2}));
+}
+
+// A read-back answer that echoes another address came late, for an earlier request: it is
+// skipped, and the answer for the address asked for is still taken within the time-out.
+TEST_F(CommandSendersTest, AReadBackAnswerForAnotherAddressIsSkipped) {
+  const auto answerFor = [](std::uint8_t addressByte, std::uint8_t fill) {
+    Bytes payload(4 + 1024, fill);
+    payload[0] = 0x00;
+    payload[1] = addressByte;
+    payload[2] = 0x01;
+    payload[3] = 0x08;
+    return WireFrame({0x03, 0x02, 0x04}, payload);
+  };
+  mcu.On(kQ, 4, [&](const Request&) {
+    Bytes wire = answerFor(0x00, 0xAA);  // for the block at 0x08010000, asked before
+    const Bytes current = answerFor(0x04, 0x55);
+    wire.insert(wire.end(), current.begin(), current.end());
+    return wire;
+  });
+  std::array<std::uint8_t, 2048> data{};
+  std::uint32_t received = 0;
+  ASSERT_EQ(commands.CmdReadFlash(0x08010400, data.data(), &received), 1);
+  EXPECT_EQ(received, 1024u);
+  EXPECT_EQ(data[0], 0x55);
+  EXPECT_EQ(data[1023], 0x55);
+
+  // Nothing but stale answers: the time-out, not one of them.
+  mcu.On(kQ, 4, [&](const Request&) { return answerFor(0x00, 0xAA); });
+  EXPECT_EQ(commands.CmdReadFlash(0x08010400, data.data()), -4);
 }
 
 TEST_F(CommandSendersTest, ActionsSendTheirPayloadsAndReturnTheResultByte) {

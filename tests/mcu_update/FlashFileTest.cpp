@@ -31,6 +31,7 @@ class FlashFileTest : public ::testing::Test {
     ScratchFolder::Put(folder_ / "too-large.bin", std::string(kFlashSize + 1, 'x'));
     ScratchFolder::Put(folder_ / "a-file", "");
     ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);  // no writer: never waited for
+    std::filesystem::create_symlink(folder_ / "nothing", folder_ / "dangling");
     std::filesystem::create_directory(folder_ / "folder");
     // A copy of /dev/null: the real one must stay what it is even if a test goes wrong.
     if (::mknod((folder_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
@@ -49,6 +50,8 @@ class FlashFileTest : public ::testing::Test {
         {"in a folder that does not exist", folder_ / "missing/flash.bin",
          "cannot be written: No such file or directory"},
         {"under a file", folder_ / "a-file/flash.bin", "Not a directory"},
+        {"a link to nothing", folder_ / "dangling",
+         "is a symbolic link to a file that does not exist"},
     };
   }
 
@@ -74,9 +77,41 @@ TEST_F(FlashFileTest, TakesARegularFileOrANewOne) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "new.bin")) << "made only when written";
 
   const std::vector<std::uint8_t> flash(kFlashSize, 0xa5);
-  EXPECT_EQ(WriteFlashFile(folder_ / "new.bin", flash), std::nullopt);
+  const McuFlashState left{McuMode::kUpdate, false};
+  EXPECT_EQ(WriteFlashFile(folder_ / "new.bin", flash, left), std::nullopt);
   start = OpenFlashFile(folder_ / "new.bin", kFlashSize);
+  EXPECT_EQ(start.refusal, "");
   EXPECT_EQ(start.contents, flash);
+  EXPECT_EQ(start.state, left);
+}
+
+// A raw image (a file from before the state was kept, or one copied in by hand) is still a
+// flash, and the MCU comes up on it as a real one would.
+TEST_F(FlashFileTest, ARawImageIsAFlashWithoutAState) {
+  std::vector<std::uint8_t> image(kFlashSize, 0xFF);
+  ScratchFolder::Put(folder_ / "blank.bin", std::string(image.begin(), image.end()));
+  image[0xFFE0] = 'V';
+  ScratchFolder::Put(folder_ / "image.bin", std::string(image.begin(), image.end()));
+  ScratchFolder::Put(folder_ / "short.bin", std::string(0x8000, '\x11'));  // the boot loader alone
+  struct Case {
+    const char* file;
+    McuFlashState start;
+  };
+  for (const Case& c :
+       {Case{"blank.bin", {McuMode::kUpdate, false}}, Case{"short.bin", {McuMode::kUpdate, false}},
+        Case{"image.bin", {McuMode::kApplication, true}}}) {
+    const FlashFileStart start = OpenFlashFile(folder_ / c.file, kFlashSize);
+    EXPECT_EQ(start.refusal, "") << c.file;
+    EXPECT_EQ(start.state, std::nullopt) << c.file;
+    EXPECT_EQ(StartStateOf(start.contents, start.state), c.start) << c.file;
+  }
+  // A saved state wins over what the flash holds.
+  const McuFlashState saved{McuMode::kUpdate, true};
+  EXPECT_EQ(StartStateOf(image, saved), saved);
+  // The flash with a state's trailer may not grow past the flash either.
+  const std::vector<std::uint8_t> tooLarge(kFlashSize + 1, 0xFF);
+  ASSERT_EQ(WriteFlashFile(folder_ / "large.bin", tooLarge, saved), std::nullopt);
+  EXPECT_EQ(OpenFlashFile(folder_ / "large.bin", kFlashSize).refusal, "is larger than 65536 bytes");
 }
 
 TEST_F(FlashFileTest, RefusesAtStartWhatCannotBeTheFlashFile) {

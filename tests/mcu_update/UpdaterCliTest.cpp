@@ -3,9 +3,11 @@
 // --info, --quiet, --json, Ctrl+C, and the progress display.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/ProgressBar.h"
 #include "mcu_update_cli/Sha256.h"
+#include "mcu_update_cli/StopRequest.h"
 #include "mcu_update_cli/UpdateDriver.h"
 #include "mcu_update_cli/UpdaterApp.h"
 
@@ -79,7 +82,7 @@ class UpdaterCliTest : public ::testing::Test {
         .keyFolder = vehicle_ / "no-keys",
         .stateDirectoryVariable = vehicle_ / "state",
         .journal = [](std::span<const std::string>) {}};
-    const int exitCode = updater::RunUpdater(argv, {out, err, terminal}, stop_, environment);
+    const int exitCode = updater::RunUpdater(argv, {out, err, terminal}, *stop_, environment);
     return {exitCode, out.str(), err.str()};
   }
 
@@ -98,7 +101,7 @@ class UpdaterCliTest : public ::testing::Test {
 
   files::ScratchFolder vehicle_;
   TestClock clock_{std::chrono::milliseconds(kLongestWaitMs)};
-  std::atomic<bool> stop_{false};
+  std::unique_ptr<updater::StopRequest> stop_ = std::make_unique<updater::StopRequest>();
   SimulatedMcu mcu_{QuickMcu()};
 };
 
@@ -174,7 +177,7 @@ TEST_F(UpdaterCliTest, AnInterruptionStopsAfterTheBlockInFlight) {
     if (timeoutMs == 20000) {
       waitsAfterErase = 0;
     } else if (waitsAfterErase >= 0 && ++waitsAfterErase == 2) {
-      stop_ = true;  // as the second block goes out
+      stop_->Request(SIGINT);  // as the second block goes out
     }
   });
   const TestImage image(kImageSize);
@@ -191,13 +194,175 @@ TEST_F(UpdaterCliTest, AnInterruptionStopsAfterTheBlockInFlight) {
   EXPECT_NE(mcu::SerialPort::Open(mcu_.DevicePath()), nullptr) << "the port is still held";
 
   clock_.OnAnswerWait(nullptr);
-  stop_ = false;
+  stop_ = std::make_unique<updater::StopRequest>();
   const RunResult again = Update(image);
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_TRUE(FlashHolds(image));
   // As --help and the message say: no resume, the second run erases and writes every block.
   EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kEraseFlash), 2u);
   EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kWriteFlash), 2u + 3u + 1u);
+}
+
+// A stop at any moment before the erase: no erase goes out, the flash keeps the old firmware,
+// and the report says where the MCU stands, as it answers when asked.
+TEST_F(UpdaterCliTest, AStopBeforeTheEraseKeepsTheFirmware) {
+  struct Moment {
+    const char* name;
+    unsigned answerWait;  // the stop comes during this answer wait, counted from 1
+    const char* state;
+    unsigned switches;
+    unsigned authorisations;
+  };
+  // The answer waits: with --json four queries after connecting (mode, device information,
+  // device text, finish state), then the step's mode query, switch, (pause), mode query,
+  // device information, device text and authorisation.
+  const Moment moments[] = {
+      {"the queries after connecting", 1, "untouched", 0, 0},
+      {"the step's first mode query", 5, "unchanged", 0, 0},
+      {"the switch, before its pause", 6, "update_mode", 1, 0},
+      {"the device information", 8, "update_mode", 1, 0},
+      {"the authorisation", 10, "update_mode", 1, 1},
+  };
+  const TestImage old(kImageSize, 7);
+  const TestImage image(kImageSize, 8);
+  for (const Moment& moment : moments) {
+    SimulatedMcu mcu(QuickMcu());
+    mcu.LoadFlash(old.Bytes());
+    mcu.Start();
+    stop_ = std::make_unique<updater::StopRequest>();
+    TestClock clock{std::chrono::milliseconds(kLongestWaitMs)};
+    unsigned waits = 0;
+    clock.OnAnswerWait([&](std::uint32_t) {
+      if (++waits == moment.answerWait) stop_->Request(SIGINT);
+    });
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<const char*> arguments{"--device", mcu.DevicePath().c_str(), "--json",
+                                             image.Path().c_str()};
+    const int exitCode = updater::RunUpdater(arguments, {out, err, false}, *stop_,
+                                             {.defaultDevice = std::nullopt, .clock = &clock});
+
+    EXPECT_EQ(exitCode, 130) << moment.name << ": " << err.str();
+    EXPECT_EQ(mcu.RequestsSeen(McuCommand::kEraseFlash), 0u) << moment.name;
+    EXPECT_EQ(mcu.RequestsSeen(McuCommand::kEnterUpdateMode), moment.switches) << moment.name;
+    EXPECT_EQ(mcu.RequestsSeen(McuCommand::kAuthoriseUpdate), moment.authorisations) << moment.name;
+    EXPECT_EQ(mcu.Flash(), [&] {
+      std::vector<std::uint8_t> flash(128 * 1024, 0xFF);
+      std::copy(old.Bytes().begin(), old.Bytes().end(), flash.begin());
+      return flash;
+    }()) << moment.name;
+    // A stop before the mode switch's pause ends is not slept through.
+    const std::vector<std::uint32_t> sleeps = clock.LongSleeps();
+    EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 5000u), moment.answerWait > 6 ? 1 : 0)
+        << moment.name;
+    nlohmann::json report;
+    ASSERT_NO_THROW(report = nlohmann::json::parse(out.str())) << moment.name << out.str();
+    EXPECT_EQ(report["result"]["name"], "interrupted") << moment.name;
+    EXPECT_EQ(report["mcu_state"]["state"], moment.state) << moment.name;
+    EXPECT_EQ(report["mcu_after"]["mode"],
+              std::string(moment.switches == 0 ? "application" : "update mode"))
+        << moment.name;
+    if (moment.switches > 0) {
+      EXPECT_NE(err.str().find("interrupted, the link is closed: the MCU is in update mode with "
+                               "its flash unchanged. Its firmware is as it was: "
+                               "kmr4150-mcu-update --restart brings it back to its application"),
+                std::string::npos)
+          << moment.name << ": " << err.str();
+    }
+    mcu.Stop();
+  }
+}
+
+// --restart brings an MCU left in update mode back to its application when its firmware is
+// complete, and says so when it is not.
+TEST_F(UpdaterCliTest, RestartBringsBackAnMcuWhoseFirmwareIsComplete) {
+  struct Case {
+    bool finished;
+    int exitCode;
+    const char* mode;
+    const char* message;
+  };
+  for (const Case& c : {Case{true, 0, "application", " restarted and runs its application"},
+                        Case{false, 9, "update mode",
+                             " restarted and stays in update mode: its firmware is not complete; "
+                             "run the update"}}) {
+    SimulatedMcuOptions options = QuickMcu();
+    options.mcu.initialMode = mcusim::McuMode::kUpdate;
+    options.mcu.initiallyFinished = c.finished;
+    SimulatedMcu mcu(options);
+    mcu.Start();
+    const RunResult result = Run({"--device", mcu.DevicePath(), "--json", "--restart"});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_EQ(mcu.Reboots(), 1u);
+    const auto report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report["command"], "restart");
+    EXPECT_EQ(report["mcu"]["mode"], c.mode);
+    EXPECT_EQ(report["result"]["message"], "the MCU on " + mcu.DevicePath() + c.message);
+    EXPECT_EQ(mcu.RequestsSeen(McuCommand::kEraseFlash), 0u);
+    mcu.Stop();
+  }
+}
+
+// A read-back answer that comes after its time-out is taken by the retry, and the answer to
+// the retry is skipped by the next block instead of being taken for it.
+TEST_F(UpdaterCliTest, OneLateReadBackAnswerCostsOneRetry) {
+  mcu_.AddFault(Spoil(McuCommand::kReadFlash, FaultKind::kLateAnswer));
+  const TestImage image(kImageSize);
+  const RunResult result =
+      Run({"--device", mcu_.DevicePath(), "--retries", "2", "--json", image.Path()});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const auto report = nlohmann::json::parse(result.out);
+  EXPECT_EQ(report["retries"], 1);
+  EXPECT_EQ(report["blocks"]["verified"], 3);
+  EXPECT_TRUE(FlashHolds(image));
+}
+
+// The file is renamed over while the update runs: what was loaded is flashed and reported.
+TEST_F(UpdaterCliTest, TheImageLoadedIsTheImageFlashedAndReported) {
+  const TestImage image(kImageSize, 9);
+  const TestImage other(kImageSize + 2000, 10);
+  bool renamed = false;
+  clock_.OnAnswerWait([&](std::uint32_t timeoutMs) {
+    if (timeoutMs == 20000 && !renamed) {
+      renamed = std::rename(other.Path().c_str(), image.Path().c_str()) == 0;
+    }
+  });
+  const RunResult result = Run({"--device", mcu_.DevicePath(), "--json", image.Path()});
+  clock_.OnAnswerWait(nullptr);
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const auto report = nlohmann::json::parse(result.out);
+  updater::Sha256 hash;
+  hash.Add(image.Bytes());
+  EXPECT_EQ(report["image"]["sha256"], hash.HexDigest());
+  EXPECT_EQ(report["image"]["size"], kImageSize);
+  EXPECT_EQ(report["blocks"]["total"], 3);
+  EXPECT_TRUE(FlashHolds(image));
+  EXPECT_NE(result.err.find("kmr4150-mcu-update: note: " + image.Path() +
+                            " changed on disk while it was in use; the image as loaded at the "
+                            "start (SHA-256 " +
+                            report["image"]["sha256"].get<std::string>() +
+                            ") is the one used and reported\n"),
+            std::string::npos)
+      << result.err;
+}
+
+// A stop while --info waits for an MCU that never answers ends the wait at once.
+TEST_F(UpdaterCliTest, InfoStopsAtOnceOnCtrlC) {
+  mcu_.AddFault(Spoil(McuCommand::kQueryMode, FaultKind::kDropAnswer));
+  clock_.OnAnswerWait([&](std::uint32_t) { stop_->Request(SIGINT); });
+  const auto started = std::chrono::steady_clock::now();
+  const RunResult result = Run({"--device", mcu_.DevicePath(), "--json", "--info"});
+  const auto took = std::chrono::steady_clock::now() - started;
+  clock_.OnAnswerWait(nullptr);
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_LT(took, std::chrono::milliseconds(kLongestWaitMs)) << "the wait was not cut short";
+  const auto report = nlohmann::json::parse(result.out);
+  EXPECT_EQ(report["result"]["name"], "interrupted");
+  EXPECT_NE(result.err.find("interrupted before the MCU on " + mcu_.DevicePath() +
+                            " had answered; nothing on it was changed"),
+            std::string::npos)
+      << result.err;
 }
 
 TEST_F(UpdaterCliTest, InfoPrintsWhatTheMcuSaysAndChangesNothing) {
@@ -219,11 +384,18 @@ TEST_F(UpdaterCliTest, InfoPrintsWhatTheMcuSaysAndChangesNothing) {
 }
 
 TEST_F(UpdaterCliTest, InfoSaysWhenTheMcuDoesNotAnswer) {
-  mcu_.AddFault(Spoil(McuCommand::kQueryMode, FaultKind::kDropAnswer));
+  mcu_.AddFault(Spoil(McuCommand::kQueryMode, FaultKind::kDropAnswer, 1, 2));
   const RunResult result = Run({"--device", mcu_.DevicePath(), "--info"});
   EXPECT_EQ(result.exitCode, 4);
   EXPECT_EQ(result.err,
             "kmr4150-mcu-update: the MCU on " + mcu_.DevicePath() + " does not answer\n");
+
+  const RunResult json = Run({"--device", mcu_.DevicePath(), "--json", "--info"});
+  EXPECT_EQ(json.exitCode, 4);
+  const auto report = nlohmann::json::parse(json.out);
+  EXPECT_EQ(report["mcu"]["answered"], false);
+  EXPECT_EQ(report["mcu"]["code"], -4);
+  EXPECT_EQ(report["mcu"].contains("mode"), false);
 }
 
 TEST_F(UpdaterCliTest, NamesTheDeviceItCannotOpenAndWhy) {
@@ -308,12 +480,20 @@ const FaultRun kFaultRuns[] = {
      {Spoil(McuCommand::kEnterUpdateMode, FaultKind::kDropAnswer)},
      0,
      5,
-     "the MCU did not switch to update mode (code -21)"},
+     "the MCU's answer to the switch to update mode never came (code -21): the MCU may have "
+     "switched to update mode; its flash is unchanged."},
     {"ShortAuthorisationAnswer",
      {Spoil(McuCommand::kAuthoriseUpdate, FaultKind::kWrongLength)},
      0,
      5,
      "the MCU refused the update authorisation (code -23)"},
+    // No answer is no refusal: the message says which it was.
+    {"DroppedAuthorisationAnswer",
+     {Spoil(McuCommand::kAuthoriseUpdate, FaultKind::kDropAnswer)},
+     0,
+     5,
+     "Entering update mode and erasing failed: the MCU's answer to the update authorisation was "
+     "lost (code -23): the MCU is in update mode with its flash unchanged."},
     {"DroppedEraseAnswer",
      {Spoil(McuCommand::kEraseFlash, FaultKind::kDropAnswer)},
      0,
@@ -323,23 +503,67 @@ const FaultRun kFaultRuns[] = {
      {Spoil(McuCommand::kWriteFlash, FaultKind::kDropAnswer, 4)},
      0,
      8,
-     "Finishing failed: the MCU did not accept the information block (code -3)"},
+     "Finishing failed: the MCU's answer to the information block was lost (code -3)"},
+    // A damaged answer is a lost one: the MCU may have finished.
     {"FlippedFinishAnswer",
      {Spoil(McuCommand::kFinishUpdate, FaultKind::kFlipBit)},
      0,
      8,
-     "the MCU did not accept the finish command (code -1)"},
-    {"ShortFinishStateAnswer",
-     {Spoil(McuCommand::kQueryFinishState, FaultKind::kWrongLength)},
+     "the MCU's answer to the finish command was lost (code -1): the MCU is in update mode with "
+     "the new firmware written and verified; it may have finished the update"},
+    {"RefusedFinishCommand",
+     {Spoil(McuCommand::kFinishUpdate, FaultKind::kWrongLength)},
      0,
      8,
-     "the MCU did not report its finish state (code -2)"},
-    {"DroppedRestartAnswer",
-     {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer)},
+     "the MCU did not accept the finish command (code -1): the MCU is in update mode with the "
+     "new firmware written and verified; the update is not finished."},
+    {"ShortFinishStateAnswersAskedAgain",
+     {Spoil(McuCommand::kQueryFinishState, FaultKind::kWrongLength, 1, 2)},
+     0,
+     8,
+     "the MCU did not report its finish state (code -2): the update is finished (the MCU "
+     "accepted the finish command) but its finish state could not be read"},
+    {"ShortRestartAnswer",
+     {Spoil(McuCommand::kReboot, FaultKind::kWrongLength)},
      0,
      9,
      "Restarting the MCU failed: the MCU did not accept the restart (code 0): the update is "
-     "finished but the MCU was not restarted. The MCU runs the new firmware once it restarts."},
+     "finished but the MCU was not restarted. The MCU runs the new firmware once it restarts: "
+     "kmr4150-mcu-update --restart restarts it."},
+    // The MCU restarted and lost its answer: asked, it runs the new image, so the update worked.
+    {"DroppedRestartAnswer",
+     {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer)},
+     0,
+     0,
+     "MCU firmware updated from IMAGE (the answer to the restart was lost; asked afterwards, the "
+     "MCU runs its application with the new image's version)\n"},
+    {"DroppedRestartAnswerOfAnMcuThatStaysInUpdateMode",
+     {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer),
+      Spoil(McuCommand::kQueryMode, FaultKind::kDropAnswer, 3)},
+     0,
+     9,
+     "Restarting the MCU failed: the MCU's answer to the restart was lost and it did not show "
+     "afterwards that it runs the new firmware (code 0): the update is finished; the MCU was "
+     "told to restart but its answer never came, so it may run the new firmware already."},
+    {"DroppedFinishStateAnswerAskedAgain",
+     {Spoil(McuCommand::kQueryFinishState, FaultKind::kDropAnswer)},
+     0,
+     0,
+     "MCU firmware updated from IMAGE (the MCU's first answer to the finish-state query did not "
+     "come or could not be read; asked again, it reports finish state 1)\n"},
+    // The MCU finished, then vanished: the update is finished, whatever the line says.
+    {"HangUpAfterTheFinish",
+     {Spoil(McuCommand::kQueryFinishState, FaultKind::kHangUp)},
+     0,
+     10,
+     "Finishing failed: the serial line hung up (Input/output error): the update is finished "
+     "(the MCU accepted the finish command) but its finish state could not be read and the MCU "
+     "was not restarted."},
+    {"HangUpAtTheFinishCommand",
+     {Spoil(McuCommand::kFinishUpdate, FaultKind::kHangUp)},
+     0,
+     10,
+     "it may have finished the update, but its answer to the finish command never came."},
     // The MCU vanishes: no retry helps, the message names the hang-up, not a refused block.
     {"HangUpWhileWriting",
      {Spoil(McuCommand::kWriteFlash, FaultKind::kHangUp, 2)},
@@ -373,7 +597,11 @@ TEST_P(UpdaterFaultTest, ExitsWithTheStepsStatusOrRecoversWithRetries) {
 
   EXPECT_EQ(result.exitCode, param.exitCode) << result.out << result.err;
   const std::string report = result.err + result.out;
-  EXPECT_NE(report.find(param.message), std::string::npos) << report;
+  std::string message = param.message;
+  if (const std::size_t at = message.find("IMAGE"); at != std::string::npos) {
+    message.replace(at, 5, image.Path());
+  }
+  EXPECT_NE(report.find(message), std::string::npos) << report;
   if (param.exitCode == 0) {
     EXPECT_TRUE(FlashHolds(image));
   }
@@ -427,6 +655,7 @@ TEST_P(UpdaterUsageTest, ExitsWithItsStatusWithoutTouchingTheMcu) {
 
 const UsageRun kUsageRuns[] = {
     {"NoImage", {"--device", "SIM"}, 2, "no image given"},
+    {"RestartWithAnImage", {"--restart", "image.bin"}, 2, "--restart takes no image"},
     {"BadRetryCount", {"--retries", "many", "image.bin"}, 2, "--retries needs a number"},
     {"BadFlashSize", {"--flash-size", "1000", "image.bin"}, 2, "--flash-size needs a number"},
     {"FlashSizeBeyondAnyMcu",
@@ -518,6 +747,8 @@ TEST_F(UpdaterCliTest, JsonReportsAnUpdateThatWorked) {
   // The simulated MCU's flash starts erased: its version text is eight 0xFF bytes.
   std::string erased;
   for (int i = 0; i < 8; ++i) erased += "\\xFF";
+  EXPECT_EQ(report["mcu_before"]["answered"], true);
+  EXPECT_EQ(report["mcu_after"]["answered"], true);
   EXPECT_EQ(report["mcu_before"]["firmware_version"], erased);
   EXPECT_NE(report["image"]["version"], erased);
   EXPECT_EQ(report["mcu_after"]["firmware_version"], report["image"]["version"]);
@@ -571,7 +802,7 @@ TEST_P(UpdaterJsonTest, ReportsEveryOutcome) {
       if (timeoutMs == 20000) {
         waitsAfterErase = 0;
       } else if (waitsAfterErase >= 0 && ++waitsAfterErase == 2) {
-        stop_ = true;
+        stop_->Request(SIGINT);
       }
     });
   }
@@ -660,7 +891,7 @@ const JsonRun kJsonRuns[] = {
      0},
     {"FinishFailed",
      {},
-     {Spoil(McuCommand::kFinishUpdate, FaultKind::kFlipBit)},
+     {Spoil(McuCommand::kFinishUpdate, FaultKind::kWrongLength)},
      true,
      8,
      "finish_failed",
@@ -671,7 +902,7 @@ const JsonRun kJsonRuns[] = {
      0},
     {"RestartFailed",
      {},
-     {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer)},
+     {Spoil(McuCommand::kReboot, FaultKind::kWrongLength)},
      true,
      9,
      "restart_failed",

@@ -2,6 +2,7 @@
 // file that stays within its bound and never loses or interleaves a line; the firmware record of
 // the last verified update; the journal entry; and "runs the image" answered yes only with proof.
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <set>
@@ -71,9 +72,9 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
   EXPECT_EQ(marked.record.flashChangedSince->result, "write_failed");
 
   // Stopped before the serial line was opened: the flash is as it was.
-  stop_ = true;
+  stop_->Request(SIGINT);
   EXPECT_EQ(Run({path}).exitCode, updater::kExitInterrupted);
-  stop_ = false;
+  stop_ = std::make_unique<updater::StopRequest>();
   EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"updated", "write_failed", "interrupted"}));
   EXPECT_EQ(State().Record().record.flashChangedSince->result, "write_failed");
 
@@ -280,6 +281,18 @@ TEST_F(VehicleRecordsTest, AnAttemptThatChangedTheFlashLeavesTheAnswerUnknownOrN
   EXPECT_NE(RunsImage(image).second, "yes");
   ASSERT_EQ(Run({image}).exitCode, 0);
   EXPECT_EQ(RunsImage(image).second, "yes");
+
+  // The answer to the finish command is lost: the new flash may or may not be finished.
+  mcu_.AddFault({.command = McuCommand::kFinishUpdate,
+                 .kind = FaultKind::kDropAnswer,
+                 .firstRequest = 1,
+                 .requests = 1});
+  const UpdaterRun unanswered = Run({image});
+  ASSERT_EQ(unanswered.exitCode, updater::kExitFinishFailed) << unanswered.err;
+  ASSERT_TRUE(State().Record().record.flashChangedSince);
+  EXPECT_EQ(State().Record().record.flashChangedSince->result, "finish_failed");
+  EXPECT_NE(RunsImage(image).second, "yes");
+  ASSERT_EQ(Run({image}).exitCode, 0);
 
   // A damaged record proves nothing, and stops the next update before the MCU.
   files::ScratchFolder::Put(State().RecordPath(), "{\"format\": 1}");

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -17,6 +17,7 @@
 #include "TestClock.h"
 #include "TestImage.h"
 #include "mcu_sim/SimulatedMcu.h"
+#include "mcu_update_cli/StopRequest.h"
 #include "mcu_update_cli/UpdaterApp.h"
 #include "update_history/StateFolder.h"
 
@@ -65,7 +66,7 @@ class VehicleUpdaterTest : public ::testing::Test {
       const std::lock_guard lock(journalMutex_);
       journal_.emplace_back(fields.begin(), fields.end());
     };
-    const int exitCode = updater::RunUpdater(argv, {out, err, false}, stop_, environment);
+    const int exitCode = updater::RunUpdater(argv, {out, err, false}, *stop_, environment);
     return {exitCode, out.str(), err.str()};
   }
 
@@ -101,7 +102,7 @@ class VehicleUpdaterTest : public ::testing::Test {
   std::mutex journalMutex_;
   std::vector<std::vector<std::string>> journal_;
   TestClock clock_{std::chrono::milliseconds(2000)};
-  std::atomic<bool> stop_{false};
+  std::unique_ptr<updater::StopRequest> stop_ = std::make_unique<updater::StopRequest>();
   mcusim::SimulatedMcu mcu_{QuickMcu()};
 };
 

@@ -23,7 +23,10 @@ constexpr std::string_view kDeviceText = "KMR4150 MCU (simulated)";
 }  // namespace
 
 McuStateMachine::McuStateMachine(const Settings& settings)
-    : settings_(settings), flash_(settings.flashSize), mode_(settings.initialMode) {}
+    : settings_(settings),
+      flash_(settings.flashSize),
+      mode_(settings.initialMode),
+      finished_(settings.initiallyFinished) {}
 
 McuStateMachine::Answer McuStateMachine::Handle(McuCommand command,
                                                 std::span<const std::uint8_t> payload) {
@@ -119,7 +122,7 @@ std::vector<std::uint8_t> McuStateMachine::DeviceInfo() const {
   AppendText(info, "KMR4150", 8);
   AppendText(info, {reinterpret_cast<const char*>(version.data()), version.size()}, 8);
   AppendText(info, "simulated MCU", 16);
-  AppendText(info, "SIM-000001", 16);
+  AppendText(info, settings_.serial, 16);
   AppendText(info, mode_ == McuMode::kUpdate ? "update mode" : "application", 16);
   return info;
 }

@@ -22,10 +22,13 @@ constexpr std::string_view kUsage =
     "       kmr4150-mcu-sim --help | --version\n"
     "Serves a simulated KMR4150 MCU on a pseudo-terminal and prints the terminal's path.\n"
     "FLASH_FILE holds the flash from 0x08000000 on; it is read at start (if it exists) and\n"
-    "written after every erase, finish and restart, and at exit. It is a regular file no\n"
-    "larger than the flash, or a new one, in a folder where it can be written.\n"
+    "written after every switch to update mode, erase, finish and restart, and at exit,\n"
+    "with the MCU's mode and finish state after the flash. It is a regular file no larger\n"
+    "than the flash, or a new one, in a folder where it can be written. The MCU starts as it\n"
+    "was left; without a saved state, in update mode on a blank flash, else in its application.\n"
     "  --paced              pace every byte, both ways, at 115200 baud\n"
-    "  --update-mode        start in update mode instead of running the application\n"
+    "  --update-mode        start in update mode instead of as it was left\n"
+    "  --serial TEXT        its serial number, at most 16 bytes (default SIM-000001)\n"
     "  --erase-ms N         time the erase takes (default 300)\n"
     "  --flash-size BYTES   size of the flash (default 524288)\n"
     "  --fault KIND:COMMAND:N[:COUNT]\n"
@@ -90,6 +93,7 @@ int main(int argc, char** argv) {
   SimulatedMcuOptions options;
   std::vector<Fault> faults;
   std::string flashPath;
+  bool updateMode = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const auto value = [&]() -> std::optional<std::string_view> {
@@ -105,7 +109,13 @@ int main(int argc, char** argv) {
     } else if (arg == "--paced") {
       options.paceAtLineRate = true;
     } else if (arg == "--update-mode") {
-      options.mcu.initialMode = McuMode::kUpdate;
+      updateMode = true;
+    } else if (arg == "--serial") {
+      const std::optional<std::string_view> text = value();
+      if (!text || text->empty() || text->size() > 16) {
+        return UsageError("--serial needs a text of 1 to 16 bytes");
+      }
+      options.mcu.serial = *text;
     } else if (arg == "--erase-ms" || arg == "--flash-size") {
       const std::optional<std::string_view> text = value();
       const std::optional<unsigned long> number = text ? ParseNumber(*text) : std::nullopt;
@@ -135,10 +145,13 @@ int main(int argc, char** argv) {
   // Refused now rather than found out at the first save.
   const FlashFileStart flashFile = OpenFlashFile(flashPath, options.mcu.flashSize);
   if (!flashFile.refusal.empty()) {
-    std::cerr << "kmr4150-mcu-sim: " << flashPath << " cannot be the flash file: "
-              << flashFile.refusal << "\n";
+    std::cerr << "kmr4150-mcu-sim: " << flashPath
+              << " cannot be the flash file: " << flashFile.refusal << "\n";
     return 2;
   }
+  const McuFlashState start = StartStateOf(flashFile.contents, flashFile.state);
+  options.mcu.initialMode = updateMode ? McuMode::kUpdate : start.mode;
+  options.mcu.initiallyFinished = start.finished;
 
   // Taken by sigwait below rather than by a handler, so threads started later inherit the block.
   sigset_t stopSignals;
@@ -148,11 +161,15 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   SimulatedMcu* serving = nullptr;
-  options.onAnswerWritten = [&serving, &flashPath](McuCommand command,
-                                                   std::chrono::steady_clock::time_point) {
-    if (command == McuCommand::kEraseFlash || command == McuCommand::kFinishUpdate ||
-        command == McuCommand::kReboot) {
-      if (const auto failure = WriteFlashFile(flashPath, serving->Flash())) {
+  const auto save = [&serving, &flashPath] {
+    return WriteFlashFile(flashPath, serving->Flash(), {serving->Mode(), serving->Finished()});
+  };
+  // After every command that changes what the MCU keeps, so that a restart finds it so.
+  options.onAnswerWritten = [&save, &flashPath](McuCommand command,
+                                                std::chrono::steady_clock::time_point) {
+    if (command == McuCommand::kEnterUpdateMode || command == McuCommand::kEraseFlash ||
+        command == McuCommand::kFinishUpdate || command == McuCommand::kReboot) {
+      if (const auto failure = save()) {
         std::cerr << "kmr4150-mcu-sim: cannot write " << flashPath << ": " << *failure << "\n";
       }
     }
@@ -168,7 +185,7 @@ int main(int argc, char** argv) {
     int received = 0;
     sigwait(&stopSignals, &received);
     mcu.Stop();
-    if (const auto failure = WriteFlashFile(flashPath, mcu.Flash())) {
+    if (const auto failure = save()) {
       std::cerr << "kmr4150-mcu-sim: cannot write " << flashPath << ": " << *failure << "\n";
       return 1;
     }

@@ -110,6 +110,10 @@ constexpr std::array kOptionSpecs{
                "the MCU runs it: yes only when the last verified update recorded on this vehicle "
                "wrote exactly this image, else no or unknown with the reason",
                SetFlag<&UpdaterOptions::showInfo>},
+    OptionSpec{"--restart", "", "",
+               "restart the MCU and say where it stands: brings an MCU back to its application "
+               "that was left in update mode with its firmware complete",
+               SetFlag<&UpdaterOptions::restart>},
     OptionSpec{"--json", "", "",
                "print one JSON report on standard output at the end, whatever the outcome",
                SetFlag<&UpdaterOptions::json>},
@@ -161,6 +165,7 @@ std::string UsageText() {
       "usage: kmr4150-mcu-update [options] IMAGE\n"
       "       kmr4150-mcu-update [--device PATH] [--json] --info [IMAGE]\n"
       "       kmr4150-mcu-update [--json] --history\n"
+      "       kmr4150-mcu-update [--device PATH] [--json] --restart\n"
       "       kmr4150-mcu-update --help | --version\n"
       "Replaces the KMR4150 MCU's firmware with IMAGE, a raw copy of its flash from 0x08000000.\n";
   for (const OptionSpec& spec : kOptionSpecs) {
@@ -177,8 +182,10 @@ std::string UsageText() {
   }
   text += Wrapped(
               "Progress goes to standard error: a bar on a terminal, a line per phase elsewhere. "
-              "Ctrl+C stops after the block in flight and says where the MCU stands; running the "
-              "update again starts it over from the erase and writes every block.",
+              "Ctrl+C, SIGTERM or SIGHUP before the erase leaves the flash as it was; during "
+              "the write it stops after the block in flight. Either way it says where the MCU "
+              "stands; running the update again starts it over from the erase and writes every "
+              "block.",
               0, 0) +
           '\n';
   text += "Exit status:\n";
@@ -215,10 +222,13 @@ ParsedCommandLine ParseCommandLine(std::span<const char* const> arguments) {
     if (!options.imagePath.empty()) return Refused("only one image can be given", json);
     options.imagePath = arg;
   }
-  if (options.showHistory && (options.showInfo || !options.imagePath.empty())) {
-    return Refused("--history takes no image and no --info", json);
+  if (options.showHistory && (options.showInfo || options.restart || !options.imagePath.empty())) {
+    return Refused("--history takes no image, no --info and no --restart", json);
   }
-  if (!options.showInfo && !options.showHistory && options.imagePath.empty()) {
+  if (options.restart && (options.showInfo || !options.imagePath.empty())) {
+    return Refused("--restart takes no image and no --info", json);
+  }
+  if (!options.showInfo && !options.showHistory && !options.restart && options.imagePath.empty()) {
     return Refused("no image given", json);
   }
   return {options, {}, json};

@@ -1,5 +1,7 @@
 #include "mcu_update_cli/ExitStatus.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 
@@ -7,7 +9,8 @@ namespace kmr4150::updater {
 namespace {
 
 constexpr std::array kExitStatuses{
-    ExitStatus{kExitSuccess, "updated", "updated (with --info: the MCU answered)"},
+    ExitStatus{kExitSuccess, "updated",
+               "updated (--info: the MCU answered; --restart: it runs its application)"},
     ExitStatus{kExitUsage, "bad_arguments", "bad arguments"},
     ExitStatus{kExitBadImage, "image_refused", "image refused"},
     ExitStatus{kExitNoConnection, "no_connection", "no connection (or no answer to --info)"},
@@ -17,6 +20,8 @@ constexpr std::array kExitStatuses{
     ExitStatus{kExitFinishFailed, "finish_failed", "finish failed"},
     ExitStatus{kExitRebootFailed, "restart_failed", "restart failed"},
     ExitStatus{kExitLineHungUp, "line_hung_up", "the serial line hung up"},
+    ExitStatus{kExitOutputFailed, "output_failed",
+               "standard output could not be written (the results are lost)"},
     ExitStatus{kExitUnsigned, "unsigned", "the image is not signed although trusted keys exist"},
     ExitStatus{kExitSignatureUnreadable, "signature_unreadable",
                "the signature file cannot be read or is no minisign signature"},
@@ -26,7 +31,9 @@ constexpr std::array kExitStatuses{
     ExitStatus{kExitKeysUnusable, "keys_unusable", "a trusted public key cannot be read"},
     ExitStatus{kExitStateUnusable, "state_unusable",
                "the update history or firmware record cannot be read or written"},
-    ExitStatus{kExitInterrupted, "interrupted", "interrupted"},
+    ExitStatus{kExitHangUpSignal, "hangup_signal", "stopped by SIGHUP"},
+    ExitStatus{kExitInterrupted, "interrupted", "interrupted (SIGINT, Ctrl+C)"},
+    ExitStatus{kExitTerminated, "terminated", "stopped by SIGTERM"},
 };
 
 }  // namespace
@@ -37,6 +44,17 @@ const ExitStatus& ExitStatusOf(ExitCode code) {
   const auto found = std::find_if(kExitStatuses.begin(), kExitStatuses.end(),
                                   [code](const ExitStatus& status) { return status.code == code; });
   return found != kExitStatuses.end() ? *found : kExitStatuses[1];
+}
+
+ExitCode StoppedBy(int signal) {
+  switch (signal) {
+    case SIGHUP:
+      return kExitHangUpSignal;
+    case SIGTERM:
+      return kExitTerminated;
+    default:
+      return kExitInterrupted;
+  }
 }
 
 std::string ExitStatusSummary() {

@@ -15,19 +15,25 @@ struct KnownFailure {
   UpdateStep step;
   int code;
   const char* message;
+  // When the command's answer never came: said instead, so that a lost answer does not read
+  // as a refusal. Null where the message says so already.
+  const char* lost = nullptr;
 };
 
 constexpr std::array kMcuFailures{
     KnownFailure{UpdateStep::kEnterUpdateModeAndErase, kMcuEnterModeQueryFailed,
                  "the MCU does not answer the mode query"},
     KnownFailure{UpdateStep::kEnterUpdateModeAndErase, kMcuEnterSwitchFailed,
-                 "the MCU did not switch to update mode"},
+                 "the MCU did not switch to update mode",
+                 "the MCU's answer to the switch to update mode never came"},
     KnownFailure{UpdateStep::kEnterUpdateModeAndErase, kMcuEnterWrongMode,
                  "the MCU reports a mode other than update mode"},
     KnownFailure{UpdateStep::kEnterUpdateModeAndErase, kMcuEnterAuthorisationRefused,
-                 "the MCU refused the update authorisation"},
+                 "the MCU refused the update authorisation",
+                 "the MCU's answer to the update authorisation was lost"},
     KnownFailure{UpdateStep::kEnterUpdateModeAndErase, kMcuEnterEraseFailed,
-                 "the MCU did not confirm the flash erase"},
+                 "the MCU did not confirm the flash erase",
+                 "the MCU's answer to the flash erase never came"},
     KnownFailure{UpdateStep::kWrite, kMcuBlockNoImage, "no image is loaded"},
     KnownFailure{UpdateStep::kWrite, kMcuBlockNothingLeft, "nothing is left to write"},
     KnownFailure{UpdateStep::kWrite, kMcuBlockRefused, "the MCU did not accept a block"},
@@ -40,12 +46,16 @@ constexpr std::array kMcuFailures{
     KnownFailure{UpdateStep::kVerify, kMcuBlockRefused,
                  "a block read back from the MCU differs from the image"},
     KnownFailure{UpdateStep::kFinish, kMcuFinishInfoBlockRefused,
-                 "the MCU did not accept the information block"},
+                 "the MCU did not accept the information block",
+                 "the MCU's answer to the information block was lost"},
     KnownFailure{UpdateStep::kFinish, kMcuFinishCommandFailed,
-                 "the MCU did not accept the finish command"},
+                 "the MCU did not accept the finish command",
+                 "the MCU's answer to the finish command was lost"},
     KnownFailure{UpdateStep::kFinish, kMcuFinishStateQueryFailed,
                  "the MCU did not report its finish state"},
-    KnownFailure{UpdateStep::kReboot, kMcuRebootRefused, "the MCU did not accept the restart"},
+    KnownFailure{UpdateStep::kReboot, kMcuRebootRefused, "the MCU did not accept the restart",
+                 "the MCU's answer to the restart was lost and it did not show afterwards that "
+                 "it runs the new firmware"},
 };
 
 std::string BlockText(std::uint32_t block) {
@@ -97,9 +107,10 @@ std::string StepMessage(const UpdateOutcome& outcome) {
   std::string message = std::string(Describe(outcome.failedStep)) + " failed: ";
   if (outcome.hangUpError) return message + HangUpText(*outcome.hangUpError);
   bool known = false;
+  const bool lost = outcome.commandResult == mcu::kMcuCommandNoAnswer;
   for (const KnownFailure& failure : kMcuFailures) {
     if (failure.step == outcome.failedStep && failure.code == outcome.code) {
-      message += failure.message;
+      message += lost && failure.lost != nullptr ? failure.lost : failure.message;
       known = true;
     }
   }
@@ -110,6 +121,17 @@ std::string StepMessage(const UpdateOutcome& outcome) {
 
 }  // namespace
 
+std::string StopText(int signal) {
+  switch (StoppedBy(signal)) {
+    case kExitTerminated:
+      return "stopped by SIGTERM";
+    case kExitHangUpSignal:
+      return "stopped by SIGHUP";
+    default:
+      return "interrupted";
+  }
+}
+
 std::string HangUpText(int error) {
   std::string text = "the serial line hung up";
   if (error != 0) text += std::string(" (") + std::strerror(error) + ")";
@@ -119,7 +141,7 @@ std::string HangUpText(int error) {
 std::string FailureMessage(const UpdateOutcome& outcome, const UpdateSubject& subject) {
   std::string message;
   if (outcome.interrupted) {
-    message = "interrupted, the link is closed";
+    message = StopText(outcome.stopSignal) + ", the link is closed";
   } else if (outcome.failedStep == UpdateStep::kLoadImage) {
     return ImageMessage(outcome, subject);
   } else if (outcome.failedStep == UpdateStep::kCheckImage) {
@@ -139,7 +161,7 @@ std::string FailureMessage(const UpdateOutcome& outcome, const UpdateSubject& su
 
 ExitCode ExitCodeFor(const UpdateOutcome& outcome) {
   if (outcome.succeeded) return kExitSuccess;
-  if (outcome.interrupted) return kExitInterrupted;
+  if (outcome.interrupted) return StoppedBy(outcome.stopSignal);
   if (outcome.hangUpError) return kExitLineHungUp;
   switch (outcome.failedStep) {
     case UpdateStep::kLoadImage:

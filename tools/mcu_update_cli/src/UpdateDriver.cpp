@@ -1,12 +1,7 @@
 #include "mcu_update_cli/UpdateDriver.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 
 namespace kmr4150::updater {
 namespace {
@@ -19,17 +14,11 @@ bool MayRetry(UpdateStep step, int code) {
          (code == kMcuBlockReadBackFailed || code == kMcuBlockRefused);
 }
 
-std::uint64_t FileSize(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
-}
-
-// Why the library could not open the image: the system's reason, learnt by trying the same.
-int WhyCannotOpen(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
-  close(fd);
-  return 0;
+// The MCU runs its application and reports `version` as its firmware's.
+bool RunsVersion(const mcu::McuInformation& information,
+                 const std::optional<std::string>& version) {
+  return version && information.modeResult == 1 && information.mode == mcu::kMcuModeApplication &&
+         information.deviceInfoResult == 1 && information.deviceInfo[1] == *version;
 }
 
 }  // namespace
@@ -37,14 +26,22 @@ int WhyCannotOpen(const std::string& path) {
 UpdateOutcome UpdateDriver::Run(const std::string& imagePath) {
   outcome_ = UpdateOutcome{};
   connected_ = false;
-  outcome_.succeeded = RunSteps(imagePath);
+  {
+    // A stop cuts the mode switch's pause short; everything else looks at it between steps.
+    const StopRequest::Listening listening = stop_.Listen([this] { library_.RequestStop(); });
+    outcome_.succeeded = RunSteps(imagePath);
+  }
   if (!outcome_.succeeded) {
     progress_.StepFailed(outcome_.failedStep);
     if (!outcome_.interrupted) outcome_.hangUpError = library_.HangUpError();
   }
   const bool finished = outcome_.succeeded || outcome_.failedStep == UpdateStep::kReboot;
-  if ((settings_.askMcu || (settings_.askMcuWhenFinished && finished)) && connected_ &&
-      !outcome_.hangUpError) {
+  // Where the MCU stands after a stop before the erase is its answer to say.
+  const bool stoppedAfterSwitch = outcome_.interrupted &&
+                                  outcome_.failedStep == UpdateStep::kEnterUpdateModeAndErase &&
+                                  outcome_.code != 0;
+  if ((settings_.askMcu || (settings_.askMcuWhenFinished && finished) || stoppedAfterSwitch) &&
+      connected_ && LineUp() && !outcome_.mcuAfter) {
     outcome_.mcuAfter = library_.QueryMcuInformation();
   }
   // Closes the link if one was opened and frees the image either way.
@@ -64,9 +61,10 @@ bool UpdateDriver::Fail(UpdateStep step, int code) {
   return false;
 }
 
-bool UpdateDriver::Interrupt(UpdateStep step) {
+bool UpdateDriver::Interrupt(UpdateStep step, int code) {
   outcome_.interrupted = true;
-  return Fail(step, 0);
+  outcome_.stopSignal = stop_.Signal();
+  return Fail(step, code);
 }
 
 UpdateOutcome UpdateDriver::Load(const std::string& imagePath) {
@@ -77,26 +75,23 @@ UpdateOutcome UpdateDriver::Load(const std::string& imagePath) {
 }
 
 bool UpdateDriver::LoadImage(const std::string& imagePath) {
-  outcome_.imageSize = FileSize(imagePath);
   progress_.StepStarted(UpdateStep::kLoadImage);
-  std::array<char, mcu::kVersionLength + 1> version{};
-  const int loaded = library_.LoadBinFile(imagePath.c_str(), version.data(),
-                                          static_cast<std::int32_t>(version.size()));
-  if (!RunStep(UpdateStep::kLoadImage, loaded)) {
-    if (loaded == kMcuLoadCannotOpen) outcome_.systemError = WhyCannotOpen(imagePath);
-    return false;
+  const LoadedImage::Read read = LoadedImage::FromFile(imagePath, settings_.largestImage);
+  if (!read.image) {
+    outcome_.imageSize = read.refusal.fileSize;
+    outcome_.systemError = read.refusal.systemError;
+    return Fail(UpdateStep::kLoadImage, read.refusal.code);
   }
-  // The library leaves the buffer alone for an image too short to hold a version text.
-  if (outcome_.imageSize > mcu::kInfoBlockOffset + mcu::kVersionLength) {
-    outcome_.imageVersion = version.data();
-  }
-  return true;
+  outcome_.image = read.image;
+  outcome_.imageSize = read.image->Size();
+  return RunStep(UpdateStep::kLoadImage, library_.LoadImage(read.image->Bytes(), nullptr, 0));
 }
 
 bool UpdateDriver::RunSteps(const std::string& imagePath) {
   if (!LoadImage(imagePath)) return false;
   progress_.StepStarted(UpdateStep::kCheckImage);
-  if (settings_.mayConnect && !settings_.mayConnect()) return Fail(UpdateStep::kCheckImage, 0);
+  if (settings_.mayConnect && !settings_.mayConnect(*outcome_.image))
+    return Fail(UpdateStep::kCheckImage, 0);
   if (!RunStep(UpdateStep::kCheckImage, library_.Start(), kMcuPassStarted)) return false;
   const std::uint64_t bytes = outcome_.imageSize > mcu::kApplicationOffset
                                   ? outcome_.imageSize - mcu::kApplicationOffset
@@ -113,19 +108,62 @@ bool UpdateDriver::RunSteps(const std::string& imagePath) {
   connected_ = true;
   if (settings_.askMcu) outcome_.mcuBefore = library_.QueryMcuInformation();
 
-  if (StopRequested()) return Interrupt(UpdateStep::kEnterUpdateModeAndErase);
-  progress_.StepStarted(UpdateStep::kEnterUpdateModeAndErase);
-  if (!RunStep(UpdateStep::kEnterUpdateModeAndErase, library_.EnterUpdateModeAndEraseFlash())) {
-    return false;
-  }
+  if (!EnterUpdateModeAndErase()) return false;
   if (!RunPass(UpdateStep::kWrite) || !RunPass(UpdateStep::kVerify)) return false;
+  return FinishUpdate() && RestartMcu();
+}
 
+bool UpdateDriver::EnterUpdateModeAndErase() {
+  constexpr UpdateStep kStep = UpdateStep::kEnterUpdateModeAndErase;
+  if (StopRequested()) return Interrupt(kStep);
+  progress_.StepStarted(kStep);
+  const int entered = library_.EnterUpdateMode();
+  // Until the erase is sent the flash is as it was: a stop keeps it so.
+  if (entered == mcu::kMcuEnterStopped || (entered == kMcuEntered && StopRequested())) {
+    return Interrupt(kStep, entered);
+  }
+  if (entered == kMcuEntered) return RunStep(kStep, library_.EraseFlash());
+  outcome_.commandResult = library_.LastCommandResult();
+  return Fail(kStep, entered);
+}
+
+bool UpdateDriver::FinishUpdate() {
   if (StopRequested()) return Interrupt(UpdateStep::kFinish);
   progress_.StepStarted(UpdateStep::kFinish);
-  if (!RunStep(UpdateStep::kFinish, library_.Finish())) return false;
+  const int finished = library_.Finish();
+  if (finished == kMcuFinished) return RunStep(UpdateStep::kFinish, finished);
+  outcome_.commandResult = library_.LastCommandResult();
+  // The MCU took the finish command; only its finish state went unheard: asked again.
+  if (finished == kMcuFinishStateQueryFailed && LineUp()) {
+    const mcu::McuInformation information = library_.QueryMcuInformation();
+    if (information.finishStateResult == 1) {
+      outcome_.notes.push_back(
+          "the MCU's first answer to the finish-state query did not come or could not be read; "
+          "asked again, it reports finish state " +
+          std::to_string(information.finishState));
+      return RunStep(UpdateStep::kFinish, kMcuFinished);
+    }
+  }
+  return Fail(UpdateStep::kFinish, finished);
+}
+
+bool UpdateDriver::RestartMcu() {
   if (StopRequested()) return Interrupt(UpdateStep::kReboot);
   progress_.StepStarted(UpdateStep::kReboot);
-  return RunStep(UpdateStep::kReboot, library_.Reboot());
+  const int restarted = library_.Reboot();
+  if (restarted == kMcuRebootAccepted) return RunStep(UpdateStep::kReboot, restarted);
+  outcome_.commandResult = library_.LastCommandResult();
+  // An answer lost on the way: the MCU may well have restarted. Its mode and version say.
+  if (outcome_.commandResult == mcu::kMcuCommandNoAnswer && LineUp()) {
+    outcome_.mcuAfter = library_.QueryMcuInformation();
+    if (RunsVersion(*outcome_.mcuAfter, outcome_.image->Version())) {
+      outcome_.notes.push_back(
+          "the answer to the restart was lost; asked afterwards, the MCU runs its application "
+          "with the new image's version");
+      return RunStep(UpdateStep::kReboot, kMcuRebootAccepted);
+    }
+  }
+  return Fail(UpdateStep::kReboot, restarted);
 }
 
 bool UpdateDriver::RunPass(UpdateStep step) {
@@ -168,8 +206,8 @@ int UpdateDriver::RunBlockWithRetries(UpdateStep step, std::uint32_t block) {
   };
   int result = attempt();
   // Once the line has hung up every attempt fails at once.
-  for (unsigned retry = 1; result != kMcuBlockDone && retry <= settings_.retries &&
-                           MayRetry(step, result) && !library_.HangUpError();
+  for (unsigned retry = 1;
+       result != kMcuBlockDone && retry <= settings_.retries && MayRetry(step, result) && LineUp();
        ++retry) {
     progress_.BlockRetried(step, block, static_cast<int>(retry), result);
     ++outcome_.retries;

@@ -12,8 +12,9 @@ namespace {
 using history::Json;
 
 // The states in which the flash may hold something other than before, without a finished update.
-constexpr std::array<std::string_view, 4> kFlashChangedStates{"maybe_erased", "partly_written",
-                                                              "written", "verified"};
+// An update whose finish went unanswered is one of them: its finish state is not known.
+constexpr std::array<std::string_view, 5> kFlashChangedStates{
+    "maybe_erased", "partly_written", "written", "verified", "maybe_finished"};
 
 std::optional<std::array<std::string, 5>> DeviceInformation(
     const std::optional<mcu::McuInformation>& mcu) {
@@ -54,7 +55,8 @@ Json HistoryEntryOf(const AttemptFacts& attempt) {
 history::RecordChange RecordChangeOf(const AttemptFacts& attempt) {
   history::RecordChange change;
   const std::string_view state = StandingAfter(attempt.outcome).state;
-  const bool finished = state == "updated" || state == "finished";
+  // An MCU whose answer to the restart was lost has finished its update all the same.
+  const bool finished = state == "updated" || state == "finished" || state == "maybe_restarted";
   if (finished && attempt.image.sha256) {
     change.kind = history::RecordChange::Kind::kWritten;
     change.written = {.time = attempt.time,

@@ -121,6 +121,16 @@ std::string HistoryReport(const std::string& stateFolder, const history::History
                  {"result", ResultJson(result)}});
 }
 
+std::string RestartReport(const std::string& device,
+                          const std::optional<mcu::McuInformation>& after,
+                          const ReportResult& result) {
+  return Dumped({{"format", kFormat},
+                 {"command", "restart"},
+                 {"device", device},
+                 {"mcu", McuJson(after)},
+                 {"result", ResultJson(result)}});
+}
+
 std::string RefusalReport(const ReportResult& result) {
   return Dumped({{"format", kFormat}, {"command", nullptr}, {"result", ResultJson(result)}});
 }

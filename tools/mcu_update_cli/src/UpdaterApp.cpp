@@ -1,18 +1,16 @@
 #include "mcu_update_cli/UpdaterApp.h"
 
 #include "ProjectVersion.h"
-#include "files/RegularFileRead.h"
 #include "mcu_update_cli/CommandLine.h"
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/FailureReport.h"
 #include "mcu_update_cli/HistoryListing.h"
-#include "mcu_update_cli/ImageDigest.h"
 #include "mcu_update_cli/ImageTrust.h"
+#include "mcu_update_cli/McuRestart.h"
 #include "mcu_update_cli/McuText.h"
 #include "mcu_update_cli/PhaseLog.h"
 #include "mcu_update_cli/ProgressBar.h"
 #include "mcu_update_cli/RunsImageProof.h"
-#include "mcu_update_cli/Sha256.h"
 #include "mcu_update_cli/UpdateDriver.h"
 #include "mcu_update_cli/UpdateRecording.h"
 #include "mcu_update_cli/UpdateReport.h"
@@ -32,27 +30,17 @@ class SilentProgress final : public ProgressSink {
   void StepFailed(UpdateStep) override {}
 };
 
+// The image as it was loaded, whatever became of its file since.
 ReportedImage ImageOf(const std::string& path, const UpdateOutcome& outcome) {
-  ReportedImage image{path, outcome.imageSize, std::nullopt, outcome.imageVersion};
-  if (const std::optional<ImageDigest> digest = DigestOfImage(path)) {
-    image.size = digest->size;
-    image.sha256 = digest->sha256;
-  }
-  return image;
+  if (!outcome.image) return {path, outcome.imageSize, std::nullopt, std::nullopt};
+  return {path, outcome.image->Size(), outcome.image->Sha256(), outcome.image->Version()};
 }
 
-// The bytes an image's signature is checked over and its digest taken from: read here until the
-// image is loaded once for all.
-std::optional<std::vector<std::uint8_t>> ImageBytes(const std::string& path) {
-  const files::FileRead file = files::ReadRegularFile(path, mcu::UpdateLibrary::kLargestFlash);
-  if (!file.Read()) return std::nullopt;
-  return std::vector<std::uint8_t>(file.content.begin(), file.content.end());
-}
-
-std::string Sha256Of(std::span<const std::uint8_t> bytes) {
-  Sha256 hash;
-  hash.Add(bytes);
-  return hash.HexDigest();
+// What the updater says of an update that worked, with what settled a lost answer.
+std::string SuccessMessage(const std::string& path, const UpdateOutcome& outcome) {
+  std::string message = "MCU firmware updated from " + path;
+  for (const std::string& note : outcome.notes) message += " (" + note + ")";
+  return message;
 }
 
 class Updater {
@@ -66,9 +54,10 @@ class Updater {
                   .clock = environment.clock,
                   .flashSize = options.flashSize}) {}
 
-  int Update(const std::atomic<bool>& stopRequested);
-  int ShowInfo();
+  int Update(StopRequest& stop);
+  int ShowInfo(StopRequest& stop);
   int ShowHistory();
+  int Restart();
 
  private:
   UpdateSubject Subject() const {
@@ -76,12 +65,15 @@ class Updater {
   }
   // Checks the loaded image's signature and the vehicle's records, before the MCU is touched:
   // the refusal, or none when the update may go on.
-  std::optional<ReportResult> CheckBeforeTheMcu(AttemptFacts& attempt) const;
+  std::optional<ReportResult> CheckBeforeTheMcu(const LoadedImage& image,
+                                                AttemptFacts& attempt) const;
   // Puts the attempt into the history, the record and the journal; false when they could not
   // be written, which has been said.
   bool Record(AttemptFacts& attempt) const;
   // Says `message` on the stream it belongs to and returns `status`.
   ExitCode Say(ExitCode status, const std::string& message) const;
+  // Says so when the image's file changed while it was in use: what was loaded is what counts.
+  void NoteImageChanged(const UpdateOutcome& outcome) const;
 
   const UpdaterOptions& options_;
   const UpdaterStreams& streams_;
@@ -103,14 +95,9 @@ ExitCode Updater::Say(ExitCode status, const std::string& message) const {
   return status;
 }
 
-std::optional<ReportResult> Updater::CheckBeforeTheMcu(AttemptFacts& attempt) const {
-  const std::optional<std::vector<std::uint8_t>> bytes = ImageBytes(options_.imagePath);
-  if (!bytes) {
-    return ReportResult{kExitBadImage,
-                        "cannot read " + options_.imagePath + " again; the MCU was not touched"};
-  }
-  attempt.image.sha256 = Sha256Of(*bytes);
-  const ImageTrust trust = CheckImageTrust(*bytes, options_.imagePath,
+std::optional<ReportResult> Updater::CheckBeforeTheMcu(const LoadedImage& image,
+                                                       AttemptFacts& attempt) const {
+  const ImageTrust trust = CheckImageTrust(image.Bytes(), options_.imagePath,
                                            {options_.keyFolder.value_or(environment_.keyFolder),
                                             options_.publicKeyPaths, options_.signaturePath});
   if (trust.status != kExitSuccess) return ReportResult{trust.status, trust.message};
@@ -140,32 +127,39 @@ bool Updater::Record(AttemptFacts& attempt) const {
   return !problem;
 }
 
-int Updater::Update(const std::atomic<bool>& stopRequested) {
+void Updater::NoteImageChanged(const UpdateOutcome& outcome) const {
+  if (!outcome.image || !outcome.image->ChangedOnDisk()) return;
+  streams_.err << kProgramName << ": note: " << options_.imagePath
+               << " changed on disk while it was in use; the image as loaded at the start (SHA-256 "
+               << outcome.image->Sha256() << ") is the one used and reported\n";
+}
+
+int Updater::Update(StopRequest& stop) {
   ProgressBar bar(streams_.err, streams_.errIsTerminal);
   SilentProgress silent;
   PhaseLog phases(options_.quiet ? static_cast<ProgressSink&>(silent) : bar, environment_.now);
   AttemptFacts attempt;
   attempt.device = library_.DevicePath();
-  attempt.image.path = options_.imagePath;
   std::optional<ReportResult> refusal;
   UpdateDriver driver(library_, phases,
                       {.retries = options_.retries,
                        .askMcu = options_.json,
                        .askMcuWhenFinished = true,
                        .mayConnect =
-                           [&] {
-                             refusal = CheckBeforeTheMcu(attempt);
+                           [&](const LoadedImage& image) {
+                             refusal = CheckBeforeTheMcu(image, attempt);
                              return !refusal;
-                           }},
-                      stopRequested);
+                           },
+                       .largestImage = options_.flashSize},
+                      stop);
   attempt.outcome = driver.Run(options_.imagePath);
-  attempt.image.size = attempt.outcome.imageSize;
-  attempt.image.version = attempt.outcome.imageVersion;
+  attempt.image = ImageOf(options_.imagePath, attempt.outcome);
   attempt.result = refusal ? *refusal
                            : ReportResult{ExitCodeFor(attempt.outcome),
                                           attempt.outcome.succeeded
-                                              ? "MCU firmware updated from " + options_.imagePath
+                                              ? SuccessMessage(options_.imagePath, attempt.outcome)
                                               : FailureMessage(attempt.outcome, Subject())};
+  NoteImageChanged(attempt.outcome);
   // A refused state cannot take the attempt; any other refusal or failure is recorded too.
   ReportResult result = attempt.result;
   if (result.status != kExitStateUnusable) {
@@ -181,7 +175,7 @@ int Updater::Update(const std::atomic<bool>& stopRequested) {
   }
   Say(result.status, result.message);
   if (options_.json) {
-    ReportedImage image = ImageOf(options_.imagePath, attempt.outcome);
+    ReportedImage image = attempt.image;
     image.signerKeyId = attempt.signerKeyId;
     image.trustedComment = attempt.trustedComment;
     streams_.out << UpdateReport(attempt.outcome, phases.Phases(), library_.DevicePath(), image,
@@ -206,7 +200,7 @@ int Updater::ShowHistory() {
   return result.status == kExitSuccess ? kExitSuccess : Say(result.status, result.message);
 }
 
-int Updater::ShowInfo() {
+int Updater::ShowInfo(StopRequest& stop) {
   const std::string device = library_.DevicePath();
   std::optional<ReportedImage> image;
   std::optional<mcu::McuInformation> information;
@@ -231,14 +225,17 @@ int Updater::ShowInfo() {
 
   if (!options_.imagePath.empty()) {
     SilentProgress silent;
-    const std::atomic<bool> neverStopped{false};
-    UpdateDriver loader(library_, silent, {}, neverStopped);
+    UpdateDriver loader(library_, silent, {.largestImage = options_.flashSize}, stop);
     const UpdateOutcome loaded = loader.Load(options_.imagePath);
     image = ImageOf(options_.imagePath, loaded);
-    const auto bytes = ImageBytes(options_.imagePath);
-    image->sha256 = bytes ? std::optional(Sha256Of(*bytes)) : std::nullopt;
     if (!loaded.succeeded) return report(ExitCodeFor(loaded), FailureMessage(loaded, Subject()));
   }
+  const auto stopped = [&] {
+    return report(StoppedBy(stop.Signal()), StopText(stop.Signal()) + " before the MCU on " +
+                                                device +
+                                                " had answered; nothing on it was changed");
+  };
+  if (stop.Requested()) return stopped();
   UpdateOutcome connect;
   connect.failedStep = UpdateStep::kConnect;
   connect.code = library_.Connect();
@@ -246,9 +243,17 @@ int Updater::ShowInfo() {
     connect.systemError = library_.LastOpenError();
     return report(kExitNoConnection, FailureMessage(connect, Subject()));
   }
-  information = library_.QueryMcuInformation();
+  {
+    // Nothing to keep safe here: a stop closes the line, which ends a wait for an answer at once.
+    const StopRequest::Listening listening = stop.Listen([this] { library_.Disconnect(); });
+    information = library_.QueryMcuInformation();
+  }
   const std::optional<int> hangUp = library_.HangUpError();
   library_.Disconnect();
+  if (stop.Requested()) {
+    information.reset();
+    return stopped();
+  }
   if (hangUp)
     return report(kExitLineHungUp, "the MCU on " + device + " is gone: " + HangUpText(*hangUp));
   if (information->modeResult != 1) {
@@ -257,10 +262,19 @@ int Updater::ShowInfo() {
   return report(kExitSuccess, "the MCU on " + device + " answered");
 }
 
+int Updater::Restart() {
+  const RestartOutcome outcome = RestartMcu(library_);
+  if (options_.json) {
+    streams_.out << RestartReport(library_.DevicePath(), outcome.after,
+                                  {outcome.status, outcome.message});
+  }
+  return Say(outcome.status, outcome.message);
+}
+
 }  // namespace
 
 int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& streams,
-               const std::atomic<bool>& stopRequested, const UpdaterEnvironment& environment) {
+               StopRequest& stop, const UpdaterEnvironment& environment) {
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   if (!parsed.options) {
     streams.err << kProgramName << ": " << parsed.error << '\n' << UsageText();
@@ -278,7 +292,8 @@ int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& str
   }
   Updater updater(options, streams, environment);
   if (options.showHistory) return updater.ShowHistory();
-  return options.showInfo ? updater.ShowInfo() : updater.Update(stopRequested);
+  if (options.restart) return updater.Restart();
+  return options.showInfo ? updater.ShowInfo(stop) : updater.Update(stop);
 }
 
 }  // namespace kmr4150::updater

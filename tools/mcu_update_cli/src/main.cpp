@@ -1,31 +1,20 @@
 // kmr4150-mcu-update IMAGE: replaces the MCU's firmware from the command line.
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <iostream>
 #include <span>
 
+#include "mcu_update_cli/SignalStops.h"
+#include "mcu_update_cli/StandardOutput.h"
+#include "mcu_update_cli/StopRequest.h"
 #include "mcu_update_cli/UpdaterApp.h"
 
-namespace {
-
-std::atomic<bool> stopRequested{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-void RequestStop(int) { stopRequested.store(true); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  // The first Ctrl+C stops after the block in flight; a second one ends the program at once.
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  action.sa_flags = static_cast<int>(SA_RESETHAND);
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  // The first stop signal ends the update where the firmware is safe; a second one at once.
+  static kmr4150::updater::StopRequest stop;
+  kmr4150::updater::StopOnSignals(stop);
 
   const std::span<const char* const> arguments(argv + 1,
                                                static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
@@ -34,5 +23,6 @@ int main(int argc, char** argv) {
   if (const char* stateDirectory = std::getenv("STATE_DIRECTORY")) {
     environment.stateDirectoryVariable = stateDirectory;
   }
-  return kmr4150::updater::RunUpdater(arguments, streams, stopRequested, environment);
+  const int status = kmr4150::updater::RunUpdater(arguments, streams, stop, environment);
+  return kmr4150::updater::CloseStandardOutput(status, std::cerr);
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "GuardValues.h"
@@ -31,6 +32,10 @@ class McuStateMachine {
   struct Settings {
     std::size_t flashSize = 512 * 1024;
     McuMode initialMode = McuMode::kApplication;
+    // The finish state it starts with: 1 when the flash holds a finished update.
+    bool initiallyFinished = false;
+    // The fourth field of its device information.
+    std::string serial = "SIM-000001";
     std::chrono::milliseconds eraseDuration{300};
     std::array<std::uint8_t, 6> guardWord = mcu::kGuardWord;
     std::array<std::uint8_t, 16> guardBlock = mcu::kGuardBlock;

@@ -21,6 +21,7 @@ struct UpdaterOptions {
   bool showVersion = false;
   bool showInfo = false;     // describe the MCU instead of updating it
   bool showHistory = false;  // print the vehicle's update history instead
+  bool restart = false;      // restart the MCU instead of updating it
   // The image's minisign signature; none: IMAGE.minisig.
   std::optional<std::string> signaturePath;
   // Trusted besides the keys of the key folder.

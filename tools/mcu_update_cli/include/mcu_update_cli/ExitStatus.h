@@ -18,6 +18,7 @@ enum ExitCode : int {
   kExitFinishFailed = 8,
   kExitRebootFailed = 9,
   kExitLineHungUp = 10,
+  kExitOutputFailed = 11,
   // The image's signature and the vehicle's records, all found before the MCU is touched.
   kExitUnsigned = 20,
   kExitSignatureUnreadable = 21,
@@ -25,7 +26,10 @@ enum ExitCode : int {
   kExitBadSignature = 23,
   kExitKeysUnusable = 24,
   kExitStateUnusable = 25,
-  kExitInterrupted = 130,  // as a shell reports a process ended by SIGINT
+  // Stopped by a signal: 128 + its number, as a shell reports a process ended by it.
+  kExitHangUpSignal = 129,  // SIGHUP
+  kExitInterrupted = 130,   // SIGINT
+  kExitTerminated = 143,    // SIGTERM
 };
 
 // One exit status as --help, the manual page and the JSON report name it.
@@ -38,7 +42,9 @@ struct ExitStatus {
 // Every exit status, in ascending order.
 std::span<const ExitStatus> ExitStatuses();
 const ExitStatus& ExitStatusOf(ExitCode code);
-// "0 updated; 2 bad arguments; ...; 130 interrupted."
+// "0 updated; 2 bad arguments; ...; 143 stopped by SIGTERM."
 std::string ExitStatusSummary();
+// The status of an update stopped by `signal` (SIGINT, SIGTERM or SIGHUP).
+ExitCode StoppedBy(int signal);
 
 }  // namespace kmr4150::updater

@@ -18,6 +18,8 @@ struct UpdateSubject {
 // What failed and why (without the program's name), with the system's reason where there is
 // one; once the MCU may have changed, also where it stands and how to go on.
 std::string FailureMessage(const UpdateOutcome& outcome, const UpdateSubject& subject);
+// "interrupted", "stopped by SIGTERM" or "stopped by SIGHUP"
+std::string StopText(int signal);
 // "the serial line hung up (Input/output error)"
 std::string HangUpText(int error);
 ExitCode ExitCodeFor(const UpdateOutcome& outcome);

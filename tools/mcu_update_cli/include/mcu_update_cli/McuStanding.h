@@ -10,7 +10,8 @@ namespace kmr4150::updater {
 // Where the MCU stands once an update has ended, as far as the updater knows it.
 struct McuStanding {
   // "untouched", "unchanged", "maybe_update_mode", "update_mode", "maybe_erased",
-  // "partly_written", "written", "verified", "finished" or "updated"
+  // "partly_written", "written", "verified", "maybe_finished", "finished", "maybe_restarted"
+  // or "updated"
   std::string_view state;
   // "the MCU is in update mode with its flash erased and 2 of 3 blocks written; ..."
   std::string description;

@@ -9,7 +9,6 @@
 
 #include "UpdateLibrary.h"
 #include "mcu_update_cli/ExitStatus.h"
-#include "mcu_update_cli/ImageDigest.h"
 #include "mcu_update_cli/PhaseLog.h"
 #include "mcu_update_cli/RunsImageProof.h"
 #include "mcu_update_cli/UpdateDriver.h"
@@ -47,6 +46,10 @@ std::string InfoReport(const std::string& device,
 // --history: the entries as the history holds them and the record as its file holds it.
 std::string HistoryReport(const std::string& stateFolder, const history::HistoryRead& history,
                           const history::RecordRead& record, const ReportResult& result);
+// --restart: what the MCU said of itself afterwards.
+std::string RestartReport(const std::string& device,
+                          const std::optional<mcu::McuInformation>& after,
+                          const ReportResult& result);
 // A command line that was refused.
 std::string RefusalReport(const ReportResult& result);
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "UpdateLibrary.h"
 #include "mcu_update_cli/HistoryJournal.h"
+#include "mcu_update_cli/StopRequest.h"
 
 namespace kmr4150::updater {
 
@@ -40,9 +40,10 @@ struct UpdaterEnvironment {
 };
 
 // The whole command-line updater short of the process: parses the arguments (without the
-// program name), runs the update or the --info query and reports. `stopRequested` (set by
-// Ctrl+C) ends an update after the block in flight. Returns the exit status.
+// program name), runs the update or the --info query and reports. A `stop` (Ctrl+C, SIGTERM,
+// SIGHUP) ends an update before the erase with the flash as it was, or after the block in
+// flight, and --info at once. Returns the exit status.
 int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& streams,
-               const std::atomic<bool>& stopRequested, const UpdaterEnvironment& environment = {});
+               StopRequest& stop, const UpdaterEnvironment& environment = {});
 
 }  // namespace kmr4150::updater

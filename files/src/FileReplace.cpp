@@ -1,7 +1,6 @@
 #include "files/FileReplace.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,8 @@
 #include <utility>
 
 #include "FileKind.h"
+#include "OpenDescriptor.h"
+#include "WriteAll.h"
 
 namespace kmr4150::files {
 namespace {
@@ -49,27 +50,6 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Writes everything, waiting for a slow reader (a FIFO, a terminal) at most timeout between
-// two steps of progress.
-Reason WriteAll(int fd, std::string_view content, std::chrono::milliseconds timeout) {
-  while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), content.size());
-    if (written > 0) {
-      content.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN) return SystemReason();
-    pollfd ready{fd, POLLOUT, 0};
-    const int polled = ::poll(&ready, 1, static_cast<int>(timeout.count()));
-    if (polled == 0) {
-      return "the reader took nothing for " + std::to_string(timeout.count() / 1000) + " s";
-    }
-    if (polled < 0 && errno != EINTR) return SystemReason();
-  }
-  return std::nullopt;
 }
 
 // A FIFO, a terminal or another device as it is. Non-blocking, so a FIFO nobody reads is
@@ -110,16 +90,54 @@ int CreateTemporary(const std::string& folder, const std::string& name, std::str
   return -1;
 }
 
-// Replaces target, a regular file or nothing yet, as a whole; existing permissions are kept.
-Reason Replace(const std::string& target, std::string_view content, const struct stat* existing) {
+// Creates the temporary in target's folder; the reason names the folder, which is what lacks
+// the permission or the space.
+int CreateTemporaryBeside(const std::string& target, std::string& tempPath, Reason& failure) {
   const std::string folder = FolderOf(target);
-  std::string tempPath;
-  Fd fd(CreateTemporary(folder, NameOf(target), tempPath));
-  if (fd.Get() < 0) return SystemReason();
-  Reason failure;
-  if (existing != nullptr && ::fchmod(fd.Get(), existing->st_mode & 07777) != 0) {
-    failure = SystemReason();
+  const int fd = CreateTemporary(folder, NameOf(target), tempPath);
+  if (fd < 0) {
+    const std::string why = SystemReason();
+    failure = "cannot create a file in the folder " + folder + ": " + why;
   }
+  return fd;
+}
+
+// What the shell's > would refuse: an existing file this user may not write, even where the
+// folder would let it be replaced.
+Reason Unwritable(const std::string& target) {
+  if (::access(target.c_str(), W_OK) == 0) return std::nullopt;
+  if (errno == EACCES) return SystemReason() + ": this user may not write the file";
+  return SystemReason();
+}
+
+// Gives the temporary the owner, group and permissions of the file it replaces. A file of
+// another owner or group that this process cannot give away is refused rather than taken over.
+Reason KeepOwnerAndMode(int fd, const struct stat& existing) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return SystemReason();
+  if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+      ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+    const std::string why = SystemReason();
+    return "it belongs to uid " + std::to_string(existing.st_uid) + ", gid " +
+           std::to_string(existing.st_gid) + ", which a file this user writes cannot keep (" + why +
+           ")";
+  }
+  // After the owner: changing it clears the set-user-ID and set-group-ID bits.
+  if (::fchmod(fd, existing.st_mode & 07777) != 0) return SystemReason();
+  return std::nullopt;
+}
+
+// Replaces target, a regular file or nothing yet, as a whole; an existing file keeps its owner,
+// group and permissions.
+Reason Replace(const std::string& target, std::string_view content, const struct stat* existing) {
+  if (existing != nullptr) {
+    if (Reason refusal = Unwritable(target)) return refusal;
+  }
+  std::string tempPath;
+  Reason failure;
+  Fd fd(CreateTemporaryBeside(target, tempPath, failure));
+  if (fd.Get() < 0) return failure;
+  if (existing != nullptr) failure = KeepOwnerAndMode(fd.Get(), *existing);
   if (!failure) failure = WriteAll(fd.Get(), content, std::chrono::milliseconds(0));
   // On the disk before it takes the name, so a crash leaves the old file or the new one.
   if (!failure && ::fsync(fd.Get()) != 0) failure = SystemReason();
@@ -129,7 +147,8 @@ Reason Replace(const std::string& target, std::string_view content, const struct
     ::unlink(tempPath.c_str());
     return failure;
   }
-  const Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // The rename itself on the disk, so that the name does not go back to the old file.
+  const Fd folderFd(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderFd.Get() >= 0) ::fsync(folderFd.Get());
   return std::nullopt;
 }
@@ -143,13 +162,19 @@ std::optional<std::string> WriteFile(const std::string& path, std::string_view c
     if (errno != ENOENT) return SystemReason();
     return Replace(path, content, nullptr);
   }
-  if (S_ISREG(link.st_mode)) return Replace(path, content, &link);
   struct stat named {};
   if (::stat(path.c_str(), &named) != 0) {
     if (S_ISLNK(link.st_mode) && errno == ENOENT) return std::string(kDanglingLink);
     return SystemReason();
   }
   if (S_ISREG(named.st_mode)) {
+    // A file this process writes already (/dev/stdout, /dev/fd/N, the file of a redirection):
+    // replaced, it would leave that descriptor writing to a file without a name, and a
+    // redirection that appends would lose what was there.
+    if (const int open = WritableDescriptorOf(named); open >= 0) {
+      return WriteAll(open, content, writeThroughTimeout);
+    }
+    if (S_ISREG(link.st_mode)) return Replace(path, content, &named);
     // A link: replace the file it names, in that file's folder.
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) == nullptr) return SystemReason();
@@ -163,7 +188,8 @@ std::optional<std::string> WriteFile(const std::string& path, std::string_view c
 
 std::optional<std::string> CheckReplaceable(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
+  const bool exists = ::stat(path.c_str(), &status) == 0;
+  if (exists) {
     if (!S_ISREG(status.st_mode)) return WhatIsNotRegular(status.st_mode);
   } else if (errno != ENOENT) {
     return SystemReason();
@@ -172,11 +198,16 @@ std::optional<std::string> CheckReplaceable(const std::string& path) {
   }
   char resolved[PATH_MAX];
   const std::string target = ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+  if (exists) {
+    if (Reason refusal = Unwritable(target)) return refusal;
+  }
   std::string tempPath;
-  const Fd fd(CreateTemporary(FolderOf(target), NameOf(target), tempPath));
-  if (fd.Get() < 0) return SystemReason();
+  Reason failure;
+  const Fd fd(CreateTemporaryBeside(target, tempPath, failure));
+  if (fd.Get() < 0) return failure;
+  if (exists) failure = KeepOwnerAndMode(fd.Get(), status);
   ::unlink(tempPath.c_str());
-  return std::nullopt;
+  return failure;
 }
 
 }  // namespace kmr4150::files

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "FileSizeLimit.h"
+#include "OrdinaryUser.h"
 #include "ScratchFolder.h"
 #include "StateCodec.h"
 #include "StateFile.h"
@@ -123,6 +125,25 @@ TEST_F(StateFileTest, AChangeThatCannotBeSavedFailsTheCallAndTheOldValuesStay) {
     EXPECT_EQ(next.settings.gps, 0);
     EXPECT_EQ(folder_.Entries(), 2u) << "the file and its lock, no temporary";
   }
+}
+
+TEST_F(StateFileTest, RootsFileIsNotTakenOverByAnotherUsersProgram) {
+  if (!files::RunningAsRoot()) GTEST_SKIP() << "a state file of root's needs root";
+  SaveStartingState();
+  // Readable and writable by all, in a folder all may write in, as a careless setup leaves it.
+  ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(Path().c_str(), 0666), 0);
+  const std::string saved = ScratchFolder::Get(Path());
+  const auto failure = files::AsOrdinaryUser([this]() -> std::optional<std::string> {
+    Program user(Path());
+    if (user.Call([](Settings& s) { s.apn = "the user's"; })) return std::nullopt;
+    return "refused";
+  });
+  EXPECT_EQ(failure, "refused");
+  EXPECT_EQ(ScratchFolder::Get(Path()), saved);
+  struct stat status {};
+  ASSERT_EQ(::stat(Path().c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 0u) << "the state file became the user's";
 }
 
 TEST_F(StateFileTest, ADamagedFileFailsEveryCallAndStaysAsItIs) {

@@ -22,7 +22,7 @@ constexpr std::size_t kFlashSize = 0x10000;
 struct Refused {
   const char* name;
   std::string path;
-  const char* refusal;
+  std::string refusal;
 };
 
 class FlashFileTest : public ::testing::Test {
@@ -48,7 +48,8 @@ class FlashFileTest : public ::testing::Test {
         {"a folder", folder_ / "folder", "is a directory"},
         {"larger than the flash", folder_ / "too-large.bin", "is larger than 65536 bytes"},
         {"in a folder that does not exist", folder_ / "missing/flash.bin",
-         "cannot be written: No such file or directory"},
+         "cannot be written: cannot create a file in the folder " + folder_ / "missing" +
+             ": No such file or directory"},
         {"under a file", folder_ / "a-file/flash.bin", "Not a directory"},
         {"a link to nothing", folder_ / "dangling",
          "is a symbolic link to a file that does not exist"},

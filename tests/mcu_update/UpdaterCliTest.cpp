@@ -240,7 +240,11 @@ TEST_F(UpdaterCliTest, AStopBeforeTheEraseKeepsTheFirmware) {
     const std::vector<const char*> arguments{"--device", mcu.DevicePath().c_str(), "--json",
                                              image.Path().c_str()};
     const int exitCode = updater::RunUpdater(arguments, {out, err, false}, *stop_,
-                                             {.defaultDevice = std::nullopt, .clock = &clock});
+                                             {.defaultDevice = std::nullopt,
+                                              .clock = &clock,
+                                              .keyFolder = vehicle_ / "no-keys",
+                                              .stateDirectoryVariable = vehicle_ / "state",
+                                              .journal = [](std::span<const std::string>) {}});
 
     EXPECT_EQ(exitCode, 130) << moment.name << ": " << err.str();
     EXPECT_EQ(mcu.RequestsSeen(McuCommand::kEraseFlash), 0u) << moment.name;

@@ -239,7 +239,7 @@ TEST_F(UpdaterProcessTest, AnOutputThatCannotBeWrittenGivesItsOwnStatus) {
   for (const OutputCase& c : cases) {
     ChildProcess updater(Updater(c.arguments), c.output);
     EXPECT_EQ(ExitStatus(updater.Wait(10s)), 11) << c.name << ": " << updater.Err();
-    EXPECT_NE(updater.Err().find("kmr4150-mcu-update: cannot write to standard output: " +
+    EXPECT_NE(updater.Err().find("kmr4150-mcu-update: cannot write standard output: " +
                                  std::string(c.reason)),
               std::string::npos)
         << c.name << ": " << updater.Err();

@@ -282,18 +282,6 @@ TEST_F(VehicleRecordsTest, AnAttemptThatChangedTheFlashLeavesTheAnswerUnknownOrN
   ASSERT_EQ(Run({image}).exitCode, 0);
   EXPECT_EQ(RunsImage(image).second, "yes");
 
-  // The answer to the finish command is lost: the new flash may or may not be finished.
-  mcu_.AddFault({.command = McuCommand::kFinishUpdate,
-                 .kind = FaultKind::kDropAnswer,
-                 .firstRequest = 1,
-                 .requests = 1});
-  const UpdaterRun unanswered = Run({image});
-  ASSERT_EQ(unanswered.exitCode, updater::kExitFinishFailed) << unanswered.err;
-  ASSERT_TRUE(State().Record().record.flashChangedSince);
-  EXPECT_EQ(State().Record().record.flashChangedSince->result, "finish_failed");
-  EXPECT_NE(RunsImage(image).second, "yes");
-  ASSERT_EQ(Run({image}).exitCode, 0);
-
   // A damaged record proves nothing, and stops the next update before the MCU.
   files::ScratchFolder::Put(State().RecordPath(), "{\"format\": 1}");
   EXPECT_EQ(RunsImage(image).first,

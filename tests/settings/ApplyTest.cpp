@@ -2,6 +2,8 @@
 // exit statuses.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "KMR4150SimControl.h"
 #include "OtherValues.h"
 #include "SettingsAppTest.h"
@@ -214,6 +216,54 @@ TEST_F(ApplyTest, SaveStoresIntoFlashAtTheEnd) {
   EXPECT_EQ(Json::parse(run.out).at("failure").at("already_written"), Json::array({"gps"}));
 }
 
+TEST_F(ApplyTest, SavingIntoFlashIsAChangeEvenWhenNoSettingDiffers) {
+  const std::string profile = Profile({{"gps", "enable"}});  // as the board is
+  sim::ClearJournal();
+  const Run json = Command({"apply", profile, "--save", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(SetterCalls(), std::vector<std::string>{"SetFlashUpdate"});
+  const Json report = Json::parse(json.out);
+  EXPECT_TRUE(report.at("changed")) << "the flash was written";
+  EXPECT_TRUE(report.at("saved"));
+  EXPECT_TRUE(report.at("changes").empty());
+
+  EXPECT_EQ(Command({"apply", profile, "--save"}).out,
+            "The board already matches the profile.\nSaved into the MCU's flash.\n");
+  // Without --save nothing is written, and nothing is said to be.
+  EXPECT_FALSE(Json::parse(Command({"apply", profile, "--json"}).out).at("changed"));
+}
+
+TEST_F(ApplyTest, AWholeNumberIsTakenWhateverItsSpelling) {
+  const struct {
+    const char* number;
+    std::optional<std::int32_t> taken;
+  } cases[] = {
+      {"42.0", 42},
+      {"4.2e1", 42},
+      {"42e0", 42},
+      {"255.0", 255},
+      {"3.0", 3},
+      {"42.5", std::nullopt},
+      {"2.0", std::nullopt},
+      {"256.0", std::nullopt},
+      {"4.2e9", std::nullopt},  // whole, but beyond what the device's number holds
+  };
+  for (const auto& c : cases) {
+    sim::ClearJournal();
+    const std::string profile = WriteFile(
+        "p.json", std::string(R"({"settings": {"watchdog_timeout_s": )") + c.number + "}}");
+    const Run run = Command({"apply", profile});
+    if (!c.taken) {
+      EXPECT_EQ(run.status, kExitBadProfile) << c.number;
+      EXPECT_NE(run.err.find("is not a whole number from 3 to 255"), std::string::npos) << run.err;
+      EXPECT_TRUE(SetterCalls().empty()) << c.number;
+      continue;
+    }
+    EXPECT_EQ(run.status, kExitDone) << c.number << "\n" << run.err;
+    EXPECT_EQ(DumpedSettings().at("watchdog_timeout_s"), *c.taken) << c.number;
+  }
+}
+
 TEST_F(ApplyTest, ExitStatusSaysWhatWentWrong) {
   const std::string profile = Profile({{"gps", "disable"}});
   const struct {
@@ -225,6 +275,7 @@ TEST_F(ApplyTest, ExitStatusSaysWhatWentWrong) {
       {{"apply", profile, "--force"}, 2},
       {{"apply", profile, "--check", "--save"}, 2},
       {{"dump", "-o"}, 2},
+      {{"dump", "-o", ""}, 2},
       {{"frobnicate"}, 2},
       {{"apply", (dir_ / "missing.json").string()}, 2},
       {{"--help"}, 0},

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 
+#include "OrdinaryUser.h"
 #include "SettingsAppTest.h"
 
 namespace kmr4150::settings {
@@ -73,7 +74,9 @@ TEST_F(DumpTest, OutputThatCannotBeWrittenIsRefusedNamingItWithTheReason) {
     std::string path;
     std::string reason;
   } cases[] = {
-      {(dir_ / "missing" / "x.json").string(), "No such file or directory"},
+      {(dir_ / "missing" / "x.json").string(), "cannot create a file in the folder " +
+                                                   (dir_ / "missing").string() +
+                                                   ": No such file or directory"},
       {(dir_ / "unread").string(), "no program reads the FIFO"},
       {(dir_ / "folder").string(), "is a directory"},
       {(dir_ / "dangling.json").string(), "is a symbolic link to a file that does not exist"},
@@ -86,6 +89,23 @@ TEST_F(DumpTest, OutputThatCannotBeWrittenIsRefusedNamingItWithTheReason) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "folder"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere.json"));
+}
+
+TEST_F(DumpTest, AProfileItsUserMayNotWriteIsLeftAsItIs) {
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);  // a folder the user may write in
+  const std::string path = WriteFile("p.json", "kept");
+  if (files::RunningAsRoot()) {
+    ASSERT_EQ(::chown(path.c_str(), files::kOrdinaryUid, files::kOrdinaryGid), 0);
+  }
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  const auto failure = files::AsOrdinaryUser([&]() -> std::optional<std::string> {
+    const Run run = Command({"dump", "-o", path});
+    if (run.status == kExitDone) return std::nullopt;
+    return std::to_string(run.status) + " " + run.err;
+  });
+  EXPECT_EQ(failure, "2 kmr4150-settings: cannot write " + path +
+                         ": Permission denied: this user may not write the file\n");
+  EXPECT_EQ(Content(path), "kept");
 }
 
 TEST_F(DumpTest, DumpOfABoardHoldingWhatAProfileCannotSetAppliesToItWritingNothing) {

@@ -90,6 +90,19 @@ TEST_F(JsonFormTest, FailedReadingsAreNullAndNamed) {
   EXPECT_EQ(document["power"]["supply_volts"], 12.345);
 }
 
+TEST_F(JsonFormTest, TheWatchdogsOneGetterFailingIsOneFailure) {
+  SetKnownValues();
+  sim::FailFunction("GetWatchdogConfig");
+  const Run run = Status({"--json"});
+  EXPECT_EQ(run.status, kExitSomeFailed);
+  EXPECT_EQ(run.err, "kmr4150-status: GetWatchdogConfig failed; its values are left out\n");
+  const Json document = Json::parse(run.out);
+  EXPECT_EQ(document["read_failures"], 1);
+  EXPECT_EQ(document["failed_calls"], Json({"GetWatchdogConfig"}));
+  EXPECT_TRUE(document.at(Json::json_pointer("/watchdog/enabled")).is_null());
+  EXPECT_TRUE(document.at(Json::json_pointer("/watchdog/timeout_seconds")).is_null());
+}
+
 TEST_F(JsonFormTest, WithoutABoardSaysWhy) {
   sim::SetConnectFails(true);
   EXPECT_EQ(Document({"--json"}, kExitNoConnection),

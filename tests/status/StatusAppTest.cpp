@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ExpositionParser.h"
+#include "OrdinaryUser.h"
 #include "ScratchFolder.h"
 #include "StatusBoard.h"
 #include "update_history/StateFolder.h"
@@ -27,9 +28,7 @@ TEST_F(StatusAppTest, ReadsTheBoardOnceAndWritesNothingToIt) {
   for (const std::string& function : calls) {
     EXPECT_TRUE(function.starts_with("Get") || function == "Connect" || function == "Disconnect")
         << function;
-    // Enabled and time-out are two settings, each read through its own group.
-    const std::size_t times = function == "GetWatchdogConfig" ? 2 : 1;
-    EXPECT_EQ(calls.count(function), times) << function;
+    EXPECT_EQ(calls.count(function), 1u) << function;
   }
 }
 
@@ -70,6 +69,25 @@ TEST_F(StatusAppTest, AFileThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(run.err.find("cannot write " + path), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
   }
+}
+
+TEST_F(StatusAppTest, AFileItsUserMayNotWriteIsLeftAsItIs) {
+  const ScratchFolder folder;
+  ASSERT_EQ(::chmod((folder / "").c_str(), 0777), 0);
+  const std::string path = folder / "kmr4150.prom";
+  ScratchFolder::Put(path, "kept");
+  if (files::RunningAsRoot()) {
+    ASSERT_EQ(::chown(path.c_str(), files::kOrdinaryUid, files::kOrdinaryGid), 0);
+  }
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  const auto failure = files::AsOrdinaryUser([&]() -> std::optional<std::string> {
+    const Run run = Status({"--prometheus", "-o", path});
+    if (run.status == kExitRead) return std::nullopt;
+    return std::to_string(run.status) + " " + run.err;
+  });
+  EXPECT_EQ(failure, "2 kmr4150-status: cannot write " + path +
+                         ": Permission denied: this user may not write the file\n");
+  EXPECT_EQ(ScratchFolder::Get(path), "kept");
 }
 
 TEST_F(StatusAppTest, BadArgumentsTouchNoBoard) {

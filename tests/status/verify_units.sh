@@ -16,6 +16,12 @@ grep -qxF "ExecStart=$INSTALLED_PROGRAM --prometheus --output \${KMR4150_STATUS_
   "$UNIT_DIR/kmr4150-status.service" || fail "the service does not run $INSTALLED_PROGRAM on the textfile"
 grep -qxF "Environment=KMR4150_STATUS_TEXTFILE=$TEXTFILE" "$UNIT_DIR/kmr4150-status.service" ||
   fail "the service does not name $TEXTFILE"
+grep -qxF "EnvironmentFile=-$ENVIRONMENT_FILE" "$UNIT_DIR/kmr4150-status.service" ||
+  fail "the service does not read $ENVIRONMENT_FILE"
+# The manual page tells the administrator where the two files are.
+for file in "$TEXTFILE" "$ENVIRONMENT_FILE"; do
+  grep -qF "$file" "$MAN_PAGE" || fail "the manual page does not name $file"
+done
 sed "s|^ExecStart=$INSTALLED_PROGRAM |ExecStart=$BUILT_PROGRAM |" "$UNIT_DIR/kmr4150-status.service" \
   > "$work/kmr4150-status.service"
 cp "$UNIT_DIR/kmr4150-status.timer" "$work/"

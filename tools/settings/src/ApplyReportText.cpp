@@ -69,7 +69,9 @@ std::string ReportText(const ApplyReport& report, const ApplyOptions& options) {
     return text;
   }
   if (report.changes.empty()) {
-    text += "No change: the board already matches the profile.\n";
+    // Saving writes the flash all the same, which is a change.
+    text += report.saved ? "The board already matches the profile.\n"
+                         : "No change: the board already matches the profile.\n";
   } else if (options.check) {
     text += "Would change " + Count(report.changes.size()) + "; nothing written.\n";
   } else {

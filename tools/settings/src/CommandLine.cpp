@@ -15,8 +15,9 @@ const char* const kUsage =
     "            --json   print a machine-readable report\n"
     "  diff    show where the board differs from a profile\n"
     "\n"
-    "Exit status: 0 done, 1 a device call failed, 2 bad profile, arguments or output\n"
-    "file, 3 no connection to the board, 4 the board lock was not granted.\n";
+    "Exit status: 0 done, 1 a device call failed, 2 bad profile, arguments, output\n"
+    "file or standard output, 3 no connection to the board, 4 the board lock was not\n"
+    "granted.\n";
 
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
@@ -41,7 +42,7 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (line.command == Command::kDump && (arg == "-o" || arg == "--output")) {
-      if (i + 1 == args.size()) return arg + " needs a file name";
+      if (i + 1 == args.size() || args[i + 1].empty()) return arg + " needs a file name";
       line.file = args[++i];
       haveFile = true;
     } else if (line.command == Command::kApply && arg == "--check") {

@@ -1,5 +1,6 @@
 #include "settings_cli/Profile.h"
 
+#include <cmath>
 #include <limits>
 #include <set>
 #include <string_view>
@@ -29,6 +30,13 @@ std::optional<Value> FromJson(const Setting& setting, const Json& value) {
       } else if (value.is_number_integer()) {
         const auto number = value.get<std::int64_t>();
         if (number >= std::numeric_limits<std::int32_t>::min() &&
+            number <= std::numeric_limits<std::int32_t>::max()) {
+          return Value(static_cast<std::int32_t>(number));
+        }
+      } else if (value.is_number_float()) {
+        // 42.0 or 4.2e1, as YAML and some JSON writers spell a whole number.
+        const double number = value.get<double>();
+        if (number == std::trunc(number) && number >= std::numeric_limits<std::int32_t>::min() &&
             number <= std::numeric_limits<std::int32_t>::max()) {
           return Value(static_cast<std::int32_t>(number));
         }

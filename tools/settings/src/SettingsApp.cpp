@@ -1,17 +1,15 @@
 #include "settings_cli/SettingsApp.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <optional>
 
 #include "BoardConnection.h"
 #include "BoardLock.h"
 #include "KMR4150.h"
+#include "ProjectVersion.h"
 #include "ShownText.h"
 #include "files/FileReplace.h"
 #include "files/RegularFileRead.h"
-#include "ProjectVersion.h"
+#include "files/StandardOutput.h"
 #include "settings_cli/ApplyReportText.h"
 #include "settings_cli/BoardSession.h"
 #include "settings_cli/CommandLine.h"
@@ -23,16 +21,6 @@ namespace {
 // A report as JSON; a board's text that is not UTF-8 shows with U+FFFD in place of its bytes.
 std::string JsonText(const Json& json) {
   return json.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) + "\n";
-}
-
-// Whether path names the file standard output goes to (/dev/stdout, /dev/fd/1, the file it is
-// redirected to). The dump is then written to standard output as it stands, so that a
-// redirection that appends keeps appending.
-bool IsStandardOutput(const std::string& path) {
-  struct stat named {};
-  struct stat output {};
-  return ::stat(path.c_str(), &named) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
-         named.st_dev == output.st_dev && named.st_ino == output.st_ino;
 }
 
 int Dump(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -52,7 +40,7 @@ int Dump(const CommandLine& line, std::ostream& out, std::ostream& err) {
         << value.reason << "); left out\n";
   }
   const std::string text = JsonText(MakeProfile(reading.settings, ReadBoardFacts()));
-  if (line.file.empty() || IsStandardOutput(line.file)) {
+  if (line.file.empty() || files::IsStandardOutput(line.file)) {
     out << text;
     return kExitDone;
   }

@@ -256,14 +256,12 @@ constexpr ReadingSpec kWatchdogSwitch{.kind = ReadingKind::kState,
                                       .section = &kWatchdog,
                                       .key = "enabled",
                                       .title = "WDT",
-                                      .setting = "watchdog",
                                       .family = &kWatchdogEnabled,
                                       .states = kDisableEnable};
 constexpr ReadingSpec kWatchdogTime{.kind = ReadingKind::kMeasure,
                                     .section = &kWatchdog,
                                     .key = "timeout_seconds",
                                     .title = "Time out",
-                                    .setting = "watchdog_timeout_s",
                                     .family = &kWatchdogTimeout,
                                     .text = settings::SecondsText};
 
@@ -318,6 +316,20 @@ class Reader {
     }
   }
 
+  // The watchdog's switch and time-out, two settings of two groups that one getter reads: one
+  // call, as the page makes it, so that a failure is one failed call.
+  void Watchdog(const ReadingSpec& enabled, const ReadingSpec& timeout) {
+    std::int32_t on = 0;
+    std::int32_t seconds = 0;
+    const settings::CallOutcome outcome = settings::ReadWatchdogConfig(on, seconds);
+    if (!outcome.Succeeded()) {
+      Failed({&enabled, &timeout}, outcome.function);
+      return;
+    }
+    status_.readings.push_back({&enabled, on});
+    status_.readings.push_back({&timeout, seconds});
+  }
+
  private:
   void Failed(std::initializer_list<const ReadingSpec*> specs, std::string_view function) {
     for (const ReadingSpec* spec : specs) status_.readings.push_back({spec, std::monostate{}});
@@ -370,8 +382,7 @@ BoardStatus ReadBoardStatus() {
   reader.Settings({&kWifi1, &kWifi2});
   reader.Settings({&kBt1, &kBt2});
   reader.Settings({&kGps});
-  reader.Settings({&kWatchdogSwitch});
-  reader.Settings({&kWatchdogTime});
+  reader.Watchdog(kWatchdogSwitch, kWatchdogTime);
   return status;
 }
 

@@ -17,7 +17,7 @@ const char* const kUsage =
     "\n"
     "Exit status: 0 every value read, 1 some device calls failed or the MCU update history is\n"
     "unreadable (their values left out),\n"
-    "2 bad arguments or FILE not written, 3 no connection to the board.\n";
+    "2 bad arguments, FILE not written or standard output lost, 3 no connection to the board.\n";
 
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;

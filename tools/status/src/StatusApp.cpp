@@ -4,6 +4,7 @@
 
 #include "ProjectVersion.h"
 #include "files/FileReplace.h"
+#include "files/StandardOutput.h"
 #include "status_cli/BoardStatus.h"
 #include "status_cli/CommandLine.h"
 #include "status_cli/JsonForm.h"
@@ -55,7 +56,7 @@ int RunStatusApp(const std::vector<std::string>& args, std::ostream& out, std::o
     err << "kmr4150-status: " << function << " failed; its values are left out\n";
   }
   const std::string text = FormOf(line.form, status);
-  if (line.output.empty()) {
+  if (line.output.empty() || files::IsStandardOutput(line.output)) {
     out << text << std::flush;
   } else if (const auto reason = files::WriteFile(line.output, text)) {
     // The last file stays as it was; the run fails, so that its unit shows it.

@@ -39,9 +39,9 @@ struct ApplyReport {
   bool saved = false;
   std::optional<CallFailure> failure;
 
-  // Something was written (or, with check, would be).
+  // Something was written (or, with check, would be): a setting, or the MCU's flash.
   bool Changed(const ApplyOptions& options) const {
-    return options.check ? !changes.empty() : !written.empty();
+    return options.check ? !changes.empty() : !written.empty() || saved;
   }
 };
 

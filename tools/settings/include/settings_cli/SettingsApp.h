@@ -10,7 +10,9 @@ namespace kmr4150::settings {
 enum ExitStatus : int {
   kExitDone = 0,
   kExitDeviceFailed = 1,
-  kExitBadProfile = 2,  // also bad arguments, and an output file that cannot be written
+  // also bad arguments, an output file that cannot be written, and output that did not reach
+  // standard output
+  kExitBadProfile = 2,
   kExitNoConnection = 3,
   kExitBoardLocked = 4,  // another program held the board lock throughout the wait
 };

@@ -10,7 +10,7 @@ namespace kmr4150::status {
 enum ExitStatus : int {
   kExitRead = 0,
   kExitSomeFailed = 1,    // the output is complete but for the values of failed calls
-  kExitBadArguments = 2,  // also: the output file was not written
+  kExitBadArguments = 2,  // also: the output file was not written, or standard output lost
   kExitNoConnection = 3,
 };
 

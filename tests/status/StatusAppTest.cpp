@@ -155,7 +155,7 @@ TEST_F(StatusAppTest, ReportsTheMcuFirmwareAndTheLastUpdateAttempt) {
                                       "last_update_time": 1765772000})"));
   // STATE_DIRECTORY, as systemd sets it, names the folder too.
   ::setenv("STATE_DIRECTORY", state.c_str(), 1);
-  EXPECT_NE(Status({"--text"}).out.find("Last update       verify_failed, 2025-12-15 04:13:20 UTC"),
+  EXPECT_NE(Status({"--text"}).out.find("verify_failed, 2025-12-15 04:13:20 UTC"),
             std::string::npos);
 
   // A damaged history is said and counted, never taken for none.

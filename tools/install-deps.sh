@@ -6,6 +6,9 @@ packages=(build-essential cmake pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-wayland libgl-dev fonts-dejavu-core
           libgtest-dev qt6-svg-dev
           nlohmann-json3-dev   # settings profiles and the simulated board's state file
+          libsodium-dev        # the updater checks the images' minisign signatures with it
+          libsystemd-dev       # the updater sends each attempt to the system journal
+          minisign             # makes keys and signs images (the tests and the rehearsal)
           clang libclang-rt-14-dev  # the fuzz targets
           dbus-daemon          # a private session bus for the one-utility-per-board tests
           desktop-file-utils   # checks the installed desktop entries

@@ -39,33 +39,47 @@ class StandardOutputTest : public ::testing::Test {
 
 const std::string kSettings = KMR4150_SETTINGS_PATH;
 const std::string kStatus = KMR4150_STATUS_PATH;
+const std::string kMcuUpdate = KMR4150_MCU_UPDATE_PATH;
 
 TEST_F(StandardOutputTest, OutputThatDoesNotReachStandardOutputFailsTheCommand) {
   ScratchFolder::Put(folder_ / "p.json", R"({"settings": {"gps": "disable"}})");
+  // The updater has a status of its own for lost output and names the one the run came to.
+  const std::string updaterLost =
+      "kmr4150-mcu-update: the results are lost (the run ended with status 0, updated)\n";
   const struct {
     std::string program;
     std::string args;
+    int failedStatus = 2;
+    std::string after = "";  // what follows the reason on standard error
   } commands[] = {
-      {kSettings, "dump"},         {kSettings, "apply p.json --json"},
-      {kSettings, "apply p.json"}, {kSettings, "apply p.json --check --json"},
-      {kSettings, "diff p.json"},  {kSettings, "--help"},
-      {kSettings, "--version"},    {kStatus, ""},
-      {kStatus, "--text"},         {kStatus, "--prometheus"},
-      {kStatus, "--help"},         {kStatus, "--version"},
+      {kSettings, "dump"},
+      {kSettings, "apply p.json --json"},
+      {kSettings, "apply p.json"},
+      {kSettings, "apply p.json --check --json"},
+      {kSettings, "diff p.json"},
+      {kSettings, "--help"},
+      {kSettings, "--version"},
+      {kStatus, ""},
+      {kStatus, "--text"},
+      {kStatus, "--prometheus"},
+      {kStatus, "--help"},
+      {kStatus, "--version"},
+      {kMcuUpdate, "--help", 11, updaterLost},
+      {kMcuUpdate, "--version", 11, updaterLost},
   };
   for (const auto& c : commands) {
     const std::string name = std::filesystem::path(c.program).filename().string();
     const ShellRun full = Shell(c.program + " " + c.args + " > /dev/full");
-    EXPECT_EQ(full.exitStatus, 2) << name << " " << c.args << "\n" << full.err;
-    EXPECT_TRUE(
-        full.err.ends_with(name + ": cannot write standard output: No space left on device\n"))
+    EXPECT_EQ(full.exitStatus, c.failedStatus) << name << " " << c.args << "\n" << full.err;
+    EXPECT_TRUE(full.err.ends_with(
+        name + ": cannot write standard output: No space left on device\n" + c.after))
         << name << " " << c.args << "\n"
         << full.err;
     // Closed: nothing can reach it either.
     const ShellRun closed = Shell(c.program + " " + c.args + " >&-");
-    EXPECT_EQ(closed.exitStatus, 2) << name << " " << c.args << "\n" << closed.err;
-    EXPECT_TRUE(
-        closed.err.ends_with(name + ": cannot write standard output: Bad file descriptor\n"))
+    EXPECT_EQ(closed.exitStatus, c.failedStatus) << name << " " << c.args << "\n" << closed.err;
+    EXPECT_TRUE(closed.err.ends_with(
+        name + ": cannot write standard output: Bad file descriptor\n" + c.after))
         << name << " " << c.args << "\n"
         << closed.err;
   }

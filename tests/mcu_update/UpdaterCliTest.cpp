@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "KMR4150_MCU_Update.h"
+#include "ScratchFolder.h"
 #include "SerialPort.h"
 #include "TestClock.h"
 #include "TestImage.h"
@@ -72,9 +73,15 @@ class UpdaterCliTest : public ::testing::Test {
         // A run without --device must not reach the built-in port, the board's real one.
         .defaultDevice = "/nonexistent/kmr4150-no-device-given",
         .clock = &clock_,
-        .now = [this] {
-          return std::chrono::steady_clock::time_point(std::chrono::milliseconds(clock_.NowMs()));
-        }};
+        .now =
+            [this] {
+              return std::chrono::steady_clock::time_point(
+                  std::chrono::milliseconds(clock_.NowMs()));
+            },
+        // No trusted key, and the history in the test's own folder, out of the journal.
+        .keyFolder = vehicle_ / "no-keys",
+        .stateDirectoryVariable = vehicle_ / "state",
+        .journal = [](std::span<const std::string>) {}};
     const int exitCode = updater::RunUpdater(argv, {out, err, terminal}, *stop_, environment);
     return {exitCode, out.str(), err.str()};
   }
@@ -92,6 +99,7 @@ class UpdaterCliTest : public ::testing::Test {
                       flash.begin() + kInfoBlockOffset);
   }
 
+  files::ScratchFolder vehicle_;
   TestClock clock_{std::chrono::milliseconds(kLongestWaitMs)};
   std::unique_ptr<updater::StopRequest> stop_ = std::make_unique<updater::StopRequest>();
   SimulatedMcu mcu_{QuickMcu()};
@@ -118,13 +126,16 @@ TEST_F(UpdaterCliTest, UpdatesTheMcuAndShowsALinePerPhase) {
   // Standard error is not a terminal: a line per phase, nothing redrawn.
   EXPECT_EQ(result.err,
             "Loading image done\n"
-            "Checking image done\n"
-            "Connecting done\n"
-            "Entering update mode and erasing done\n"
-            "Writing done: 3 blocks, 2972 bytes\n"
-            "Verifying done: 3 blocks, 2972 bytes\n"
-            "Finishing done\n"
-            "Restarting the MCU done\n");
+            "kmr4150-mcu-update: warning: " +
+                image.Path() +
+                " is not signed and no trusted key is configured: it is flashed unchecked\n"
+                "Checking image done\n"
+                "Connecting done\n"
+                "Entering update mode and erasing done\n"
+                "Writing done: 3 blocks, 2972 bytes\n"
+                "Verifying done: 3 blocks, 2972 bytes\n"
+                "Finishing done\n"
+                "Restarting the MCU done\n");
 }
 
 TEST_F(UpdaterCliTest, QuietPrintsNothingButFailures) {
@@ -229,7 +240,11 @@ TEST_F(UpdaterCliTest, AStopBeforeTheEraseKeepsTheFirmware) {
     const std::vector<const char*> arguments{"--device", mcu.DevicePath().c_str(), "--json",
                                              image.Path().c_str()};
     const int exitCode = updater::RunUpdater(arguments, {out, err, false}, *stop_,
-                                             {.defaultDevice = std::nullopt, .clock = &clock});
+                                             {.defaultDevice = std::nullopt,
+                                              .clock = &clock,
+                                              .keyFolder = vehicle_ / "no-keys",
+                                              .stateDirectoryVariable = vehicle_ / "state",
+                                              .journal = [](std::span<const std::string>) {}});
 
     EXPECT_EQ(exitCode, 130) << moment.name << ": " << err.str();
     EXPECT_EQ(mcu.RequestsSeen(McuCommand::kEraseFlash), 0u) << moment.name;
@@ -652,6 +667,20 @@ const UsageRun kUsageRuns[] = {
      2,
      "--flash-size needs a number of bytes from 65536 to 16777216"},
     {"UnknownOption", {"--fast", "image.bin"}, 2, "unknown option --fast"},
+    {"EmptySignaturePath", {"--signature", "", "image.bin"}, 2, "--signature needs a path"},
+    {"EmptyPublicKeyPath", {"--public-key", "", "image.bin"}, 2, "--public-key needs a path"},
+    {"EmptyKeyFolder", {"--key-dir", "", "image.bin"}, 2, "--key-dir needs a path"},
+    {"EmptyStateFolder", {"--state-dir", "", "image.bin"}, 2, "--state-dir needs a path"},
+    {"HistoryWithAnImage", {"--history", "image.bin"}, 2, "--history takes no image"},
+    {"MissingPublicKey",
+     {"--device", "SIM", "--public-key", "/nonexistent/fleet.pub", "LARGE"},
+     24,
+     "cannot read the public key /nonexistent/fleet.pub: No such file or directory; the MCU was "
+     "not touched"},
+    {"MissingNamedSignature",
+     {"--device", "SIM", "--signature", "/nonexistent/fw.minisig", "LARGE"},
+     21,
+     "cannot read the signature /nonexistent/fw.minisig: No such file or directory"},
     {"MissingImage",
      {"--device", "SIM", "/nonexistent/image.bin"},
      3,
@@ -676,7 +705,8 @@ INSTANTIATE_TEST_SUITE_P(BeforeTheMcu, UpdaterUsageTest, ::testing::ValuesIn(kUs
                          [](const auto& test) { return std::string(test.param.name); });
 
 // --info with an image: whether the MCU already runs it, from the version text the MCU reports
-// for its firmware; an update in between makes the answer yes.
+// for its firmware and the update recorded on the vehicle; an update in between makes the answer
+// yes.
 TEST_F(UpdaterCliTest, InfoSaysWhetherTheMcuRunsAnImage) {
   const TestImage image(kImageSize, 4);
   const TestImage other(kImageSize, 5);
@@ -685,18 +715,18 @@ TEST_F(UpdaterCliTest, InfoSaysWhetherTheMcuRunsAnImage) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::size_t at = result.out.find("Runs the image: ");
     EXPECT_NE(at, std::string::npos) << result.out;
-    return result.out.substr(at);
+    return result.out.substr(at, result.out.find(" (", at) - at);
   };
-  EXPECT_EQ(runs(image), "Runs the image: no\n");
+  EXPECT_EQ(runs(image), "Runs the image: no");
   ASSERT_EQ(Update(image).exitCode, 0);
-  EXPECT_EQ(runs(image), "Runs the image: yes\n");
-  EXPECT_EQ(runs(other), "Runs the image: no\n");
+  EXPECT_EQ(runs(image), "Runs the image: yes");
+  EXPECT_EQ(runs(other), "Runs the image: no");
 
   const RunResult json = Run({"--device", mcu_.DevicePath(), "--json", "--info", image.Path()});
   EXPECT_EQ(json.exitCode, 0) << json.err;
   const auto report = nlohmann::json::parse(json.out);
   EXPECT_EQ(report["command"], "info");
-  EXPECT_EQ(report["runs_image"], true);
+  EXPECT_EQ(report["runs_image"], "yes");
   EXPECT_EQ(report["mcu"]["firmware_version"], report["image"]["version"]);
   EXPECT_EQ(report["result"]["status"], 0);
   // Nothing but queries went to the MCU for --info.

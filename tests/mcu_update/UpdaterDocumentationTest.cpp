@@ -174,12 +174,22 @@ TEST(UpdaterDocumentationTest, TheManualPageNamesEveryFieldOfTheReports) {
   outcome.mcuAfter = unanswered;
   const PhaseLog::Phase phases[] = {{UpdateStep::kLoadImage}};
   std::set<std::string> keys;
-  const ReportedImage image{"image.bin", 70000, "ab", "V1"};
-  CollectKeys(nlohmann::json::parse(
-                  UpdateReport(outcome, phases, "/dev/ttyS4", image, {kExitWriteFailed, "m"})),
+  const ReportedImage image{"image.bin", 70000, "ab", "V1", "EA30324DF6B1952A", "release 2"};
+  CollectKeys(nlohmann::json::parse(UpdateReport(outcome, phases, "/dev/ttyS4", image,
+                                                 {kExitWriteFailed, "m", true})),
               keys);
+  CollectKeys(
+      nlohmann::json::parse(InfoReport("/dev/ttyS4", outcome.mcuBefore, image,
+                                       RunsImageAnswer{RunsImage::kYes, "r"}, {kExitSuccess, "m"})),
+      keys);
+  history::HistoryRead history{history::HistoryRead::Status::kRead, {}, {}};
+  history.entries.push_back({1, "updated", 0, {{"time", 1}, {"result", "updated"}, {"status", 0}}});
+  history::RecordRead record{history::RecordRead::Status::kRead, {}, {}};
+  record.record.sha256 = std::string(64, 'a');
+  record.record.mcuDeviceInformation = std::array<std::string, 5>{};
+  record.record.flashChangedSince = history::FirmwareRecord::FlashChange{2, "write_failed"};
   CollectKeys(nlohmann::json::parse(
-                  InfoReport("/dev/ttyS4", outcome.mcuBefore, image, true, {kExitSuccess, "m"})),
+                  HistoryReport("/var/lib/kmr4150", history, record, {kExitSuccess, "m"})),
               keys);
   CollectKeys(nlohmann::json::parse(RefusalReport({kExitUsage, "m"})), keys);
 

@@ -70,9 +70,25 @@ class SimProcess {
   std::string device_;
 };
 
+// The update history of the test under way, in a folder of its own.
+std::filesystem::path StateFolder() {
+  return std::filesystem::path(::testing::TempDir()) /
+         (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".state");
+}
+
 std::vector<std::string> Updater(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), KMR4150_MCU_UPDATE_PATH);
+  arguments.insert(arguments.begin(), {KMR4150_MCU_UPDATE_PATH, "--state-dir", StateFolder()});
   return arguments;
+}
+
+// The results of the attempts in the history, oldest first.
+std::vector<std::string> HistoryResults() {
+  std::ifstream in(StateFolder() / "mcu-update-history.jsonl");
+  std::vector<std::string> results;
+  for (std::string line; std::getline(in, line);) {
+    results.push_back(nlohmann::json::parse(line)["result"]);
+  }
+  return results;
 }
 
 // The report on standard output must be exactly one JSON document.
@@ -109,6 +125,8 @@ TEST_F(UpdaterProcessTest, AStopBeforeTheEraseLeavesTheFlashFileAsItWas) {
       {"SIGTERM at 1 s, in the pause", SIGTERM, "Connecting done\n", 1000ms},
       {"SIGHUP at 3 s, in the pause", SIGHUP, "Connecting done\n", 3000ms},
   };
+  std::filesystem::remove_all(StateFolder());
+  std::vector<std::string> results;
   for (const StopMoment& moment : moments) {
     SCOPED_TRACE(moment.name);
     const std::filesystem::path flash = Scratch("flash.bin");
@@ -131,6 +149,9 @@ TEST_F(UpdaterProcessTest, AStopBeforeTheEraseLeavesTheFlashFileAsItWas) {
     EXPECT_EQ(report["blocks"]["written"], 0);
     const std::string state = report["mcu_state"]["state"];
     EXPECT_TRUE(state == "untouched" || state == "unchanged" || state == "update_mode") << state;
+    // Its one line in the history, under the signal's name.
+    results.push_back(report["result"]["name"]);
+    EXPECT_EQ(HistoryResults(), results);
     sim.Stop();
     const std::string saved = ReadFile(flash);
     ASSERT_GE(saved.size(), old.Bytes().size());
@@ -145,6 +166,7 @@ TEST_F(UpdaterProcessTest, AStopBeforeTheEraseLeavesTheFlashFileAsItWas) {
 TEST_F(UpdaterProcessTest, SigtermDuringTheWriteGivesOneReportAndTheMcuStaysInUpdateMode) {
   const TestImage image(kApplicationOffset + 40 * kBlock, 3);
   const std::filesystem::path flash = Scratch("flash.bin");
+  std::filesystem::remove_all(StateFolder());
   {
     SimProcess sim(flash, {"--paced"});  // 40 blocks at 115200 baud: about 4 s of writing
     ChildProcess updater(Updater({"--json", "--device", sim.Device(), image.Path()}));
@@ -155,6 +177,7 @@ TEST_F(UpdaterProcessTest, SigtermDuringTheWriteGivesOneReportAndTheMcuStaysInUp
     const nlohmann::json report = OneDocument(updater.Out());
     EXPECT_EQ(report["result"]["name"], "terminated");
     EXPECT_EQ(report["mcu_state"]["state"], "partly_written");
+    EXPECT_EQ(HistoryResults(), std::vector<std::string>{"terminated"});
     EXPECT_GT(report["blocks"]["written"], 0);
     EXPECT_LT(report["blocks"]["written"], 40);
     EXPECT_NE(updater.Err().find("kmr4150-mcu-update: stopped by SIGTERM, the link is closed"),
@@ -216,7 +239,7 @@ TEST_F(UpdaterProcessTest, AnOutputThatCannotBeWrittenGivesItsOwnStatus) {
   for (const OutputCase& c : cases) {
     ChildProcess updater(Updater(c.arguments), c.output);
     EXPECT_EQ(ExitStatus(updater.Wait(10s)), 11) << c.name << ": " << updater.Err();
-    EXPECT_NE(updater.Err().find("kmr4150-mcu-update: cannot write to standard output: " +
+    EXPECT_NE(updater.Err().find("kmr4150-mcu-update: cannot write standard output: " +
                                  std::string(c.reason)),
               std::string::npos)
         << c.name << ": " << updater.Err();

@@ -65,6 +65,10 @@ TEST_F(JsonFormTest, ReportsEveryValueWithThePagesTexts) {
         {"bt2", State(0, "Disable")},
         {"gps", State(0, "Disable")}}},
       {"/watchdog", {{"enabled", State(1, "Enable")}, {"timeout_seconds", 42}}},
+      {"/mcu_update",
+       {{"firmware_version", "PX318M07"},
+        {"last_update_result", "none"},
+        {"last_update_time", nullptr}}},
   };
   Json rebuilt = Json::object();
   for (const auto& [pointer, value] : expected) {

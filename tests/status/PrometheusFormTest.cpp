@@ -86,6 +86,7 @@ TEST_F(PrometheusFormTest, ReportsEveryValueInBaseUnits) {
       {"kmr4150_radio_wakeup_enabled", {{"radio", "wwan1"}}, 0},
       {"kmr4150_watchdog_enabled", {}, 1},
       {"kmr4150_watchdog_timeout_seconds", {}, 42},
+      {"kmr4150_mcu_firmware_info", {{"version", "PX318M07"}, {"last_update_result", "none"}}, 1},
   };
   std::size_t series = 0;
   for (const Series& s : expected) {

@@ -1,12 +1,14 @@
 // kmr4150-status' command line, its output file and what it asks of the board.
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "ExpositionParser.h"
 #include "OrdinaryUser.h"
 #include "ScratchFolder.h"
 #include "StatusBoard.h"
+#include "update_history/StateFolder.h"
 
 namespace kmr4150::status::test {
 namespace {
@@ -105,6 +107,64 @@ TEST_F(StatusAppTest, BadArgumentsTouchNoBoard) {
   EXPECT_EQ(help.status, kExitRead);
   EXPECT_TRUE(help.out.starts_with("Usage: kmr4150-status"));
   EXPECT_TRUE(sim::Journal().empty());
+}
+
+}  // namespace
+}  // namespace kmr4150::status::test
+
+namespace kmr4150::status::test {
+namespace {
+
+// The MCU's firmware and the last update attempt of the vehicle's history, under the names the
+// alert rules use.
+TEST_F(StatusAppTest, ReportsTheMcuFirmwareAndTheLastUpdateAttempt) {
+  SetKnownValues();
+  const ScratchFolder folder;
+  const std::string state = folder / "state";
+  const auto metrics = [&] {
+    const Run run = Status({"--prometheus", "--state-dir", state});
+    auto parsed = ParseExposition(run.out);
+    EXPECT_TRUE(std::holds_alternative<Exposition>(parsed)) << run.out;
+    return std::make_pair(run.status, std::get<Exposition>(parsed));
+  };
+  const auto [noHistory, without] = metrics();
+  EXPECT_EQ(noHistory, kExitRead);
+  EXPECT_EQ(without.Value("kmr4150_mcu_firmware_info",
+                          {{"version", "PX318M07"}, {"last_update_result", "none"}}),
+            1);
+  EXPECT_EQ(without.Value("kmr4150_mcu_last_update_timestamp_seconds"), std::nullopt);
+
+  const history::StateFolder folderState(state);
+  ASSERT_EQ(folderState.Prepare(), std::nullopt);
+  ASSERT_EQ(
+      folderState.RecordAttempt({{"time", 1765771000}, {"result", "updated"}, {"status", 0}}, {}),
+      std::nullopt);
+  ASSERT_EQ(folderState.RecordAttempt(
+                {{"time", 1765772000}, {"result", "verify_failed"}, {"status", 7}}, {}),
+            std::nullopt);
+  const auto [withHistory, with] = metrics();
+  EXPECT_EQ(withHistory, kExitRead);
+  EXPECT_EQ(with.Value("kmr4150_mcu_firmware_info",
+                       {{"version", "PX318M07"}, {"last_update_result", "verify_failed"}}),
+            1);
+  EXPECT_EQ(with.Value("kmr4150_mcu_last_update_timestamp_seconds"), 1765772000);
+
+  const auto json = nlohmann::json::parse(Status({"--json", "--state-dir", state}).out);
+  EXPECT_EQ(json["mcu_update"], nlohmann::json::parse(R"({"firmware_version": "PX318M07",
+                                      "last_update_result": "verify_failed",
+                                      "last_update_time": 1765772000})"));
+  // STATE_DIRECTORY, as systemd sets it, names the folder too.
+  ::setenv("STATE_DIRECTORY", state.c_str(), 1);
+  EXPECT_NE(Status({"--text"}).out.find("verify_failed, 2025-12-15 04:13:20 UTC"),
+            std::string::npos);
+
+  // A damaged history is said and counted, never taken for none.
+  ScratchFolder::Put(folderState.HistoryPath(), "{\"time\": 1}\n");
+  const auto [damagedStatus, damaged] = metrics();
+  EXPECT_EQ(damagedStatus, kExitSomeFailed);
+  EXPECT_EQ(damaged.Value("kmr4150_mcu_firmware_info",
+                          {{"version", "PX318M07"}, {"last_update_result", "unreadable"}}),
+            1);
 }
 
 }  // namespace

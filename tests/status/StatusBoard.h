@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <sstream>
 #include <string>
@@ -14,7 +15,11 @@ namespace kmr4150::status::test {
 
 class StatusBoard : public ::testing::Test {
  protected:
-  void SetUp() override { sim::Reset(); }
+  // The MCU update history of no vehicle: a folder that does not exist, unless a test names one.
+  void SetUp() override {
+    sim::Reset();
+    ::setenv("STATE_DIRECTORY", "/nonexistent/kmr4150-status-test-state", 1);
+  }
   void TearDown() override { sim::Reset(); }
 
   struct Run {

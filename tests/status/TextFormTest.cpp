@@ -41,8 +41,9 @@ TEST_F(TextFormTest, ShowsWhatThePagesShow) {
   const Run run = Status({"--text"});
   EXPECT_EQ(run.status, kExitRead) << run.err;
   const Lines lines = Read(run.out);
-  EXPECT_EQ(lines.headings, (std::vector<std::string>{"Board", "Power", "Backup battery", "PoE",
-                                                      "Inputs", "Outputs", "Radios", "Watchdog"}));
+  EXPECT_EQ(lines.headings,
+            (std::vector<std::string>{"Board", "Power", "Backup battery", "PoE", "Inputs",
+                                      "Outputs", "Radios", "Watchdog", "MCU update"}));
   EXPECT_TRUE(lines.rest.empty());
   const std::map<std::string, std::string> expected{
       {"BIOS Version", "R1.10"},
@@ -82,6 +83,8 @@ TEST_F(TextFormTest, ShowsWhatThePagesShow) {
       {"GPS", "Disable"},
       {"WDT", "Enable"},
       {"Time out", "42 Sec"},
+      {"Firmware version", "PX318M07"},
+      {"Last update", "none"},
   };
   EXPECT_EQ(lines.values, expected);
 }

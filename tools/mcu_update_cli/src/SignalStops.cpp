@@ -1,6 +1,7 @@
 #include "mcu_update_cli/SignalStops.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <thread>
 

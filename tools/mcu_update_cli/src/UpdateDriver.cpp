@@ -35,11 +35,13 @@ UpdateOutcome UpdateDriver::Run(const std::string& imagePath) {
     progress_.StepFailed(outcome_.failedStep);
     if (!outcome_.interrupted) outcome_.hangUpError = library_.HangUpError();
   }
+  const bool finished = outcome_.succeeded || outcome_.failedStep == UpdateStep::kReboot;
   // Where the MCU stands after a stop before the erase is its answer to say.
   const bool stoppedAfterSwitch = outcome_.interrupted &&
                                   outcome_.failedStep == UpdateStep::kEnterUpdateModeAndErase &&
                                   outcome_.code != 0;
-  if ((settings_.askMcu || stoppedAfterSwitch) && connected_ && LineUp() && !outcome_.mcuAfter) {
+  if ((settings_.askMcu || (settings_.askMcuWhenFinished && finished) || stoppedAfterSwitch) &&
+      connected_ && LineUp() && !outcome_.mcuAfter) {
     outcome_.mcuAfter = library_.QueryMcuInformation();
   }
   // Closes the link if one was opened and frees the image either way.
@@ -88,6 +90,8 @@ bool UpdateDriver::LoadImage(const std::string& imagePath) {
 bool UpdateDriver::RunSteps(const std::string& imagePath) {
   if (!LoadImage(imagePath)) return false;
   progress_.StepStarted(UpdateStep::kCheckImage);
+  if (settings_.mayConnect && !settings_.mayConnect(*outcome_.image))
+    return Fail(UpdateStep::kCheckImage, 0);
   if (!RunStep(UpdateStep::kCheckImage, library_.Start(), kMcuPassStarted)) return false;
   const std::uint64_t bytes = outcome_.imageSize > mcu::kApplicationOffset
                                   ? outcome_.imageSize - mcu::kApplicationOffset

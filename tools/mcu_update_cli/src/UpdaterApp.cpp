@@ -4,11 +4,15 @@
 #include "mcu_update_cli/CommandLine.h"
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/FailureReport.h"
+#include "mcu_update_cli/HistoryListing.h"
+#include "mcu_update_cli/ImageTrust.h"
 #include "mcu_update_cli/McuRestart.h"
 #include "mcu_update_cli/McuText.h"
 #include "mcu_update_cli/PhaseLog.h"
 #include "mcu_update_cli/ProgressBar.h"
+#include "mcu_update_cli/RunsImageProof.h"
 #include "mcu_update_cli/UpdateDriver.h"
+#include "mcu_update_cli/UpdateRecording.h"
 #include "mcu_update_cli/UpdateReport.h"
 
 namespace kmr4150::updater {
@@ -39,13 +43,6 @@ std::string SuccessMessage(const std::string& path, const UpdateOutcome& outcome
   return message;
 }
 
-// The MCU runs the image when it runs its application and reports the image's version text
-// as the version of its firmware.
-bool RunsImage(const mcu::McuInformation& information, const std::optional<std::string>& version) {
-  return version && !version->empty() && information.modeResult == 1 && information.mode == 0 &&
-         information.deviceInfoResult == 1 && information.deviceInfo[1] == *version;
-}
-
 class Updater {
  public:
   Updater(const UpdaterOptions& options, const UpdaterStreams& streams,
@@ -59,12 +56,20 @@ class Updater {
 
   int Update(StopRequest& stop);
   int ShowInfo(StopRequest& stop);
+  int ShowHistory();
   int Restart();
 
  private:
   UpdateSubject Subject() const {
     return {options_.imagePath, library_.DevicePath(), options_.flashSize};
   }
+  // Checks the loaded image's signature and the vehicle's records, before the MCU is touched:
+  // the refusal, or none when the update may go on.
+  std::optional<ReportResult> CheckBeforeTheMcu(const LoadedImage& image,
+                                                AttemptFacts& attempt) const;
+  // Puts the attempt into the history, the record and the journal; false when they could not
+  // be written, which has been said.
+  bool Record(AttemptFacts& attempt) const;
   // Says `message` on the stream it belongs to and returns `status`.
   ExitCode Say(ExitCode status, const std::string& message) const;
   // Says so when the image's file changed while it was in use: what was loaded is what counts.
@@ -74,6 +79,10 @@ class Updater {
   const UpdaterStreams& streams_;
   const UpdaterEnvironment& environment_;
   mcu::UpdateLibrary library_;
+  history::StateFolder state_{history::ChooseStateFolder(
+      options_.stateFolder, environment_.stateDirectoryVariable
+                                ? environment_.stateDirectoryVariable->c_str()
+                                : nullptr)};
 };
 
 ExitCode Updater::Say(ExitCode status, const std::string& message) const {
@@ -84,6 +93,38 @@ ExitCode Updater::Say(ExitCode status, const std::string& message) const {
     (options_.json ? streams_.err : streams_.out) << message << '\n';
   }
   return status;
+}
+
+std::optional<ReportResult> Updater::CheckBeforeTheMcu(const LoadedImage& image,
+                                                       AttemptFacts& attempt) const {
+  const ImageTrust trust = CheckImageTrust(image.Bytes(), options_.imagePath,
+                                           {options_.keyFolder.value_or(environment_.keyFolder),
+                                            options_.publicKeyPaths, options_.signaturePath});
+  if (trust.status != kExitSuccess) return ReportResult{trust.status, trust.message};
+  attempt.signerKeyId = trust.signerKeyId;
+  attempt.trustedComment = trust.trustedComment;
+  if (!trust.message.empty() && !options_.quiet) {
+    streams_.err << kProgramName << ": warning: " << trust.message << '\n';
+  }
+  if (const auto problem = state_.Prepare()) {
+    return ReportResult{kExitStateUnusable, *problem + "; the MCU was not touched"};
+  }
+  return std::nullopt;
+}
+
+bool Updater::Record(AttemptFacts& attempt) const {
+  attempt.time =
+      std::chrono::duration_cast<std::chrono::seconds>(environment_.wallNow().time_since_epoch())
+          .count();
+  const history::Json entry = HistoryEntryOf(attempt);
+  environment_.journal(JournalFields(entry));
+  const auto problem = state_.RecordAttempt(entry, RecordChangeOf(attempt), [this] {
+    streams_.err << kProgramName << ": waiting for " << state_.LockPath()
+                 << ": another updater is recording its attempt\n";
+  });
+  if (problem)
+    streams_.err << kProgramName << ": the attempt is not recorded: " << *problem << '\n';
+  return !problem;
 }
 
 void Updater::NoteImageChanged(const UpdateOutcome& outcome) const {
@@ -97,21 +138,66 @@ int Updater::Update(StopRequest& stop) {
   ProgressBar bar(streams_.err, streams_.errIsTerminal);
   SilentProgress silent;
   PhaseLog phases(options_.quiet ? static_cast<ProgressSink&>(silent) : bar, environment_.now);
-  UpdateDriver driver(
-      library_, phases,
-      {.retries = options_.retries, .askMcu = options_.json, .largestImage = options_.flashSize},
-      stop);
-  const UpdateOutcome outcome = driver.Run(options_.imagePath);
-  const ReportResult result{ExitCodeFor(outcome), outcome.succeeded
-                                                      ? SuccessMessage(options_.imagePath, outcome)
-                                                      : FailureMessage(outcome, Subject())};
-  NoteImageChanged(outcome);
+  AttemptFacts attempt;
+  attempt.device = library_.DevicePath();
+  std::optional<ReportResult> refusal;
+  UpdateDriver driver(library_, phases,
+                      {.retries = options_.retries,
+                       .askMcu = options_.json,
+                       .askMcuWhenFinished = true,
+                       .mayConnect =
+                           [&](const LoadedImage& image) {
+                             refusal = CheckBeforeTheMcu(image, attempt);
+                             return !refusal;
+                           },
+                       .largestImage = options_.flashSize},
+                      stop);
+  attempt.outcome = driver.Run(options_.imagePath);
+  attempt.image = ImageOf(options_.imagePath, attempt.outcome);
+  attempt.result = refusal ? *refusal
+                           : ReportResult{ExitCodeFor(attempt.outcome),
+                                          attempt.outcome.succeeded
+                                              ? SuccessMessage(options_.imagePath, attempt.outcome)
+                                              : FailureMessage(attempt.outcome, Subject())};
+  NoteImageChanged(attempt.outcome);
+  // A refused state cannot take the attempt; any other refusal or failure is recorded too.
+  ReportResult result = attempt.result;
+  if (result.status != kExitStateUnusable) {
+    result.recorded = Record(attempt);
+    if (!*result.recorded && result.status == kExitSuccess) {
+      result = {kExitStateUnusable,
+                "MCU firmware updated from " + options_.imagePath +
+                    ", but the update is not recorded on this vehicle",
+                false};
+    }
+  } else {
+    result.recorded = false;
+  }
   Say(result.status, result.message);
   if (options_.json) {
-    streams_.out << UpdateReport(outcome, phases.Phases(), library_.DevicePath(),
-                                 ImageOf(options_.imagePath, outcome), result);
+    ReportedImage image = attempt.image;
+    image.signerKeyId = attempt.signerKeyId;
+    image.trustedComment = attempt.trustedComment;
+    streams_.out << UpdateReport(attempt.outcome, phases.Phases(), library_.DevicePath(), image,
+                                 result);
   }
   return result.status;
+}
+
+int Updater::ShowHistory() {
+  const history::HistoryRead history = state_.History();
+  const history::RecordRead record = state_.Record();
+  ReportResult result{kExitSuccess, "the update history of " + state_.Path()};
+  if (history.status == history::HistoryRead::Status::kDamaged) {
+    result = {kExitStateUnusable,
+              "the update history " + state_.HistoryPath() + " " + history.reason};
+  }
+  if (options_.json) {
+    streams_.out << HistoryReport(state_.Path(), history, record, result);
+  } else if (result.status == kExitSuccess) {
+    streams_.out << HistoryText(history, record);
+  }
+  return result.status == kExitSuccess ? kExitSuccess : Say(result.status, result.message);
 }
 
 int Updater::ShowInfo(StopRequest& stop) {
@@ -119,9 +205,10 @@ int Updater::ShowInfo(StopRequest& stop) {
   std::optional<ReportedImage> image;
   std::optional<mcu::McuInformation> information;
   const auto report = [&](ExitCode status, const std::string& message) {
-    const std::optional<bool> runs =
-        image && information ? std::optional<bool>(RunsImage(*information, image->version))
-                             : std::nullopt;
+    std::optional<RunsImageAnswer> runs;
+    if (image && information) {
+      runs = ProveRunsImage({image->sha256, image->version}, *information, state_.Record());
+    }
     if (options_.json) {
       streams_.out << InfoReport(device, information, image, runs, {status, message});
     } else if (status == kExitSuccess) {
@@ -130,7 +217,7 @@ int Updater::ShowInfo(StopRequest& stop) {
       if (image) {
         streams_.out << "Image: " << image->path << ", version "
                      << (image->version ? Printable(*image->version) : "(none)") << '\n'
-                     << "Runs the image: " << (*runs ? "yes" : "no") << '\n';
+                     << "Runs the image: " << NameOf(runs->answer) << " (" << runs->reason << ")\n";
       }
     }
     return status == kExitSuccess ? kExitSuccess : Say(status, message);
@@ -204,6 +291,7 @@ int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& str
     return kExitSuccess;
   }
   Updater updater(options, streams, environment);
+  if (options.showHistory) return updater.ShowHistory();
   if (options.restart) return updater.Restart();
   return options.showInfo ? updater.ShowInfo(stop) : updater.Update(stop);
 }

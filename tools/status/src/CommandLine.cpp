@@ -11,10 +11,13 @@ const char* const kUsage =
     "  --prometheus     Prometheus metrics, for node-exporter's textfile collector\n"
     "  --text           aligned lines for a person\n"
     "  -o, --output FILE  replace FILE as a whole instead of printing\n"
+    "  --state-dir DIR  where the MCU update history is (default $STATE_DIRECTORY, else\n"
+    "                   " KMR_STATE_DIR
+    ")\n"
     "\n"
-    "Exit status: 0 every value read, 1 some device calls failed (their values left out),\n"
-    "2 bad arguments, FILE not written or standard output lost, 3 no connection to the\n"
-    "board.\n";
+    "Exit status: 0 every value read, 1 some device calls failed or the MCU update history is\n"
+    "unreadable (their values left out),\n"
+    "2 bad arguments, FILE not written or standard output lost, 3 no connection to the board.\n";
 
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
@@ -37,6 +40,10 @@ std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::s
       if (i + 1 == args.size() || args[i + 1].empty()) return arg + " needs a file name";
       line.output = args[++i];
       haveOutput = true;
+    } else if (arg == "--state-dir") {
+      if (line.stateFolder) return arg + " given twice";
+      if (i + 1 == args.size() || args[i + 1].empty()) return arg + " needs a folder";
+      line.stateFolder = args[++i];
     } else {
       return "unexpected argument '" + arg + "'";
     }

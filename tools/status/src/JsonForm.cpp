@@ -34,6 +34,12 @@ std::string JsonForm(const BoardStatus& status) {
       document[std::string(reading.spec->section->key)][std::string(reading.spec->key)] =
           ValueOf(reading);
     }
+    const std::string version = McuFirmwareVersion(status);
+    document["mcu_update"] = {
+        {"firmware_version", version.empty() ? Json(nullptr) : Json(version)},
+        {"last_update_result", status.lastUpdate.result},
+        {"last_update_time",
+         status.lastUpdate.time ? Json(*status.lastUpdate.time) : Json(nullptr)}};
   }
   // The board's texts are meant to be UTF-8; anything else becomes U+FFFD.
   return document.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) + "\n";

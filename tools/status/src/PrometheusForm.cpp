@@ -33,6 +33,25 @@ Gauge BoardInfo(const BoardStatus& status) {
   return info;
 }
 
+// The firmware the MCU runs and how its last update ended, and when.
+void AddMcuUpdate(const BoardStatus& status, std::vector<Gauge>& gauges) {
+  gauges.push_back(
+      {"kmr4150_mcu_firmware_info",
+       "The MCU's firmware version as the board reports it (version, empty when it could not be "
+       "read) and the exit status name of the last update attempt in the vehicle's update "
+       "history (last_update_result: updated, verify_failed, interrupted, ...; none without "
+       "history, unreadable when the history cannot be read); the value is always 1.",
+       {{{{"version", ValidUtf8(McuFirmwareVersion(status))},
+          {"last_update_result", status.lastUpdate.result}},
+         1}}});
+  if (status.lastUpdate.time) {
+    gauges.push_back(Single("kmr4150_mcu_last_update_timestamp_seconds",
+                            "When the last MCU firmware update was tried, in seconds since the "
+                            "epoch; absent without history.",
+                            static_cast<double>(*status.lastUpdate.time)));
+  }
+}
+
 std::vector<Label> LabelsOf(const ReadingSpec& spec) {
   if (spec.family->labelName.empty()) return {};
   return {{spec.family->labelName, std::string(spec.labelValue)}};
@@ -66,6 +85,7 @@ std::string PrometheusForm(const BoardStatus& status) {
                           "left out.",
                           static_cast<double>(status.failedCalls.size())));
   gauges.push_back(BoardInfo(status));
+  AddMcuUpdate(status, gauges);
   for (const Reading& reading : status.readings) {
     const ReadingSpec& spec = *reading.spec;
     if (spec.kind == ReadingKind::kText || reading.Failed()) continue;

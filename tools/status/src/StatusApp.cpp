@@ -1,5 +1,7 @@
 #include "status_cli/StatusApp.h"
 
+#include <cstdlib>
+
 #include "ProjectVersion.h"
 #include "files/FileReplace.h"
 #include "files/StandardOutput.h"
@@ -8,6 +10,7 @@
 #include "status_cli/JsonForm.h"
 #include "status_cli/PrometheusForm.h"
 #include "status_cli/TextForm.h"
+#include "update_history/StateFolder.h"
 
 namespace kmr4150::status {
 namespace {
@@ -42,8 +45,13 @@ int RunStatusApp(const std::vector<std::string>& args, std::ostream& out, std::o
     return kExitRead;
   }
 
-  const BoardStatus status = ReadBoardStatus();
+  BoardStatus status = ReadBoardStatus();
+  status.lastUpdate =
+      ReadLastUpdate(history::ChooseStateFolder(line.stateFolder, std::getenv("STATE_DIRECTORY")));
   if (!status.connected) err << "kmr4150-status: " << status.connectFailure << "\n";
+  if (!status.lastUpdate.problem.empty()) {
+    err << "kmr4150-status: " << status.lastUpdate.problem << "; the last update is left out\n";
+  }
   for (const std::string& function : status.failedCalls) {
     err << "kmr4150-status: " << function << " failed; its values are left out\n";
   }
@@ -56,7 +64,8 @@ int RunStatusApp(const std::vector<std::string>& args, std::ostream& out, std::o
     return kExitBadArguments;
   }
   if (!status.connected) return kExitNoConnection;
-  return status.failedCalls.empty() ? kExitRead : kExitSomeFailed;
+  return status.failedCalls.empty() && status.lastUpdate.problem.empty() ? kExitRead
+                                                                         : kExitSomeFailed;
 }
 
 }  // namespace kmr4150::status

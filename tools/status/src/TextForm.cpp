@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "update_history/UpdateHistory.h"
+
 namespace kmr4150::status {
 
 std::string TextForm(const BoardStatus& status) {
@@ -21,6 +23,16 @@ std::string TextForm(const BoardStatus& status) {
     title.resize(width, ' ');
     text += "  " + title + "  " + ReadingText(reading) + "\n";
   }
+  // The MCU update's lines, aligned with the readings.
+  const auto line = [width](std::string title, const std::string& value) {
+    title.resize(width, ' ');
+    return "  " + title + "  " + value + "\n";
+  };
+  const std::string version = McuFirmwareVersion(status);
+  std::string last = status.lastUpdate.result;
+  if (status.lastUpdate.time) last += ", " + history::UtcText(*status.lastUpdate.time);
+  text += "MCU update\n" + line("Firmware version", version.empty() ? "?" : version) +
+          line("Last update", last);
   if (!status.failedCalls.empty()) {
     text += "Failed device calls:";
     for (const std::string& function : status.failedCalls) text += " " + function;

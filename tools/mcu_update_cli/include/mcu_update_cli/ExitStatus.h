@@ -19,6 +19,13 @@ enum ExitCode : int {
   kExitRebootFailed = 9,
   kExitLineHungUp = 10,
   kExitOutputFailed = 11,
+  // The image's signature and the vehicle's records, all found before the MCU is touched.
+  kExitUnsigned = 20,
+  kExitSignatureUnreadable = 21,
+  kExitUnknownKey = 22,
+  kExitBadSignature = 23,
+  kExitKeysUnusable = 24,
+  kExitStateUnusable = 25,
   // Stopped by a signal: 128 + its number, as a shell reports a process ended by it.
   kExitHangUpSignal = 129,  // SIGHUP
   kExitInterrupted = 130,   // SIGINT

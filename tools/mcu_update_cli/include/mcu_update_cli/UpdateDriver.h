@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,11 @@ class UpdateDriver {
   struct Settings {
     unsigned retries = 0;
     bool askMcu = false;
+    // Ask the MCU's information at the end of an update that finished, even without askMcu.
+    bool askMcuWhenFinished = false;
+    // Given the image once it is loaded, before it is checked and the serial line is opened:
+    // false ends the update there, as a failed image check.
+    std::function<bool(const LoadedImage&)> mayConnect{};
     std::uint32_t largestImage = mcu::UpdateLibrary::kLargestFlash;
   };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "status_cli/LastUpdate.h"
 #include "status_cli/Reading.h"
 
 namespace kmr4150::status {
@@ -15,6 +16,8 @@ struct BoardStatus {
   std::vector<Reading> readings;
   // The device functions that failed, in call order; their readings are failed.
   std::vector<std::string> failedCalls;
+  // Not the board's: the vehicle's update history.
+  LastUpdate lastUpdate;
 };
 
 // Connects, reads and disconnects. It changes nothing on the board, so it takes no board lock:

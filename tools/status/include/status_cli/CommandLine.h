@@ -1,6 +1,7 @@
 // The arguments of kmr4150-status.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -11,7 +12,8 @@ enum class Form { kJson, kPrometheus, kText };
 
 struct CommandLine {
   Form form = Form::kJson;
-  std::string output;  // the file to replace, empty for standard output
+  std::string output;                      // the file to replace, empty for standard output
+  std::optional<std::string> stateFolder;  // of the MCU update history
   bool help = false;
   bool version = false;
 };

@@ -1,0 +1,296 @@
+// What an update leaves on the vehicle: one history line per attempt whatever its outcome, in a
+// file that stays within its bound and never loses or interleaves a line; the firmware record of
+// the last verified update; the journal entry; and "runs the image" answered yes only with proof.
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <set>
+#include <thread>
+
+#include "VehicleUpdaterFixture.h"
+#include "mcu_update_cli/ExitStatus.h"
+#include "mcu_update_cli/Sha256.h"
+
+namespace kmr4150::mcu::test {
+namespace {
+
+using mcusim::Fault;
+using mcusim::FaultKind;
+using mcusim::McuCommand;
+
+std::string Sha256Of(const std::vector<std::uint8_t>& bytes) {
+  updater::Sha256 hash;
+  hash.Add(bytes);
+  return hash.HexDigest();
+}
+
+// An image whose version text (8 bytes at 0xFFE0) is `version`, the rest as TestImage makes it.
+std::vector<std::uint8_t> WithVersion(std::vector<std::uint8_t> bytes, const std::string& version) {
+  std::fill_n(bytes.begin() + kInfoBlockOffset, 8, 0);
+  std::copy(version.begin(), version.end(), bytes.begin() + kInfoBlockOffset);
+  return bytes;
+}
+
+class VehicleRecordsTest : public VehicleUpdaterTest {
+ protected:
+  // "Runs the image: ..." as --info prints it, and the JSON answer beside it.
+  std::pair<std::string, std::string> RunsImage(const std::string& image) {
+    const UpdaterRun text = Run({"--info", image});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    const std::size_t at = text.out.find("Runs the image: ");
+    EXPECT_NE(at, std::string::npos) << text.out;
+    const UpdaterRun json = Run({"--json", "--info", image});
+    const auto report = json.Json();
+    EXPECT_TRUE(report["runs_image_reason"].is_string()) << json.out;
+    return {at == std::string::npos ? "" : text.out.substr(at), report["runs_image"]};
+  }
+};
+
+TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecord) {
+  const TestImage image(kImageSize, 4);
+  const std::string path = PutImage(image.Bytes());
+
+  ASSERT_EQ(Run({path}).exitCode, 0);
+  EXPECT_EQ(HistoryResults(), std::vector<std::string>{"updated"});
+  const history::RecordRead record = State().Record();
+  ASSERT_EQ(record.status, history::RecordRead::Status::kRead) << record.reason;
+  EXPECT_EQ(record.record.sha256, Sha256Of(image.Bytes()));
+  EXPECT_EQ(record.record.size, kImageSize);
+  ASSERT_TRUE(record.record.mcuDeviceInformation);
+  EXPECT_EQ((*record.record.mcuDeviceInformation)[3], "SIM-000001");
+  EXPECT_FALSE(record.record.flashChangedSince);
+
+  mcu_.AddFault({.command = McuCommand::kWriteFlash,
+                 .kind = FaultKind::kDropAnswer,
+                 .firstRequest = 5,
+                 .requests = 1});
+  EXPECT_EQ(Run({path}).exitCode, updater::kExitWriteFailed);
+  EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"updated", "write_failed"}));
+  const history::RecordRead marked = State().Record();
+  ASSERT_TRUE(marked.record.flashChangedSince);
+  EXPECT_EQ(marked.record.flashChangedSince->result, "write_failed");
+
+  // Stopped before the serial line was opened: the flash is as it was.
+  stop_->Request(SIGINT);
+  EXPECT_EQ(Run({path}).exitCode, updater::kExitInterrupted);
+  stop_ = std::make_unique<updater::StopRequest>();
+  EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"updated", "write_failed", "interrupted"}));
+  EXPECT_EQ(State().Record().record.flashChangedSince->result, "write_failed");
+
+  const auto entries = State().History().entries;
+  const auto& last = entries.back().fields;
+  EXPECT_EQ(last["status"], 130);
+  EXPECT_EQ(last["mcu_state"], "untouched");
+  EXPECT_EQ(last["image"]["sha256"], Sha256Of(image.Bytes()));
+  EXPECT_EQ(last["device"], mcu_.DevicePath());
+
+  // Each went to the journal too, under the updater's identifier, with its fields.
+  ASSERT_EQ(journal_.size(), 3u);
+  const std::vector<std::string> fields{
+      "SYSLOG_IDENTIFIER=kmr4150-mcu-update", "KMR4150_RESULT=write_failed", "PRIORITY=3",
+      "KMR4150_IMAGE_SHA256=" + Sha256Of(image.Bytes()), "KMR4150_MCU_STATE=partly_written"};
+  for (const std::string& field : fields) {
+    EXPECT_NE(std::find(journal_[1].begin(), journal_[1].end(), field), journal_[1].end()) << field;
+  }
+  EXPECT_NE(std::find(journal_[0].begin(), journal_[0].end(), "PRIORITY=6"), journal_[0].end());
+
+  const UpdaterRun listing = Run({"--history"});
+  EXPECT_EQ(listing.exitCode, 0) << listing.err;
+  EXPECT_NE(listing.out.find("  write_failed  " + path), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("Last verified update: "), std::string::npos) << listing.out;
+  const auto json = Run({"--history", "--json"}).Json();
+  ASSERT_EQ(json["entries"].size(), 3u);
+  EXPECT_EQ(json["entries"][2]["result"], "interrupted");
+  EXPECT_EQ(json["record"]["image"]["sha256"], Sha256Of(image.Bytes()));
+}
+
+// On a memory file system where there is one, so that a thousand syncs to the disk cost nothing.
+std::string MemoryFolder(const files::ScratchFolder& fallback) {
+  std::string pattern = "/dev/shm/kmr-history-XXXXXX";
+  if (::mkdtemp(pattern.data()) != nullptr) return pattern;
+  return fallback / "memory";
+}
+
+TEST_F(VehicleRecordsTest, TheHistoryKeepsTheNewest200Attempts) {
+  const std::string folder = MemoryFolder(folder_);
+  const history::StateFolder state(folder);
+  ASSERT_EQ(state.Prepare(), std::nullopt);
+  for (int i = 0; i < 1000; ++i) {
+    const history::Json entry{{"time", i}, {"result", "updated"}, {"status", 0}};
+    ASSERT_EQ(state.RecordAttempt(entry, {}), std::nullopt) << i;
+  }
+  const history::HistoryRead read = state.History();
+  ASSERT_EQ(read.status, history::HistoryRead::Status::kRead) << read.reason;
+  ASSERT_EQ(read.entries.size(), 200u);
+  EXPECT_EQ(read.entries.front().time, 800);
+  EXPECT_EQ(read.entries.back().time, 999);
+  // The longest texts are cut so that an entry fits in a line of at most 4096 bytes.
+  const std::string longText(10000, '\xE9');
+  ASSERT_EQ(state.RecordAttempt({{"time", 1000},
+                                 {"result", "updated"},
+                                 {"status", 0},
+                                 {"message", longText},
+                                 {"image", {{"path", longText}, {"version", longText}}}},
+                                {}),
+            std::nullopt);
+  const history::HistoryRead longer = state.History();
+  ASSERT_EQ(longer.status, history::HistoryRead::Status::kRead) << longer.reason;
+  EXPECT_EQ(longer.entries.size(), 200u);
+  EXPECT_LE(longer.entries.back().line.size() + 1, 4096u);
+  EXPECT_LE(std::filesystem::file_size(state.HistoryPath()), 200u * 4096u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            2)
+      << "the history and its lock, no temporary left";
+  std::filesystem::remove_all(folder);
+}
+
+// Writers on two threads, each with its own lock file descriptor as two processes would have:
+// every line arrives whole and none is lost.
+TEST_F(VehicleRecordsTest, TwoWritersAtOnceNeverLoseOrInterleaveALine) {
+  constexpr int kEach = 90;
+  const auto writer = [this](int first) {
+    const history::StateFolder state = State();
+    for (int i = first; i < first + kEach; ++i) {
+      const history::Json entry{{"time", i},
+                                {"result", "updated"},
+                                {"status", 0},
+                                {"message", std::string(1000, static_cast<char>('a' + i % 26))}};
+      EXPECT_EQ(state.RecordAttempt(entry, {}), std::nullopt);
+      // As two updaters, which record one attempt each after a while, not one after another.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  std::thread one(writer, 0);
+  std::thread two(writer, 1000);
+  one.join();
+  two.join();
+  const history::HistoryRead read = State().History();
+  ASSERT_EQ(read.status, history::HistoryRead::Status::kRead) << read.reason;
+  std::set<std::int64_t> times;
+  for (const auto& entry : read.entries) times.insert(entry.time);
+  EXPECT_EQ(times.size(), 2u * kEach);
+  for (int i = 0; i < kEach; ++i) {
+    EXPECT_TRUE(times.count(i)) << i;
+    EXPECT_TRUE(times.count(1000 + i)) << 1000 + i;
+  }
+  EXPECT_EQ(read.entries.size(), 2u * kEach);
+}
+
+// Two updaters on two MCUs at once: both attempts are in the history, each line whole.
+TEST_F(VehicleRecordsTest, TwoUpdatersAtOnceBothRecordTheirAttempt) {
+  mcusim::SimulatedMcu second(QuickMcu());
+  second.Start();
+  const TestImage image(kImageSize, 5);
+  const std::string path = PutImage(image.Bytes());
+  UpdaterRun first{};
+  UpdaterRun other{};
+  std::thread a([&] { first = Run({path}); });
+  std::thread b([&] { other = Run({path}, &second); });
+  a.join();
+  b.join();
+  second.Stop();
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(other.exitCode, 0) << other.err;
+  EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"updated", "updated"}));
+}
+
+TEST_F(VehicleRecordsTest, ADamagedHistoryStopsTheUpdateBeforeTheMcu) {
+  std::filesystem::create_directory(state_);
+  const std::string damaged =
+      "{\"time\": 1, \"result\": \"updated\", \"status\": 0}\n{\"time\": 2, \"res";
+  files::ScratchFolder::Put(State().HistoryPath(), damaged);
+  const TestImage image(kImageSize, 4);
+  const UpdaterRun run = Run({"--json", PutImage(image.Bytes())});
+  EXPECT_EQ(run.exitCode, updater::kExitStateUnusable);
+  EXPECT_NE(run.err.find("the update history " + State().HistoryPath() +
+                         " its last line is cut short; the MCU was not touched"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.Json()["result"]["recorded"], false);
+  EXPECT_EQ(mcu_.WireTraffic().bytesReceived, 0u);
+  EXPECT_EQ(files::ScratchFolder::Get(State().HistoryPath()), damaged);
+  EXPECT_EQ(Run({"--history"}).exitCode, updater::kExitStateUnusable);
+}
+
+TEST_F(VehicleRecordsTest, AStateFolderThatCannotBeMadeStopsTheUpdateBeforeTheMcu) {
+  files::ScratchFolder::Put(state_, "a file where the folder should be");
+  const TestImage image(kImageSize, 4);
+  const UpdaterRun run = Run({PutImage(image.Bytes())});
+  EXPECT_EQ(run.exitCode, updater::kExitStateUnusable);
+  EXPECT_NE(run.err.find("cannot make " + state_ + ": is a regular file"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(mcu_.WireTraffic().bytesReceived, 0u);
+}
+
+// "Runs the image" is yes only when the MCU runs its application, reports the image's version
+// and the last verified update recorded here wrote exactly this image.
+TEST_F(VehicleRecordsTest, RunsTheImageOnlyWithProof) {
+  const TestImage base(kImageSize, 4);
+  const std::string image = PutImage(WithVersion(base.Bytes(), "V2.1"), "v21.bin");
+  // Another build with the same version text.
+  const TestImage other(kImageSize, 9);
+  const std::string twin = PutImage(WithVersion(other.Bytes(), "V2.1"), "twin.bin");
+
+  // A blank MCU: its flash is erased.
+  EXPECT_EQ(RunsImage(image).second, "no");
+  EXPECT_EQ(RunsImage(image).first,
+            "Runs the image: no (the MCU reports a blank version field: it holds no finished "
+            "firmware)\n");
+
+  ASSERT_EQ(Run({image}).exitCode, 0);
+  const auto [text, answer] = RunsImage(image);
+  EXPECT_EQ(answer, "yes") << text;
+  EXPECT_TRUE(
+      text.starts_with("Runs the image: yes (the MCU runs its application and reports "
+                       "version V2.1, which the verified update of "))
+      << text;
+  // Same version text, but not what the last verified update wrote.
+  EXPECT_EQ(RunsImage(twin).second, "no") << RunsImage(twin).first;
+
+  // The twin written by other means than a recorded update: the MCU reports the version, but no
+  // record vouches for this image.
+  std::filesystem::remove(State().RecordPath());
+  EXPECT_EQ(RunsImage(image).second, "unknown") << RunsImage(image).first;
+}
+
+TEST_F(VehicleRecordsTest, ABlankVersionFieldNeverMatches) {
+  const TestImage base(kImageSize, 4);
+  for (const std::string& blank :
+       {std::string(8, '\xFF'), std::string(8, '\0'), std::string(8, ' ')}) {
+    std::vector<std::uint8_t> bytes = base.Bytes();
+    std::copy(blank.begin(), blank.end(), bytes.begin() + kInfoBlockOffset);
+    const std::string image = PutImage(bytes, "blank.bin");
+    ASSERT_EQ(Run({image}).exitCode, 0);
+    EXPECT_NE(RunsImage(image).second, "yes") << RunsImage(image).first;
+  }
+}
+
+TEST_F(VehicleRecordsTest, AnAttemptThatChangedTheFlashLeavesTheAnswerUnknownOrNo) {
+  const TestImage base(kImageSize, 4);
+  const std::string image = PutImage(WithVersion(base.Bytes(), "V3"));
+  ASSERT_EQ(Run({image}).exitCode, 0);
+  ASSERT_EQ(RunsImage(image).second, "yes");
+  // The verify of the next attempt fails: the flash was erased and written, not finished.
+  mcu_.AddFault({.command = McuCommand::kReadFlash,
+                 .kind = FaultKind::kFlipBit,
+                 .firstRequest = 4,
+                 .requests = 1});
+  ASSERT_EQ(Run({image}).exitCode, updater::kExitVerifyFailed);
+  EXPECT_NE(RunsImage(image).second, "yes");
+  ASSERT_EQ(Run({image}).exitCode, 0);
+  EXPECT_EQ(RunsImage(image).second, "yes");
+
+  // A damaged record proves nothing, and stops the next update before the MCU.
+  files::ScratchFolder::Put(State().RecordPath(), "{\"format\": 1}");
+  EXPECT_EQ(RunsImage(image).first,
+            "Runs the image: unknown (the firmware record is no record of the format "
+            "\"kmr4150-mcu-firmware-record 1\")\n");
+  const auto received = mcu_.WireTraffic().bytesReceived;
+  EXPECT_EQ(Run({image}).exitCode, updater::kExitStateUnusable);
+  EXPECT_EQ(mcu_.WireTraffic().bytesReceived, received);
+}
+
+}  // namespace
+}  // namespace kmr4150::mcu::test

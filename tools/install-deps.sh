@@ -11,7 +11,9 @@ packages=(build-essential cmake pkg-config
           appstream            # checks the installed AppStream metainfo
           dpkg-dev file        # cpack -G DEB computes the packages' dependencies with them
           lintian              # checks the packages
-          ansible-core)        # checks the playbooks and rehearses the firmware rollout
+          ansible-core         # builds the Ansible collection and rehearses its roles
+          ansible-lint         # lints the collection
+          minisign)            # signs and checks firmware images in the rehearsal
 
 missing=()
 for p in "${packages[@]}"; do

@@ -46,6 +46,33 @@ std::optional<std::string> SetFlashSize(std::string_view value, UpdaterOptions& 
   return std::nullopt;
 }
 
+// A file or folder named by an option; an empty name is refused.
+std::optional<std::string> TakePath(std::string_view value, std::string_view option,
+                                    std::optional<std::string>& path) {
+  if (value.empty()) return std::string(option) + " needs a path";
+  path = std::string(value);
+  return std::nullopt;
+}
+
+std::optional<std::string> SetSignature(std::string_view value, UpdaterOptions& options) {
+  return TakePath(value, "--signature", options.signaturePath);
+}
+
+std::optional<std::string> AddPublicKey(std::string_view value, UpdaterOptions& options) {
+  std::optional<std::string> path;
+  if (auto error = TakePath(value, "--public-key", path)) return error;
+  options.publicKeyPaths.push_back(*path);
+  return std::nullopt;
+}
+
+std::optional<std::string> SetKeyFolder(std::string_view value, UpdaterOptions& options) {
+  return TakePath(value, "--key-dir", options.keyFolder);
+}
+
+std::optional<std::string> SetStateFolder(std::string_view value, UpdaterOptions& options) {
+  return TakePath(value, "--state-dir", options.stateFolder);
+}
+
 template <bool UpdaterOptions::*kFlag>
 std::optional<std::string> SetFlag(std::string_view, UpdaterOptions& options) {
   options.*kFlag = true;
@@ -62,9 +89,26 @@ constexpr std::array kOptionSpecs{
                "the MCU's flash size; a larger image is refused before the MCU is touched "
                "(default " KMR_MCU_FLASH_SIZE_TEXT ")",
                SetFlashSize},
+    OptionSpec{"--signature", "", "FILE",
+               "the image's minisign signature (default: IMAGE.minisig beside it)", SetSignature},
+    OptionSpec{"--public-key", "", "FILE",
+               "trust this minisign public key too; may be given more than once", AddPublicKey},
+    OptionSpec{"--key-dir", "", "DIR",
+               "the folder of trusted minisign public keys (*.pub) (default " KMR_FIRMWARE_KEY_DIR
+               "); with any trusted key, only an image signed by one is flashed",
+               SetKeyFolder},
+    OptionSpec{"--state-dir", "", "DIR",
+               "where the update history and the firmware record are kept (default "
+               "$STATE_DIRECTORY, else " KMR_STATE_DIR ")",
+               SetStateFolder},
+    OptionSpec{"--history", "", "",
+               "print the update attempts recorded on this vehicle, oldest first, and change "
+               "nothing",
+               SetFlag<&UpdaterOptions::showHistory>},
     OptionSpec{"--info", "", "",
                "print what the MCU says of itself and change nothing; with IMAGE, also whether "
-               "the MCU already runs it",
+               "the MCU runs it: yes only when the last verified update recorded on this vehicle "
+               "wrote exactly this image, else no or unknown with the reason",
                SetFlag<&UpdaterOptions::showInfo>},
     OptionSpec{"--json", "", "",
                "print one JSON report on standard output at the end, whatever the outcome",
@@ -116,6 +160,7 @@ std::string UsageText() {
   std::string text =
       "usage: kmr4150-mcu-update [options] IMAGE\n"
       "       kmr4150-mcu-update [--device PATH] [--json] --info [IMAGE]\n"
+      "       kmr4150-mcu-update [--json] --history\n"
       "       kmr4150-mcu-update --help | --version\n"
       "Replaces the KMR4150 MCU's firmware with IMAGE, a raw copy of its flash from 0x08000000.\n";
   for (const OptionSpec& spec : kOptionSpecs) {
@@ -170,7 +215,12 @@ ParsedCommandLine ParseCommandLine(std::span<const char* const> arguments) {
     if (!options.imagePath.empty()) return Refused("only one image can be given", json);
     options.imagePath = arg;
   }
-  if (!options.showInfo && options.imagePath.empty()) return Refused("no image given", json);
+  if (options.showHistory && (options.showInfo || !options.imagePath.empty())) {
+    return Refused("--history takes no image and no --info", json);
+  }
+  if (!options.showInfo && !options.showHistory && options.imagePath.empty()) {
+    return Refused("no image given", json);
+  }
   return {options, {}, json};
 }
 

@@ -17,6 +17,15 @@ constexpr std::array kExitStatuses{
     ExitStatus{kExitFinishFailed, "finish_failed", "finish failed"},
     ExitStatus{kExitRebootFailed, "restart_failed", "restart failed"},
     ExitStatus{kExitLineHungUp, "line_hung_up", "the serial line hung up"},
+    ExitStatus{kExitUnsigned, "unsigned", "the image is not signed although trusted keys exist"},
+    ExitStatus{kExitSignatureUnreadable, "signature_unreadable",
+               "the signature file cannot be read or is no minisign signature"},
+    ExitStatus{kExitUnknownKey, "unknown_key", "the image is signed by a key that is not trusted"},
+    ExitStatus{kExitBadSignature, "bad_signature",
+               "the signature does not match the image or its trusted comment"},
+    ExitStatus{kExitKeysUnusable, "keys_unusable", "a trusted public key cannot be read"},
+    ExitStatus{kExitStateUnusable, "state_unusable",
+               "the update history or firmware record cannot be read or written"},
     ExitStatus{kExitInterrupted, "interrupted", "interrupted"},
 };
 

@@ -42,7 +42,9 @@ UpdateOutcome UpdateDriver::Run(const std::string& imagePath) {
     progress_.StepFailed(outcome_.failedStep);
     if (!outcome_.interrupted) outcome_.hangUpError = library_.HangUpError();
   }
-  if (settings_.askMcu && connected_ && !outcome_.hangUpError) {
+  const bool finished = outcome_.succeeded || outcome_.failedStep == UpdateStep::kReboot;
+  if ((settings_.askMcu || (settings_.askMcuWhenFinished && finished)) && connected_ &&
+      !outcome_.hangUpError) {
     outcome_.mcuAfter = library_.QueryMcuInformation();
   }
   // Closes the link if one was opened and frees the image either way.
@@ -94,6 +96,7 @@ bool UpdateDriver::LoadImage(const std::string& imagePath) {
 bool UpdateDriver::RunSteps(const std::string& imagePath) {
   if (!LoadImage(imagePath)) return false;
   progress_.StepStarted(UpdateStep::kCheckImage);
+  if (settings_.mayConnect && !settings_.mayConnect()) return Fail(UpdateStep::kCheckImage, 0);
   if (!RunStep(UpdateStep::kCheckImage, library_.Start(), kMcuPassStarted)) return false;
   const std::uint64_t bytes = outcome_.imageSize > mcu::kApplicationOffset
                                   ? outcome_.imageSize - mcu::kApplicationOffset

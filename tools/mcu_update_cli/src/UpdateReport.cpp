@@ -37,16 +37,22 @@ Json McuJson(const std::optional<mcu::McuInformation>& information) {
 }
 
 Json ImageJson(const ReportedImage& image) {
-  return {{"path", image.path},
-          {"size", image.size},
-          {"sha256", Optional(image.sha256)},
-          {"version", image.version ? Json(Printable(*image.version)) : Json(nullptr)}};
+  return {
+      {"path", image.path},
+      {"size", image.size},
+      {"sha256", Optional(image.sha256)},
+      {"version", image.version ? Json(Printable(*image.version)) : Json(nullptr)},
+      {"signature", image.signerKeyId ? Json{{"key_id", *image.signerKeyId},
+                                             {"trusted_comment", Optional(image.trustedComment)}}
+                                      : Json(nullptr)}};
 }
 
 Json ResultJson(const ReportResult& result) {
-  return {{"status", static_cast<int>(result.status)},
-          {"name", ExitStatusOf(result.status).name},
-          {"message", result.message}};
+  Json json{{"status", static_cast<int>(result.status)},
+            {"name", ExitStatusOf(result.status).name},
+            {"message", result.message}};
+  if (result.recorded) json["recorded"] = *result.recorded;
+  return json;
 }
 
 // Paths and MCU texts may hold bytes that are no UTF-8; they are replaced rather than refused.
@@ -88,14 +94,30 @@ std::string UpdateReport(const UpdateOutcome& outcome, std::span<const PhaseLog:
 
 std::string InfoReport(const std::string& device,
                        const std::optional<mcu::McuInformation>& information,
-                       const std::optional<ReportedImage>& image, std::optional<bool> runsImage,
+                       const std::optional<ReportedImage>& image,
+                       const std::optional<RunsImageAnswer>& runsImage,
                        const ReportResult& result) {
   return Dumped({{"format", kFormat},
                  {"command", "info"},
                  {"device", device},
                  {"mcu", McuJson(information)},
                  {"image", image ? ImageJson(*image) : Json(nullptr)},
-                 {"runs_image", runsImage ? Json(*runsImage) : Json(nullptr)},
+                 {"runs_image", runsImage ? Json(NameOf(runsImage->answer)) : Json(nullptr)},
+                 {"runs_image_reason", runsImage ? Json(runsImage->reason) : Json(nullptr)},
+                 {"result", ResultJson(result)}});
+}
+
+std::string HistoryReport(const std::string& stateFolder, const history::HistoryRead& history,
+                          const history::RecordRead& record, const ReportResult& result) {
+  Json entries = Json::array();
+  for (const history::HistoryEntry& entry : history.entries) entries.push_back(entry.fields);
+  return Dumped({{"format", kFormat},
+                 {"command", "history"},
+                 {"state_directory", stateFolder},
+                 {"entries", entries},
+                 {"record", record.status == history::RecordRead::Status::kRead
+                                ? Json::parse(history::RecordText(record.record))
+                                : Json(nullptr)},
                  {"result", ResultJson(result)}});
 }
 

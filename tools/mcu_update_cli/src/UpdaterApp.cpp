@@ -1,14 +1,20 @@
 #include "mcu_update_cli/UpdaterApp.h"
 
 #include "ProjectVersion.h"
+#include "files/RegularFileRead.h"
 #include "mcu_update_cli/CommandLine.h"
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/FailureReport.h"
+#include "mcu_update_cli/HistoryListing.h"
 #include "mcu_update_cli/ImageDigest.h"
+#include "mcu_update_cli/ImageTrust.h"
 #include "mcu_update_cli/McuText.h"
 #include "mcu_update_cli/PhaseLog.h"
 #include "mcu_update_cli/ProgressBar.h"
+#include "mcu_update_cli/RunsImageProof.h"
+#include "mcu_update_cli/Sha256.h"
 #include "mcu_update_cli/UpdateDriver.h"
+#include "mcu_update_cli/UpdateRecording.h"
 #include "mcu_update_cli/UpdateReport.h"
 
 namespace kmr4150::updater {
@@ -35,11 +41,18 @@ ReportedImage ImageOf(const std::string& path, const UpdateOutcome& outcome) {
   return image;
 }
 
-// The MCU runs the image when it runs its application and reports the image's version text
-// as the version of its firmware.
-bool RunsImage(const mcu::McuInformation& information, const std::optional<std::string>& version) {
-  return version && !version->empty() && information.modeResult == 1 && information.mode == 0 &&
-         information.deviceInfoResult == 1 && information.deviceInfo[1] == *version;
+// The bytes an image's signature is checked over and its digest taken from: read here until the
+// image is loaded once for all.
+std::optional<std::vector<std::uint8_t>> ImageBytes(const std::string& path) {
+  const files::FileRead file = files::ReadRegularFile(path, mcu::UpdateLibrary::kLargestFlash);
+  if (!file.Read()) return std::nullopt;
+  return std::vector<std::uint8_t>(file.content.begin(), file.content.end());
+}
+
+std::string Sha256Of(std::span<const std::uint8_t> bytes) {
+  Sha256 hash;
+  hash.Add(bytes);
+  return hash.HexDigest();
 }
 
 class Updater {
@@ -55,11 +68,18 @@ class Updater {
 
   int Update(const std::atomic<bool>& stopRequested);
   int ShowInfo();
+  int ShowHistory();
 
  private:
   UpdateSubject Subject() const {
     return {options_.imagePath, library_.DevicePath(), options_.flashSize};
   }
+  // Checks the loaded image's signature and the vehicle's records, before the MCU is touched:
+  // the refusal, or none when the update may go on.
+  std::optional<ReportResult> CheckBeforeTheMcu(AttemptFacts& attempt) const;
+  // Puts the attempt into the history, the record and the journal; false when they could not
+  // be written, which has been said.
+  bool Record(AttemptFacts& attempt) const;
   // Says `message` on the stream it belongs to and returns `status`.
   ExitCode Say(ExitCode status, const std::string& message) const;
 
@@ -67,6 +87,10 @@ class Updater {
   const UpdaterStreams& streams_;
   const UpdaterEnvironment& environment_;
   mcu::UpdateLibrary library_;
+  history::StateFolder state_{history::ChooseStateFolder(
+      options_.stateFolder, environment_.stateDirectoryVariable
+                                ? environment_.stateDirectoryVariable->c_str()
+                                : nullptr)};
 };
 
 ExitCode Updater::Say(ExitCode status, const std::string& message) const {
@@ -79,22 +103,107 @@ ExitCode Updater::Say(ExitCode status, const std::string& message) const {
   return status;
 }
 
+std::optional<ReportResult> Updater::CheckBeforeTheMcu(AttemptFacts& attempt) const {
+  const std::optional<std::vector<std::uint8_t>> bytes = ImageBytes(options_.imagePath);
+  if (!bytes) {
+    return ReportResult{kExitBadImage,
+                        "cannot read " + options_.imagePath + " again; the MCU was not touched"};
+  }
+  attempt.image.sha256 = Sha256Of(*bytes);
+  const ImageTrust trust = CheckImageTrust(*bytes, options_.imagePath,
+                                           {options_.keyFolder.value_or(environment_.keyFolder),
+                                            options_.publicKeyPaths, options_.signaturePath});
+  if (trust.status != kExitSuccess) return ReportResult{trust.status, trust.message};
+  attempt.signerKeyId = trust.signerKeyId;
+  attempt.trustedComment = trust.trustedComment;
+  if (!trust.message.empty() && !options_.quiet) {
+    streams_.err << kProgramName << ": warning: " << trust.message << '\n';
+  }
+  if (const auto problem = state_.Prepare()) {
+    return ReportResult{kExitStateUnusable, *problem + "; the MCU was not touched"};
+  }
+  return std::nullopt;
+}
+
+bool Updater::Record(AttemptFacts& attempt) const {
+  attempt.time =
+      std::chrono::duration_cast<std::chrono::seconds>(environment_.wallNow().time_since_epoch())
+          .count();
+  const history::Json entry = HistoryEntryOf(attempt);
+  environment_.journal(JournalFields(entry));
+  const auto problem = state_.RecordAttempt(entry, RecordChangeOf(attempt), [this] {
+    streams_.err << kProgramName << ": waiting for " << state_.LockPath()
+                 << ": another updater is recording its attempt\n";
+  });
+  if (problem)
+    streams_.err << kProgramName << ": the attempt is not recorded: " << *problem << '\n';
+  return !problem;
+}
+
 int Updater::Update(const std::atomic<bool>& stopRequested) {
   ProgressBar bar(streams_.err, streams_.errIsTerminal);
   SilentProgress silent;
   PhaseLog phases(options_.quiet ? static_cast<ProgressSink&>(silent) : bar, environment_.now);
-  UpdateDriver driver(library_, phases, {.retries = options_.retries, .askMcu = options_.json},
+  AttemptFacts attempt;
+  attempt.device = library_.DevicePath();
+  attempt.image.path = options_.imagePath;
+  std::optional<ReportResult> refusal;
+  UpdateDriver driver(library_, phases,
+                      {.retries = options_.retries,
+                       .askMcu = options_.json,
+                       .askMcuWhenFinished = true,
+                       .mayConnect =
+                           [&] {
+                             refusal = CheckBeforeTheMcu(attempt);
+                             return !refusal;
+                           }},
                       stopRequested);
-  const UpdateOutcome outcome = driver.Run(options_.imagePath);
-  const ReportResult result{ExitCodeFor(outcome),
-                            outcome.succeeded ? "MCU firmware updated from " + options_.imagePath
-                                              : FailureMessage(outcome, Subject())};
+  attempt.outcome = driver.Run(options_.imagePath);
+  attempt.image.size = attempt.outcome.imageSize;
+  attempt.image.version = attempt.outcome.imageVersion;
+  attempt.result = refusal ? *refusal
+                           : ReportResult{ExitCodeFor(attempt.outcome),
+                                          attempt.outcome.succeeded
+                                              ? "MCU firmware updated from " + options_.imagePath
+                                              : FailureMessage(attempt.outcome, Subject())};
+  // A refused state cannot take the attempt; any other refusal or failure is recorded too.
+  ReportResult result = attempt.result;
+  if (result.status != kExitStateUnusable) {
+    result.recorded = Record(attempt);
+    if (!*result.recorded && result.status == kExitSuccess) {
+      result = {kExitStateUnusable,
+                "MCU firmware updated from " + options_.imagePath +
+                    ", but the update is not recorded on this vehicle",
+                false};
+    }
+  } else {
+    result.recorded = false;
+  }
   Say(result.status, result.message);
   if (options_.json) {
-    streams_.out << UpdateReport(outcome, phases.Phases(), library_.DevicePath(),
-                                 ImageOf(options_.imagePath, outcome), result);
+    ReportedImage image = ImageOf(options_.imagePath, attempt.outcome);
+    image.signerKeyId = attempt.signerKeyId;
+    image.trustedComment = attempt.trustedComment;
+    streams_.out << UpdateReport(attempt.outcome, phases.Phases(), library_.DevicePath(), image,
+                                 result);
   }
   return result.status;
+}
+
+int Updater::ShowHistory() {
+  const history::HistoryRead history = state_.History();
+  const history::RecordRead record = state_.Record();
+  ReportResult result{kExitSuccess, "the update history of " + state_.Path()};
+  if (history.status == history::HistoryRead::Status::kDamaged) {
+    result = {kExitStateUnusable,
+              "the update history " + state_.HistoryPath() + " " + history.reason};
+  }
+  if (options_.json) {
+    streams_.out << HistoryReport(state_.Path(), history, record, result);
+  } else if (result.status == kExitSuccess) {
+    streams_.out << HistoryText(history, record);
+  }
+  return result.status == kExitSuccess ? kExitSuccess : Say(result.status, result.message);
 }
 
 int Updater::ShowInfo() {
@@ -102,9 +211,10 @@ int Updater::ShowInfo() {
   std::optional<ReportedImage> image;
   std::optional<mcu::McuInformation> information;
   const auto report = [&](ExitCode status, const std::string& message) {
-    const std::optional<bool> runs =
-        image && information ? std::optional<bool>(RunsImage(*information, image->version))
-                             : std::nullopt;
+    std::optional<RunsImageAnswer> runs;
+    if (image && information) {
+      runs = ProveRunsImage({image->sha256, image->version}, *information, state_.Record());
+    }
     if (options_.json) {
       streams_.out << InfoReport(device, information, image, runs, {status, message});
     } else if (status == kExitSuccess) {
@@ -113,7 +223,7 @@ int Updater::ShowInfo() {
       if (image) {
         streams_.out << "Image: " << image->path << ", version "
                      << (image->version ? Printable(*image->version) : "(none)") << '\n'
-                     << "Runs the image: " << (*runs ? "yes" : "no") << '\n';
+                     << "Runs the image: " << NameOf(runs->answer) << " (" << runs->reason << ")\n";
       }
     }
     return status == kExitSuccess ? kExitSuccess : Say(status, message);
@@ -125,6 +235,8 @@ int Updater::ShowInfo() {
     UpdateDriver loader(library_, silent, {}, neverStopped);
     const UpdateOutcome loaded = loader.Load(options_.imagePath);
     image = ImageOf(options_.imagePath, loaded);
+    const auto bytes = ImageBytes(options_.imagePath);
+    image->sha256 = bytes ? std::optional(Sha256Of(*bytes)) : std::nullopt;
     if (!loaded.succeeded) return report(ExitCodeFor(loaded), FailureMessage(loaded, Subject()));
   }
   UpdateOutcome connect;
@@ -165,6 +277,7 @@ int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& str
     return kExitSuccess;
   }
   Updater updater(options, streams, environment);
+  if (options.showHistory) return updater.ShowHistory();
   return options.showInfo ? updater.ShowInfo() : updater.Update(stopRequested);
 }
 

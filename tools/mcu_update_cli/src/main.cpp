@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <iostream>
 #include <span>
 
@@ -29,5 +30,9 @@ int main(int argc, char** argv) {
   const std::span<const char* const> arguments(argv + 1,
                                                static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
   const kmr4150::updater::UpdaterStreams streams{std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
-  return kmr4150::updater::RunUpdater(arguments, streams, stopRequested);
+  kmr4150::updater::UpdaterEnvironment environment;
+  if (const char* stateDirectory = std::getenv("STATE_DIRECTORY")) {
+    environment.stateDirectoryVariable = stateDirectory;
+  }
+  return kmr4150::updater::RunUpdater(arguments, streams, stopRequested, environment);
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kmr4150::updater {
 
@@ -18,9 +19,18 @@ struct UpdaterOptions {
   std::uint32_t flashSize = KMR_MCU_FLASH_SIZE;
   bool showHelp = false;
   bool showVersion = false;
-  bool showInfo = false;  // describe the MCU instead of updating it
-  bool quiet = false;     // failures only
-  bool json = false;      // one JSON report on standard output at the end
+  bool showInfo = false;     // describe the MCU instead of updating it
+  bool showHistory = false;  // print the vehicle's update history instead
+  // The image's minisign signature; none: IMAGE.minisig.
+  std::optional<std::string> signaturePath;
+  // Trusted besides the keys of the key folder.
+  std::vector<std::string> publicKeyPaths;
+  // None: the environment's (KMR_FIRMWARE_KEY_DIR).
+  std::optional<std::string> keyFolder;
+  // None: $STATE_DIRECTORY, else KMR_STATE_DIR.
+  std::optional<std::string> stateFolder;
+  bool quiet = false;  // failures only
+  bool json = false;   // one JSON report on standard output at the end
 };
 
 // One option of the command line. --help and the manual page list these; a new option is one

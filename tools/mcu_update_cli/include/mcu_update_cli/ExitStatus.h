@@ -18,6 +18,13 @@ enum ExitCode : int {
   kExitFinishFailed = 8,
   kExitRebootFailed = 9,
   kExitLineHungUp = 10,
+  // The image's signature and the vehicle's records, all found before the MCU is touched.
+  kExitUnsigned = 20,
+  kExitSignatureUnreadable = 21,
+  kExitUnknownKey = 22,
+  kExitBadSignature = 23,
+  kExitKeysUnusable = 24,
+  kExitStateUnusable = 25,
   kExitInterrupted = 130,  // as a shell reports a process ended by SIGINT
 };
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -46,6 +47,11 @@ class UpdateDriver {
   struct Settings {
     unsigned retries = 0;
     bool askMcu = false;
+    // Ask the MCU's information at the end of an update that finished, even without askMcu.
+    bool askMcuWhenFinished = false;
+    // Asked once the image is loaded, before it is checked and the serial line is opened: false
+    // ends the update there, as a failed image check.
+    std::function<bool()> mayConnect;
   };
 
   UpdateDriver(mcu::UpdateLibrary& library, ProgressSink& progress, Settings settings,

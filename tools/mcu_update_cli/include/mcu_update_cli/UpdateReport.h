@@ -11,13 +11,17 @@
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/ImageDigest.h"
 #include "mcu_update_cli/PhaseLog.h"
+#include "mcu_update_cli/RunsImageProof.h"
 #include "mcu_update_cli/UpdateDriver.h"
+#include "update_history/StateFolder.h"
 
 namespace kmr4150::updater {
 
 struct ReportResult {
   ExitCode status = kExitSuccess;
   std::string message;  // what the updater says of the outcome
+  // For an update: whether the attempt went into the vehicle's history (and record).
+  std::optional<bool> recorded{};
 };
 
 // The image as the reports name it.
@@ -26,6 +30,9 @@ struct ReportedImage {
   std::uint64_t size = 0;
   std::optional<std::string> sha256;   // none when the file could not be read
   std::optional<std::string> version;  // none when the image is too short to hold one
+  // Of a signature verified by a trusted key.
+  std::optional<std::string> signerKeyId{};
+  std::optional<std::string> trustedComment{};
 };
 
 // Each returns the document and a line end.
@@ -35,8 +42,11 @@ std::string UpdateReport(const UpdateOutcome& outcome, std::span<const PhaseLog:
 // --info; `image` and `runsImage` when an image was given.
 std::string InfoReport(const std::string& device,
                        const std::optional<mcu::McuInformation>& information,
-                       const std::optional<ReportedImage>& image, std::optional<bool> runsImage,
-                       const ReportResult& result);
+                       const std::optional<ReportedImage>& image,
+                       const std::optional<RunsImageAnswer>& runsImage, const ReportResult& result);
+// --history: the entries as the history holds them and the record as its file holds it.
+std::string HistoryReport(const std::string& stateFolder, const history::HistoryRead& history,
+                          const history::RecordRead& record, const ReportResult& result);
 // A command line that was refused.
 std::string RefusalReport(const ReportResult& result);
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "UpdateLibrary.h"
+#include "mcu_update_cli/HistoryJournal.h"
 
 namespace kmr4150::updater {
 
@@ -28,6 +29,14 @@ struct UpdaterEnvironment {
   mcu::Clock* clock = nullptr;
   // Times the phases in the JSON report.
   std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+  // The folder of trusted public keys when no --key-dir is given.
+  std::string keyFolder = KMR_FIRMWARE_KEY_DIR;
+  // $STATE_DIRECTORY as systemd sets it (null: not set), for the update history and record.
+  std::optional<std::string> stateDirectoryVariable;
+  // Takes each attempt's journal entry.
+  JournalSink journal = SendToJournal;
+  // The time an attempt is recorded with.
+  std::function<std::chrono::system_clock::time_point()> wallNow = std::chrono::system_clock::now;
 };
 
 // The whole command-line updater short of the process: parses the arguments (without the

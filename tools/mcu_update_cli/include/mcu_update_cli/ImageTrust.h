@@ -1,0 +1,36 @@
+// Whether an image may be flashed, from its minisign signature and the trusted keys; decided
+// over the image's bytes before the serial line is opened.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "mcu_update_cli/ExitStatus.h"
+
+namespace kmr4150::updater {
+
+struct TrustSettings {
+  std::string keyFolder;
+  std::vector<std::string> keyFiles;         // --public-key
+  std::optional<std::string> signatureFile;  // --signature; else IMAGE.minisig
+};
+
+struct ImageTrust {
+  // kExitSuccess: the image may be flashed.
+  ExitCode status = kExitSuccess;
+  // Why it is refused; or, for an image flashed unchecked, the one warning to give.
+  std::string message;
+  // Of a signature verified by a trusted key.
+  std::optional<std::string> signerKeyId;
+  std::optional<std::string> trustedComment;
+};
+
+// With no trusted key an image is flashed unchecked, with a warning. With one, it must carry a
+// signature by a trusted key over these bytes and its trusted comment.
+ImageTrust CheckImageTrust(std::span<const std::uint8_t> image, const std::string& imagePath,
+                           const TrustSettings& settings);
+
+}  // namespace kmr4150::updater

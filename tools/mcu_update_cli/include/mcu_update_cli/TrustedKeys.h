@@ -1,0 +1,26 @@
+// The public keys whose signatures the updater accepts: every minisign .pub file in the key
+// folder (KMR_FIRMWARE_KEY_DIR, /etc/kmr4150/firmware-keys unless the build chose another, or
+// --key-dir) and each --public-key file.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "mcu_update_cli/MinisignPublicKey.h"
+
+namespace kmr4150::updater {
+
+struct TrustedKeys {
+  std::vector<MinisignPublicKey> keys;
+  // Set when a key that should be trusted cannot be read: the folder or a file, and why. The
+  // keys are then not to be used at all.
+  std::optional<std::string> problem;
+};
+
+// A missing folder holds no key; names that begin with a dot or do not end in ".pub" are
+// passed over. Two files may hold the same key, never two keys with one id.
+TrustedKeys LoadTrustedKeys(const std::string& folder, std::span<const std::string> keyFiles);
+
+}  // namespace kmr4150::updater

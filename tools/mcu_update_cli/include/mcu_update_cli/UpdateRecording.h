@@ -1,0 +1,35 @@
+// What an update attempt leaves on the vehicle: its line in the update history (and the
+// journal), and for an update that verified and finished, the firmware record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "mcu_update_cli/UpdateDriver.h"
+#include "mcu_update_cli/UpdateReport.h"
+#include "update_history/StateFolder.h"
+
+namespace kmr4150::updater {
+
+struct AttemptFacts {
+  std::int64_t time = 0;  // seconds since the epoch, at its end
+  std::string device{};
+  // Its SHA-256 is of the bytes that were checked; none when they could not be read.
+  ReportedImage image{};
+  std::optional<std::string> signerKeyId{};
+  std::optional<std::string> trustedComment{};
+  UpdateOutcome outcome{};
+  ReportResult result{};
+};
+
+// The history's entry: time, result (the exit status's name), status, message, device, image
+// (path, size, sha256, version), signer_key_id, trusted_comment, mcu_state and
+// mcu_device_information (the MCU's five fields at the end, when it was asked).
+history::Json HistoryEntryOf(const AttemptFacts& attempt);
+
+// A finished update (restarted or not) replaces the record; an attempt that may have changed
+// the flash without finishing marks it; any other changes nothing.
+history::RecordChange RecordChangeOf(const AttemptFacts& attempt);
+
+}  // namespace kmr4150::updater

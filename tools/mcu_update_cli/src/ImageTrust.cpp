@@ -1,0 +1,79 @@
+#include "mcu_update_cli/ImageTrust.h"
+
+#include "files/RegularFileRead.h"
+#include "mcu_update_cli/MinisignSignature.h"
+#include "mcu_update_cli/SignatureVerifier.h"
+#include "mcu_update_cli/TrustedKeys.h"
+
+namespace kmr4150::updater {
+namespace {
+
+constexpr std::string_view kUntouched = "; the MCU was not touched";
+
+ImageTrust Refused(ExitCode status, std::string message) {
+  return {status, message.append(kUntouched), std::nullopt, std::nullopt};
+}
+
+std::string KeyList(const std::vector<MinisignPublicKey>& keys) {
+  std::string list;
+  for (const MinisignPublicKey& key : keys) {
+    if (!list.empty()) list += ", ";
+    list += KeyIdText(key.id);
+  }
+  return list;
+}
+
+}  // namespace
+
+ImageTrust CheckImageTrust(std::span<const std::uint8_t> image, const std::string& imagePath,
+                           const TrustSettings& settings) {
+  const TrustedKeys trusted = LoadTrustedKeys(settings.keyFolder, settings.keyFiles);
+  if (trusted.problem) return Refused(kExitKeysUnusable, *trusted.problem);
+
+  const std::string signaturePath = settings.signatureFile.value_or(imagePath + ".minisig");
+  const files::FileRead file = files::ReadRegularFile(signaturePath, kSignatureFileLimit);
+  const bool noSignature =
+      file.status == files::FileRead::Status::kMissing && !settings.signatureFile;
+  if (trusted.keys.empty()) {
+    return {kExitSuccess,
+            noSignature
+                ? imagePath +
+                      " is not signed and no trusted key is configured: it is "
+                      "flashed unchecked"
+                : "no trusted key is configured: the signature of " + imagePath + " is not checked",
+            std::nullopt, std::nullopt};
+  }
+  if (noSignature) {
+    return Refused(kExitUnsigned, imagePath + " is not signed (no " + signaturePath +
+                                      ") and only signed images are flashed");
+  }
+  if (!file.Read()) {
+    return Refused(kExitSignatureUnreadable,
+                   "cannot read the signature " + signaturePath + ": " + file.reason);
+  }
+  auto parsed = ParseSignature(file.content);
+  if (const auto* reason = std::get_if<std::string>(&parsed)) {
+    return Refused(kExitSignatureUnreadable,
+                   signaturePath + " is no minisign signature: " + *reason);
+  }
+  const MinisignSignature& signature = std::get<MinisignSignature>(parsed);
+  switch (VerifySignature(image, signature, trusted.keys)) {
+    case SignatureVerdict::kVerified:
+      return {kExitSuccess, {}, KeyIdText(signature.keyId), signature.trustedComment};
+    case SignatureVerdict::kUnknownKey:
+      return Refused(kExitUnknownKey,
+                     imagePath + " is signed by the key " + KeyIdText(signature.keyId) +
+                         ", which is not trusted (trusted: " + KeyList(trusted.keys) + ")");
+    case SignatureVerdict::kImageMismatch:
+      return Refused(kExitBadSignature, "the signature " + signaturePath + " does not match " +
+                                            imagePath + ": the image or its signature was changed");
+    case SignatureVerdict::kCommentMismatch:
+      return Refused(kExitBadSignature, "the trusted comment of " + signaturePath +
+                                            " does not match its signature: it was changed");
+    case SignatureVerdict::kNoCryptography:
+      break;
+  }
+  return Refused(kExitBadSignature, "libsodium could not be started to check " + signaturePath);
+}
+
+}  // namespace kmr4150::updater

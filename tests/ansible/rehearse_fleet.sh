@@ -48,9 +48,9 @@ write_updater_guard() {
 #!/bin/sh
 echo "\$*" >> "$work/updater.calls"
 case " \$* " in
-  *" --device ${devices[0]} "*" --state-dir $work/vehicle1/state "* | \
-  *" --device ${devices[1]} "*" --state-dir $work/vehicle2/state "* | \
-  *" --device ${devices[2]} "*" --state-dir $work/vehicle3/state "*) exec "$updater" "\$@" ;;
+  *" --device ${devices[0]} --state-dir $work/vehicle1/state "* | \
+  *" --device ${devices[1]} --state-dir $work/vehicle2/state "* | \
+  *" --device ${devices[2]} --state-dir $work/vehicle3/state "*) exec "$updater" "\$@" ;;
 esac
 echo "rehearsal: the updater was run without a simulated MCU's device and state folder: \$*" >&2
 exit 99

@@ -46,10 +46,11 @@ options:
     description: Tries again of a failed block (the updater's C(--retries)).
     type: int
     default: 3
-  public_key:
+  key_dir:
     description:
-      - A trusted minisign public key on the vehicle (the updater's C(--public-key)), beside
-        those in the vehicle's key folder. Empty for none.
+      - The folder of trusted minisign public keys on the vehicle for the update (the
+        updater's C(--key-dir)); empty for the updater's default. With any trusted key, the
+        updater flashes only an image signed by one (its signature beside it as C(.minisig)).
     type: path
     default: ''
   state_dir:
@@ -75,7 +76,7 @@ EXAMPLES = r'''
     image: /var/lib/kmr4150/mcu-firmware.bin
     sha256: c871d41ad5ed6a2e70b0a02344b8aaf93a65b3369589f1822c8e090f3cdae9e0
     device: /dev/ttyS4
-    public_key: /etc/kmr4150/firmware-keys/fleet.pub
+    key_dir: /etc/kmr4150/firmware-keys
   register: firmware
 '''
 
@@ -159,7 +160,7 @@ def main():
             command=dict(type='str', default='kmr4150-mcu-update'),
             device=dict(type='str', default=''),
             retries=dict(type='int', default=3),
-            public_key=dict(type='path', default=''),
+            key_dir=dict(type='path', default=''),
             state_dir=dict(type='path', default=''),
         ),
         supports_check_mode=True,
@@ -197,8 +198,6 @@ def main():
     base = [params['command']]
     if params['device']:
         base += ['--device', params['device']]
-    if params['public_key']:
-        base += ['--public-key', params['public_key']]
     if params['state_dir']:
         base += ['--state-dir', params['state_dir']]
 
@@ -214,8 +213,10 @@ def main():
     if module.check_mode:
         finish('would update', 'runs the image: %s (%s)' % (answer, reason))
 
+    # Trust matters to the update only: --info flashes nothing.
+    trust = ['--key-dir', params['key_dir']] if params['key_dir'] else []
     rc, stdout, stderr = module.run_command(
-        base + ['--json', '--retries', str(params['retries']), params['image']])
+        base + trust + ['--json', '--retries', str(params['retries']), params['image']])
     update = _report(stdout)
     result['update_report'] = update
     state = ((update or {}).get('mcu_state') or {}).get('state')

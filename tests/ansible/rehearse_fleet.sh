@@ -13,7 +13,8 @@ set -euo pipefail
 collections=$1 simulator=$2 updater=$3 settings=$4 work=$5
 shift 5
 sim_options=("$@")
-export ANSIBLE_COLLECTIONS_PATH=$collections ANSIBLE_NOCOLOR=1 ANSIBLE_RETRY_FILES_ENABLED=0
+# Pipelining spares each task its module file on the vehicle: only time.
+export ANSIBLE_COLLECTIONS_PATH=$collections ANSIBLE_NOCOLOR=1 ANSIBLE_RETRY_FILES_ENABLED=0 ANSIBLE_PIPELINING=1
 export ANSIBLE_LOCAL_TEMP=$work/ansible-tmp ANSIBLE_HOME=$work/ansible-home
 
 fail() { echo "rehearsal: $*" >&2; exit 1; }

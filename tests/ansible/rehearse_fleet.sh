@@ -26,13 +26,14 @@ sims=()
 stop_sims() { for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done; wait || true; }
 trap stop_sims EXIT
 
-# Starts vehicle $1's simulated MCU with the options after it; sets `device`.
+# Starts vehicle $1's simulated MCU (number $2, from 0) with the options after it; sets
+# `device`.
 start_sim() {
-  local name=$1
-  shift
+  local name=$1 number=$2
+  shift 2
   "$simulator" "${sim_options[@]}" --serial "SIM-$name" "$@" "$work/$name/flash.bin" \
     > "$work/$name/sim.out" 2> "$work/$name/sim.err" &
-  sims+=($!)
+  sims[$number]=$!
   for _ in $(seq 100); do
     device=$(head -n 1 "$work/$name/sim.out" 2>/dev/null || true)
     [ -n "$device" ] && return 0
@@ -157,7 +158,7 @@ use_image() {
 }
 
 devices=()
-for name in "${vehicles[@]}"; do start_sim "$name"; devices+=("$device"); done
+for i in 0 1 2; do start_sim "${vehicles[$i]}" "$i"; devices+=("$device"); done
 write_updater_guard
 write_inventory
 for name in "${vehicles[@]}"; do
@@ -250,7 +251,8 @@ cat > "$work/operator/rollout.yml" <<PLAY
 PLAY
 use_image b
 kill "${sims[1]}"
-start_sim vehicle2 --fault hang-up:write-flash:20; devices[1]=$device
+wait "${sims[1]}" 2>/dev/null || true
+start_sim vehicle2 1 --fault hang-up:write-flash:20; devices[1]=$device
 write_updater_guard
 write_inventory
 run_playbook rollout.yml release-b-hang-up
@@ -263,8 +265,10 @@ cmp -s "$work/firmware-a.bin" "$work/vehicle3/image/mcu-firmware.bin" || fail "v
 grep -Eq '^ *"vehicle3 +not reached +untouched' "$work/release-b-hang-up.log" || fail "the table was not printed"
 
 echo "--- check mode after the failed batch"
-kill "${sims[1]}"
-start_sim vehicle2; devices[1]=$device
+# The simulated MCU that hung up may have ended already; it writes its flash file as it ends.
+kill "${sims[1]}" 2>/dev/null || true
+wait "${sims[1]}" 2>/dev/null || true
+start_sim vehicle2 1; devices[1]=$device
 write_updater_guard
 write_inventory
 before=$(vehicles_fingerprint)

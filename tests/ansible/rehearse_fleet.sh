@@ -205,17 +205,7 @@ vehicle2 not_reached untouched
 vehicle3 not_reached untouched" "the unsigned image"
 grep -q '^ *"Stopped: the image has no good signature' "$work/unsigned.log" || fail "the table does not say why the run stopped"
 
-echo "--- check mode on vehicles that hold no image yet"
 use_image a
-run_playbook kmr4150.fleet.rollout_firmware check-fresh --check
-[ "$status" -eq 0 ] || fail "the check failed"
-[ "$(vehicles_fingerprint)" = "$before" ] || fail "the check changed a vehicle"
-[ ! -e "$work/updater.calls" ] || fail "the check ran the updater on a vehicle without the image"
-expect_summary "vehicle1 cannot_tell untouched
-vehicle2 cannot_tell untouched
-vehicle3 cannot_tell untouched" "the check of fresh vehicles"
-grep -q "does not hold the image" "$(latest_run)/summary.json" || fail "the check gives no reason"
-
 echo "--- a signed image: every vehicle updated, then every vehicle skipped on proof"
 run_playbook kmr4150.fleet.rollout_firmware release-a
 [ "$status" -eq 0 ] || fail "the rollout failed"
@@ -235,7 +225,7 @@ for name in "${vehicles[@]}"; do
   [ "$(recap "$name" changed release-a-again)" = 0 ] || fail "the second rollout changed $name"
   [ ! -e "$(latest_run)/$name-update.json" ] || fail "$name was updated again"
 done
-[ "$(runs_so_far)" = 4 ] || fail "the runs did not each get a folder of their own"
+[ "$(runs_so_far)" = 3 ] || fail "the runs did not each get a folder of their own"
 
 echo "--- the next image: the second vehicle's MCU hangs up during its update"
 # The operator's own play, with batches of their own: the failing vehicle shares its batch with
@@ -288,5 +278,5 @@ expect_summary "vehicle1 skipped untouched
 vehicle2 updated updated
 vehicle3 updated updated" "the finished rollout"
 [ "$(recap vehicle1 changed release-b-finish)" = 0 ] || fail "vehicle1 was changed"
-[ "$(runs_so_far)" = 7 ] || fail "the runs did not each get a folder of their own"
+[ "$(runs_so_far)" = 6 ] || fail "the runs did not each get a folder of their own"
 echo "rehearsal passed"

@@ -20,6 +20,8 @@ configure_file("${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in" "${_kmr_debian_
 
 # kmr_install_package_metadata(component package): the copyright file and the changelog into
 # share/doc/<package>, the overrides into share/lintian/overrides/<package>, with the component.
+# The overrides are those of every package, followed by cmake/debian/<package>.lintian-overrides
+# where one exists.
 # The changelog is written at install time, so that cpack signs it with the maintainer it gives
 # the package (cmake/debian/CPackProjectConfig.cmake); `cmake --install` signs it with
 # KMR_PACKAGE_MAINTAINER.
@@ -38,6 +40,16 @@ function(kmr_install_package_metadata component package)
     endif()"
     COMPONENT ${component})
   install(FILES "${_changelog}.gz" DESTINATION "${_docdir}" COMPONENT ${component})
-  install(FILES "${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides" RENAME ${package}
+  set(_overrides "${PROJECT_SOURCE_DIR}/cmake/debian/lintian-overrides")
+  set(_own_overrides "${PROJECT_SOURCE_DIR}/cmake/debian/${package}.lintian-overrides")
+  if(EXISTS "${_own_overrides}")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                                                                    "${_overrides}" "${_own_overrides}")
+    file(READ "${_overrides}" _common)
+    file(READ "${_own_overrides}" _own)
+    set(_overrides "${_kmr_debian_dir}/${package}/lintian-overrides")
+    file(WRITE "${_overrides}" "${_common}${_own}")
+  endif()
+  install(FILES "${_overrides}" RENAME ${package}
           DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" COMPONENT ${component})
 endfunction()

@@ -33,6 +33,9 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${PROJECT_BINARY_DIR}/device")
 
 set(CPACK_COMPONENTS_ALL Utility Simulators Tools Library Development DeviceDevelopment)
+if(TARGET kmr_ansible_collection)
+  list(APPEND CPACK_COMPONENTS_ALL Ansible)
+endif()
 
 set(CPACK_DEBIAN_UTILITY_PACKAGE_NAME kmr4150-utility)
 set(CPACK_DEBIAN_UTILITY_PACKAGE_SECTION utils)
@@ -85,6 +88,19 @@ set(CPACK_DEBIAN_DEVICEDEVELOPMENT_PACKAGE_ARCHITECTURE all)
 set(CPACK_COMPONENT_DEVICEDEVELOPMENT_DESCRIPTION "KMR4150 device library - header
 KMR4150.h declares the functions of the KMR4150 device library libKMR4150.so,
 for programs written against it.")
+
+# The collection runs on the controller; its roles run kmr4150-tools' commands on the vehicles.
+set(CPACK_DEBIAN_ANSIBLE_PACKAGE_NAME kmr4150-ansible)
+set(CPACK_DEBIAN_ANSIBLE_PACKAGE_SECTION admin)
+set(CPACK_DEBIAN_ANSIBLE_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_ANSIBLE_PACKAGE_DEPENDS "ansible-core (>= 2.14) | ansible (>= 7)")
+set(CPACK_DEBIAN_ANSIBLE_PACKAGE_RECOMMENDS minisign)
+set(CPACK_COMPONENT_ANSIBLE_DESCRIPTION "Ansible collection for fleets of KMR4150 vehicle computers
+The collection kmr4150.fleet applies settings profiles to a fleet's
+vehicles (role settings) and rolls MCU firmware out in batches (role
+firmware): the image's minisign signature is checked on the controller,
+each vehicle is skipped on proof that its MCU runs the image, check mode
+tells what would be done, and each run's reports are kept.")
 
 include(${CMAKE_CURRENT_LIST_DIR}/PackageMetadata.cmake)
 foreach(_kmr_component IN LISTS CPACK_COMPONENTS_ALL)

@@ -7,7 +7,7 @@ packages=(build-essential cmake pkg-config
           libgtest-dev qt6-svg-dev
           nlohmann-json3-dev   # settings profiles and the simulated board's state file
           libsodium-dev        # the updater checks the images' minisign signatures with it
-          libsystemd-dev       # the updater sends each attempt to the system journal
+          libsystemd-dev       # the updater's attempts and the utility's event lines to the journal
           minisign             # makes keys and signs images (the tests and the rehearsal)
           clang libclang-rt-14-dev  # the fuzz targets
           dbus-daemon          # a private session bus for the one-utility-per-board tests
@@ -15,9 +15,9 @@ packages=(build-essential cmake pkg-config
           appstream            # checks the installed AppStream metainfo
           dpkg-dev file        # cpack -G DEB computes the packages' dependencies with them
           lintian              # checks the packages
-          ansible-core         # checks the playbooks and rehearses the firmware rollout
-          prometheus           # promtool: tests the alert rules, checks kmr4150-status' metrics
-          libsystemd-dev)      # the utility's event lines in the system journal
+          ansible-core         # builds the Ansible collection and rehearses its roles
+          ansible-lint         # lints the collection
+          prometheus)          # promtool: tests the alert rules, checks kmr4150-status' metrics
 
 missing=()
 for p in "${packages[@]}"; do

@@ -23,6 +23,15 @@ expected=(
   "$DATADIR/icons/hicolor/scalable/apps/kmr4150-utility.svg"
   "$DATADIR/metainfo/io.github.kmr4150.KMR4150_Utility.metainfo.xml"
 )
+# The Ansible collection, where its package is made.
+case " $PACKAGES " in
+  *" kmr4150-ansible "*)
+    collection=$DATADIR/ansible/collections/ansible_collections/kmr4150/fleet
+    expected+=("$collection/MANIFEST.json" "$collection/FILES.json" "$collection/README.md"
+               "$collection/roles/firmware/meta/argument_specs.yml"
+               "$collection/roles/settings/meta/argument_specs.yml"
+               "$collection/plugins/modules/mcu_firmware.py" "$collection/playbooks/rollout_firmware.yml") ;;
+esac
 for package in $PACKAGES; do
   expected+=("$DATADIR/doc/$package/copyright" "$DATADIR/doc/$package/changelog.Debian.gz"
              "$DATADIR/lintian/overrides/$package")

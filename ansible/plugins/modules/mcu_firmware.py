@@ -1,0 +1,236 @@
+#!/usr/bin/python
+# -*- coding: utf-8 -*-
+# Copyright (c) 2026 The KMR4150 Linux software developers
+# MIT License (see LICENSE)
+
+from __future__ import absolute_import, division, print_function
+__metaclass__ = type
+
+DOCUMENTATION = r'''
+---
+module: mcu_firmware
+short_description: Bring a KMR4150's MCU to a firmware image, unless it runs it already
+version_added: 1.0.0
+description:
+  - Asks the vehicle's MCU with C(kmr4150-mcu-update --json --info IMAGE) whether it runs the
+    image. The updater answers C(yes) only with proof (the vehicle's record of its last verified
+    update wrote exactly this image and the MCU reports its version text); the vehicle is then
+    left alone. On C(no) or C(unknown) the MCU is updated with C(kmr4150-mcu-update --json).
+  - The image on the vehicle must be the one released (O(sha256)); any other file is never
+    flashed.
+  - In check mode nothing is flashed and the module says what would be done - C(would update),
+    C(would skip (runs the image)) or C(cannot tell) - with the reason.
+  - Reports C(changed) only when the MCU was touched.
+author:
+  - The KMR4150 Linux software developers
+options:
+  image:
+    description: Path of the image on the vehicle.
+    type: path
+    required: true
+  sha256:
+    description:
+      - SHA-256 of the released image (lower-case hexadecimal). An image on the vehicle with
+        another one is not flashed.
+    type: str
+    required: true
+  command:
+    description: The updater, a name on the vehicle's PATH or a path.
+    type: str
+    default: kmr4150-mcu-update
+  device:
+    description: Serial device of the MCU; empty for the updater's built-in port.
+    type: str
+    default: ''
+  retries:
+    description: Tries again of a failed block (the updater's C(--retries)).
+    type: int
+    default: 3
+  key_dir:
+    description:
+      - The folder of trusted minisign public keys on the vehicle for the update (the
+        updater's C(--key-dir)); empty for the updater's default. With any trusted key, the
+        updater flashes only an image signed by one (its signature beside it as C(.minisig)).
+    type: path
+    default: ''
+  state_dir:
+    description:
+      - The vehicle's folder of update history and records (the updater's C(--state-dir));
+        empty for the updater's default.
+    type: path
+    default: ''
+attributes:
+  check_mode:
+    support: full
+  diff_mode:
+    support: none
+  platform:
+    platforms: posix
+notes:
+  - The updater's exit statuses and JSON reports are described in kmr4150-mcu-update(1).
+'''
+
+EXAMPLES = r'''
+- name: Update the MCU unless it runs the image
+  kmr4150.fleet.mcu_firmware:
+    image: /var/lib/kmr4150/mcu-firmware.bin
+    sha256: c871d41ad5ed6a2e70b0a02344b8aaf93a65b3369589f1822c8e090f3cdae9e0
+    device: /dev/ttyS4
+    key_dir: /etc/kmr4150/firmware-keys
+  register: firmware
+'''
+
+RETURN = r'''
+outcome:
+  description:
+    - C(updated), C(skipped) or C(failed); in check mode C(would update),
+      C(would skip (runs the image)) or C(cannot tell).
+  returned: always
+  type: str
+  sample: updated
+reason:
+  description: Why, in words (the updater's reason for its answer, or its message).
+  returned: always
+  type: str
+mcu_state:
+  description:
+    - Where the MCU stands after the module, the updater's C(mcu_state.state) (C(untouched)
+      when no update was tried).
+  returned: always
+  type: str
+  sample: updated
+info_report:
+  description: The updater's C(--info) report, or null when it printed none.
+  returned: always
+  type: dict
+update_report:
+  description: The updater's update report, or null when no update was tried.
+  returned: always
+  type: dict
+'''
+
+import hashlib
+import json
+
+from ansible.module_utils.basic import AnsibleModule
+
+_READ_CHUNK = 1 << 16
+
+
+def _file_sha256(path):
+    digest = hashlib.sha256()
+    with open(path, 'rb') as image:
+        for chunk in iter(lambda: image.read(_READ_CHUNK), b''):
+            digest.update(chunk)
+    return digest.hexdigest()
+
+
+def _report(stdout):
+    """The updater's one JSON document, or None when it printed none."""
+    try:
+        report = json.loads(stdout)
+    except ValueError:
+        return None
+    return report if isinstance(report, dict) else None
+
+
+def _message(report, stderr, rc):
+    result = (report or {}).get('result') or {}
+    if result.get('message'):
+        return result['message']
+    lines = [line for line in stderr.splitlines() if line.strip()]
+    return lines[-1] if lines else 'the updater ended with status %d and no message' % rc
+
+
+def _runs_image(report):
+    """The updater's answer, "yes", "no" or "unknown", and its reason."""
+    answer = report.get('runs_image')
+    reason = report.get('runs_image_reason') or ''
+    if answer in ('yes', 'no', 'unknown'):
+        return answer, reason
+    # An updater that answers with a boolean gives no proof: never skip on its word.
+    return 'unknown', 'this updater gives no proof of what the MCU runs (answer %r)' % (answer,)
+
+
+def main():
+    module = AnsibleModule(
+        argument_spec=dict(
+            image=dict(type='path', required=True),
+            sha256=dict(type='str', required=True),
+            command=dict(type='str', default='kmr4150-mcu-update'),
+            device=dict(type='str', default=''),
+            retries=dict(type='int', default=3),
+            key_dir=dict(type='path', default=''),
+            state_dir=dict(type='path', default=''),
+        ),
+        supports_check_mode=True,
+    )
+    params = module.params
+    result = dict(changed=False, outcome='cannot tell', reason='', mcu_state='untouched',
+                  info_report=None, update_report=None)
+
+    def finish(outcome, reason, failed=False):
+        result.update(outcome=outcome, reason=reason)
+        if failed:
+            module.fail_json(msg=reason, **result)
+        module.exit_json(**result)
+
+    def refuse(reason):
+        # In check mode a vehicle that cannot be judged is reported, not failed, so that the
+        # check covers the whole fleet.
+        if module.check_mode:
+            finish('cannot tell', reason)
+        finish('failed', reason, failed=True)
+
+    try:
+        found = _file_sha256(params['image'])
+    except (IOError, OSError) as error:
+        if module.check_mode:
+            refuse('the vehicle does not hold the image %s yet (check mode copies nothing): %s'
+                   % (params['image'], error.strerror))
+        refuse('cannot read the image %s: %s' % (params['image'], error.strerror))
+    if found != params['sha256'].lower():
+        if module.check_mode:
+            refuse('the vehicle holds another image at %s (check mode copies nothing)' % params['image'])
+        refuse('the image %s on the vehicle is not the one released (SHA-256 %s, not %s)'
+               % (params['image'], found, params['sha256']))
+
+    base = [params['command']]
+    if params['device']:
+        base += ['--device', params['device']]
+    if params['state_dir']:
+        base += ['--state-dir', params['state_dir']]
+
+    rc, stdout, stderr = module.run_command(base + ['--json', '--info', params['image']])
+    info = _report(stdout)
+    result['info_report'] = info
+    if rc != 0 or info is None:
+        refuse('the MCU could not be asked what it runs: %s' % _message(info, stderr, rc))
+
+    answer, reason = _runs_image(info)
+    if answer == 'yes':
+        finish('would skip (runs the image)' if module.check_mode else 'skipped', reason)
+    if module.check_mode:
+        finish('would update', 'runs the image: %s (%s)' % (answer, reason))
+
+    # Trust matters to the update only: --info flashes nothing.
+    trust = ['--key-dir', params['key_dir']] if params['key_dir'] else []
+    rc, stdout, stderr = module.run_command(
+        base + trust + ['--json', '--retries', str(params['retries']), params['image']])
+    update = _report(stdout)
+    result['update_report'] = update
+    state = ((update or {}).get('mcu_state') or {}).get('state')
+    # Without a report, where the MCU stands is not known: it may have been touched.
+    result['mcu_state'] = state or 'unknown'
+    result['changed'] = state not in ('untouched', 'unchanged')
+    if rc == 0 and update is not None:
+        finish('updated', 'runs the image: %s (%s)' % (answer, reason))
+    description = ((update or {}).get('mcu_state') or {}).get('description')
+    message = _message(update, stderr, rc)
+    if description:
+        message = '%s; %s' % (message, description)
+    finish('failed', message, failed=True)
+
+
+if __name__ == '__main__':
+    main()

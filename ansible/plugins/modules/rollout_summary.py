@@ -1,0 +1,160 @@
+#!/usr/bin/python
+# -*- coding: utf-8 -*-
+# Copyright (c) 2026 The KMR4150 Linux software developers
+# MIT License (see LICENSE)
+
+from __future__ import absolute_import, division, print_function
+__metaclass__ = type
+
+DOCUMENTATION = r'''
+---
+module: rollout_summary
+short_description: Write a firmware rollout's summary, one line per vehicle
+version_added: 1.0.0
+description:
+  - Writes C(summary.json) into a run's folder, replacing the one an earlier batch of the same
+    run wrote, and returns the summary as a short table.
+  - Each vehicle of the run is C(updated), C(skipped), C(failed) (with where its MCU stands)
+    or C(not reached); in check mode C(would update), C(would skip (runs the image)) or
+    C(cannot tell).
+  - "Meant for the controller (C(delegate_to: localhost), C(run_once))."
+author:
+  - The KMR4150 Linux software developers
+options:
+  path:
+    description: The run's folder.
+    type: path
+    required: true
+  run:
+    description: What the summary says of the run as a whole (start time, image, check mode).
+    type: dict
+    required: true
+  vehicles:
+    description: Every vehicle of the run, in the inventory's order.
+    type: list
+    elements: str
+    required: true
+  outcomes:
+    description:
+      - The outcome of each vehicle reached, as the firmware role records it (C(vehicle),
+        C(outcome), C(reason), C(mcu_state), C(reports)). A vehicle of O(vehicles) without one
+        was not reached.
+    type: list
+    elements: dict
+    required: true
+  stopped:
+    description: Why the run stopped before any vehicle, or empty.
+    type: str
+    default: ''
+attributes:
+  check_mode:
+    support: none
+  diff_mode:
+    support: none
+  platform:
+    platforms: posix
+'''
+
+EXAMPLES = r'''
+- name: Write the run's summary
+  kmr4150.fleet.rollout_summary:
+    path: "{{ run_dir }}"
+    run: {started: "2026-12-15T04:15:00Z", check_mode: false}
+    vehicles: "{{ ansible_play_hosts_all }}"
+    outcomes:
+      - {vehicle: vehicle1, outcome: updated, reason: "runs the image: no", mcu_state: updated, reports: []}
+  delegate_to: localhost
+  run_once: true
+  register: summary
+'''
+
+RETURN = r'''
+unfinished:
+  description: The vehicles not reached (yet).
+  returned: success
+  type: list
+  elements: str
+table:
+  description: The summary as lines of a table, for printing.
+  returned: success
+  type: list
+  elements: str
+summary:
+  description: The summary as written into C(summary.json).
+  returned: success
+  type: dict
+file:
+  description: The summary's file.
+  returned: success
+  type: str
+'''
+
+import json
+import os
+import tempfile
+
+from ansible.module_utils.basic import AnsibleModule
+
+FORMAT = 'kmr4150.fleet rollout summary 1'
+_REASON_WIDTH = 90
+
+
+def _vehicle_line(vehicle, outcome):
+    if outcome is None:
+        return dict(vehicle=vehicle, outcome='not reached', mcu_state='untouched',
+                    reason='the rollout stopped before this vehicle', reports=[])
+    return dict(vehicle=vehicle, outcome=outcome.get('outcome', 'failed'),
+                mcu_state=outcome.get('mcu_state', 'unknown'),
+                reason=outcome.get('reason', ''), reports=outcome.get('reports', []))
+
+
+def _table(lines):
+    rows = [('VEHICLE', 'OUTCOME', 'MCU', 'REASON')]
+    for line in lines:
+        reason = ' '.join(line['reason'].split())
+        if len(reason) > _REASON_WIDTH:
+            reason = reason[:_REASON_WIDTH - 3] + '...'
+        rows.append((line['vehicle'], line['outcome'], line['mcu_state'], reason))
+    widths = [max(len(row[i]) for row in rows) for i in range(3)]
+    return ['  '.join([row[i].ljust(widths[i]) for i in range(3)] + [row[3]]).rstrip() for row in rows]
+
+
+def main():
+    module = AnsibleModule(
+        argument_spec=dict(
+            path=dict(type='path', required=True),
+            run=dict(type='dict', required=True),
+            vehicles=dict(type='list', elements='str', required=True),
+            outcomes=dict(type='list', elements='dict', required=True),
+            stopped=dict(type='str', default=''),
+        ),
+    )
+    outcomes = dict((o.get('vehicle'), o) for o in module.params['outcomes'])
+    strangers = sorted(set(outcomes) - set(module.params['vehicles']), key=str)
+    if strangers:
+        module.fail_json(msg='outcomes of vehicles not in the run: %s' % ', '.join(map(str, strangers)))
+    lines = [_vehicle_line(v, outcomes.get(v)) for v in module.params['vehicles']]
+    counts = {}
+    for line in lines:
+        counts[line['outcome']] = counts.get(line['outcome'], 0) + 1
+    summary = dict(format=FORMAT, run=module.params['run'], stopped=module.params['stopped'] or None,
+                   counts=counts, vehicles=lines)
+    table = _table(lines)
+    if module.params['stopped']:
+        table.append('Stopped: %s' % module.params['stopped'])
+
+    path = os.path.join(module.params['path'], 'summary.json')
+    try:
+        handle, temporary = tempfile.mkstemp(prefix='.summary.', dir=module.params['path'])
+        with os.fdopen(handle, 'w') as out:
+            json.dump(summary, out, indent=2, sort_keys=True)
+            out.write('\n')
+    except (IOError, OSError) as error:
+        module.fail_json(msg='cannot write the summary into %s: %s' % (module.params['path'], error.strerror))
+    module.atomic_move(temporary, path)
+    unfinished = [line['vehicle'] for line in lines if line['outcome'] == 'not reached']
+    module.exit_json(changed=True, summary=summary, table=table, file=path, unfinished=unfinished)
+
+
+if __name__ == '__main__':
+    main()

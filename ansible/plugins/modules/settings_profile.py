@@ -1,0 +1,110 @@
+#!/usr/bin/python
+# -*- coding: utf-8 -*-
+# Copyright (c) 2026 The KMR4150 Linux software developers
+# MIT License (see LICENSE)
+
+from __future__ import absolute_import, division, print_function
+__metaclass__ = type
+
+DOCUMENTATION = r'''
+---
+module: settings_profile
+short_description: Apply a settings profile to a KMR4150 board
+version_added: 1.0.0
+description:
+  - Applies a profile made by C(kmr4150-settings dump) with C(kmr4150-settings apply --json),
+    which checks the whole profile first, writes only the settings that differ and reads each
+    back.
+  - The profile is handed to the command in memory, so that check mode writes nothing on the
+    vehicle, not even the profile.
+  - Reports C(changed) only when a setting on the board changed; diff mode shows each
+    setting's value on the board and in the profile.
+author:
+  - The KMR4150 Linux software developers
+options:
+  profile:
+    description: The profile, as C(kmr4150-settings dump) writes it.
+    type: dict
+    required: true
+  command:
+    description: C(kmr4150-settings), a name on the vehicle's PATH or a path.
+    type: str
+    default: kmr4150-settings
+  save:
+    description: Save the settings into the MCU's flash when any changed (C(--save)).
+    type: bool
+    default: true
+attributes:
+  check_mode:
+    support: full
+  diff_mode:
+    support: full
+  platform:
+    platforms: posix
+notes:
+  - Needs Linux (the profile is passed through a memory file).
+  - The exit statuses are described in kmr4150-settings(1).
+'''
+
+EXAMPLES = r'''
+- name: Apply the fleet's settings
+  kmr4150.fleet.settings_profile:
+    profile: "{{ lookup('ansible.builtin.file', 'fleet.json') | from_json }}"
+    save: true
+'''
+
+RETURN = r'''
+changes:
+  description: Each setting that differed, with its C(old) and C(new) value and C(written).
+  returned: when the command printed its report
+  type: list
+  elements: dict
+  sample: [{"setting": "apn", "old": "internet", "new": "fleet", "written": true}]
+saved:
+  description: Whether the settings were saved into the MCU's flash.
+  returned: when the command printed its report
+  type: bool
+report:
+  description: The command's whole JSON report.
+  returned: when the command printed its report
+  type: dict
+'''
+
+import json
+import os
+
+from ansible.module_utils.basic import AnsibleModule
+from ansible.module_utils.common.text.converters import to_bytes
+
+
+def _diff(changes):
+    before = ''.join('%s: %s\n' % (c['setting'], json.dumps(c['old'])) for c in changes)
+    after = ''.join('%s: %s\n' % (c['setting'], json.dumps(c['new'])) for c in changes)
+    return dict(before=before, after=after, before_header='board', after_header='profile')
+
+
+def _report(stdout):
+    report = _report(stdout)
+    result = dict(changed=False)
+    if applied is not None:
+        # The changes are the first run's; a save after it finds the board matching.
+        changes = applied.get('changes', [])
+        written = ((report or applied).get('failure') or {}).get('already_written', [])
+        result.update(report=report or applied, changes=changes,
+                      saved=(report or {}).get('saved', False),
+                      changed=bool(applied.get('changed')) or bool(written))
+        if module._diff and changes:
+            result['diff'] = _diff(changes)
+    if rc != 0:
+        failure = ((report or {}).get('failure') or {}).get('message')
+        problems = (report or {}).get('problems')
+        lines = [line for line in stderr.splitlines() if line.strip()]
+        message = failure or ('; '.join(problems) if problems else None) or \
+            (lines[-1] if lines else 'status %d and no message' % rc)
+        module.fail_json(msg='%s apply failed (status %d): %s' % (module.params['command'], rc, message),
+                         rc=rc, stderr=stderr, **result)
+    module.exit_json(**result)
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# ansible-test sanity on the collection's source, copied into WORKDIR as
+# ansible_collections/kmr4150/fleet, with Debian's Python. The tests that ansible-test runs
+# only in a virtual environment of pinned requirements fetched with pip (ansible-doc, import,
+# pep8, pylint, runtime-metadata, validate-modules, yamllint) cannot run with Debian's
+# packages alone and are left out; ansible-doc and ansible-lint check the documentation and
+# the YAML instead (tests AnsibleDoc.*, AnsibleLint).
+#
+#   sanity_collection.sh SOURCE WORKDIR
+set -euo pipefail
+source=$1 work=$2
+rm -rf "$work"
+mkdir -p "$work/ansible_collections/kmr4150"
+cp -r "$source" "$work/ansible_collections/kmr4150/fleet"
+rm -f "$work/ansible_collections/kmr4150/fleet/CMakeLists.txt"
+cd "$work/ansible_collections/kmr4150/fleet"
+export ANSIBLE_HOME=$work/ansible-home
+skipped=()
+for test in ansible-doc import pep8 pylint runtime-metadata validate-modules yamllint; do
+  skipped+=(--skip-test "$test")
+done
+exec ansible-test sanity --local --python-interpreter /usr/bin/python3 --color no "${skipped[@]}"

@@ -228,7 +228,7 @@ class McuFirmwareTest(unittest.TestCase):
 # the profile it was given and how it was given it.
 FAKE_SETTINGS = textwrap.dedent('''\
     #!/bin/sh
-    echo "$*" > "$CALLS"
+    echo "$*" >> "$CALLS"
     cat "$2" > "$PROFILE_SEEN"
     cat "$REPORT"
     exit "$STATUS"
@@ -255,7 +255,8 @@ class SettingsProfileTest(unittest.TestCase):
         result = run_module('settings_profile', {'profile': profile, 'command': command, 'save': save,
                                                  '_ansible_diff': True}, check_mode=check_mode)
         with open(self.path('calls')) as calls:
-            result['call'] = calls.read().split()
+            result['calls'] = [line.split() for line in calls.read().splitlines()]
+        os.remove(self.path('calls'))
         with open(self.path('seen.json')) as seen:
             self.assertEqual(json.load(seen), profile)
         return result
@@ -263,19 +264,20 @@ class SettingsProfileTest(unittest.TestCase):
     def test_changed_only_when_the_board_changed(self):
         change = {'setting': 'apn', 'old': 'internet', 'new': 'fleet', 'written': True}
         cases = [
-            # report, check mode, save, changed, option
-            ({'changed': True, 'changes': [change]}, False, True, True, '--save'),
-            ({'changed': False, 'changes': []}, False, True, False, '--save'),
-            ({'changed': True, 'changes': [change]}, True, True, True, '--check'),
-            ({'changed': False, 'changes': []}, False, False, False, None),
+            # report, check mode, save, changed, the options of each call
+            ({'changed': True, 'changes': [change]}, False, True, True, [[], ['--save']]),
+            ({'changed': False, 'changes': []}, False, True, False, [[]]),
+            ({'changed': True, 'changes': [change]}, True, True, True, [['--check']]),
+            ({'changed': False, 'changes': []}, False, False, False, [[]]),
         ]
-        for report, check_mode, save, changed, option in cases:
+        for report, check_mode, save, changed, options in cases:
             with self.subTest(report=report, check_mode=check_mode, save=save):
                 result = self.apply(report, check_mode=check_mode, save=save)
                 self.assertFalse(result.get('failed'), result)
                 self.assertEqual(result['changed'], changed)
-                self.assertEqual(result['call'][2:], ['--json'] + ([option] if option else []))
-                self.assertTrue(result['call'][1].startswith('/dev/fd/'))
+                self.assertEqual([call[2:] for call in result['calls']],
+                                 [['--json'] + option for option in options])
+                self.assertTrue(all(call[1].startswith('/dev/fd/') for call in result['calls']))
                 if changed:
                     self.assertEqual(result['diff']['after'], 'apn: "fleet"\n')
                     self.assertEqual(result['diff']['before'], 'apn: "internet"\n')

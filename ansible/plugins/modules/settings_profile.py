@@ -84,6 +84,43 @@ def _diff(changes):
 
 
 def _report(stdout):
+    try:
+        report = json.loads(stdout)
+    except ValueError:
+        return None
+    return report if isinstance(report, dict) else None
+
+
+def main():
+    module = AnsibleModule(
+        argument_spec=dict(
+            profile=dict(type='dict', required=True),
+            command=dict(type='str', default='kmr4150-settings'),
+            save=dict(type='bool', default=True),
+        ),
+        supports_check_mode=True,
+    )
+    if not hasattr(os, 'memfd_create'):
+        module.fail_json(msg='this module needs Linux and Python 3.8 or later on the vehicle')
+
+    memory = os.memfd_create('kmr4150-settings-profile')
+    try:
+        os.write(memory, to_bytes(json.dumps(module.params['profile'])))
+        # The command reads the profile through the descriptor's link, which leads to a
+        # regular file in memory.
+        argv = [module.params['command'], 'apply', '/dev/fd/%d' % memory, '--json']
+        if module.check_mode:
+            argv.append('--check')
+        rc, stdout, stderr = module.run_command(argv, pass_fds=(memory,))
+        applied = _report(stdout)
+        # Saving writes the flash whenever it is asked for, so it is asked for only once a
+        # setting changed: a vehicle that already matches stays unchanged.
+        if not module.check_mode and module.params['save'] and rc == 0 and \
+                (applied or {}).get('changed'):
+            rc, stdout, stderr = module.run_command(argv + ['--save'], pass_fds=(memory,))
+    finally:
+        os.close(memory)
+
     report = _report(stdout)
     result = dict(changed=False)
     if applied is not None:

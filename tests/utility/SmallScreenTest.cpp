@@ -89,7 +89,7 @@ TEST_F(SmallScreenTest, AboutBoxThatFitsKeepsItsFace) {
   CAboutDlg about(dialog.get());
   about.show();
   EXPECT_FALSE(about.Scrolls());
-  EXPECT_EQ(about.size(), DialogUnits(about.font()).ToPixels(170, 62));
+  EXPECT_EQ(about.size(), about.Face().size());  // its whole face, however wide its text makes it
   EXPECT_EQ(about.findChild<QScrollArea*>(), nullptr);
 }
 

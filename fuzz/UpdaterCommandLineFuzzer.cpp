@@ -27,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   const ParsedCommandLine parsed = ParseCommandLine(argv);
   if (parsed.options.has_value() == !parsed.error.empty()) std::abort();
-  // An update needs its image; --info may have one.
+  // An update needs its image; --info may have one; --history and --restart take none.
   if (parsed.options && !parsed.options->showHelp && !parsed.options->showVersion &&
-      !parsed.options->showInfo && parsed.options->imagePath.empty()) {
+      !parsed.options->showInfo && !parsed.options->showHistory && !parsed.options->restart &&
+      parsed.options->imagePath.empty()) {
     std::abort();
   }
 

@@ -5,8 +5,9 @@
 namespace kmr4150 {
 
 NotificationReceiver::NotificationReceiver(notify::NotificationRelay& relay,
-                                           const LocalClock& clock, Handler handler)
-    : relay_(relay), clock_(clock), handler_(std::move(handler)) {}
+                                           const LocalClock& clock, TimerService& timers,
+                                           Handler handler)
+    : relay_(relay), clock_(clock), timers_(timers), handler_(std::move(handler)) {}
 
 NotificationReceiver::~NotificationReceiver() { Detach(); }
 
@@ -20,22 +21,34 @@ void NotificationReceiver::Attach() {
 }
 
 // Queued calls still posted to this object die with it.
-void NotificationReceiver::Detach() { relay_.Detach(); }
+void NotificationReceiver::Detach() {
+  relay_.Detach();
+  timers_.KillTimers(*this);
+  resting_ = false;
+  wokenMeanwhile_ = false;
+}
 
-// One batch per call, so that a flood of notifications leaves room for the other events:
-// what arrives meanwhile has posted its own call.
+// The relay wakes the receiver once for everything that arrives until the next batch is
+// taken, so one wake that waits for the rest to end stands for all that come meanwhile.
 void NotificationReceiver::Deliver() {
-  if (delivering_) {
-    deferred_ = true;
+  if (delivering_ || resting_) {
+    wokenMeanwhile_ = true;
     return;
   }
   delivering_ = true;
   const auto batch = relay_.TakePending();
   if (!batch.notifications.empty() || batch.dropped != 0) handler_(batch);
   delivering_ = false;
-  if (deferred_) {
-    deferred_ = false;
-    QMetaObject::invokeMethod(this, &NotificationReceiver::Deliver, Qt::QueuedConnection);
+  resting_ = true;
+  timers_.SetTimer(*this, kRestTimer, kRestMs);
+}
+
+void NotificationReceiver::OnTimer(int timerId) {
+  timers_.KillTimer(*this, timerId);
+  resting_ = false;
+  if (wokenMeanwhile_) {
+    wokenMeanwhile_ = false;
+    Deliver();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "NotificationRelay.h"
 #include "platform/LocalClock.h"
+#include "platform/TimerService.h"
 
 namespace kmr4150 {
 
@@ -12,13 +13,21 @@ namespace kmr4150 {
 // (the device library's thread) only stamps the notification and posts a queued call here;
 // the call takes what is pending and hands it to the page as one batch, in arrival order.
 // Destroying the receiver detaches it, so nothing reaches a page that goes.
-class NotificationReceiver final : public QObject {
+//
+// After each batch the receiver rests for kRestMs: what arrives meanwhile waits in the relay
+// (bounded, merged under a storm) and goes as the next batch when the rest is over. At normal
+// rates every notification still goes at once; under a storm the page's work, its painting
+// and its journal lines come at most kRestMs apart, and the window keeps time for its input.
+class NotificationReceiver final : public QObject, private TimerTarget {
   Q_OBJECT
 
  public:
+  static constexpr int kRestMs = 50;
+
   using Handler = std::function<void(const notify::PendingNotifications& batch)>;
 
-  NotificationReceiver(notify::NotificationRelay& relay, const LocalClock& clock, Handler handler);
+  NotificationReceiver(notify::NotificationRelay& relay, const LocalClock& clock,
+                       TimerService& timers, Handler handler);
   ~NotificationReceiver() override;
 
   // Starts receiving: from now on the relay's notifications reach the handler.
@@ -27,15 +36,20 @@ class NotificationReceiver final : public QObject {
   void Detach();
 
  private:
+  static constexpr int kRestTimer = 1;
+
   void Deliver();
+  void OnTimer(int timerId) override;
 
   notify::NotificationRelay& relay_;
   const LocalClock& clock_;
+  TimerService& timers_;
   Handler handler_;
   // A handler may run a nested event loop (a message box); notifications that arrive
-  // meanwhile wait until the outer delivery is over, so they keep their order.
+  // meanwhile, like those during a rest, wait until the rest after it, so they keep their order.
   bool delivering_ = false;
-  bool deferred_ = false;
+  bool resting_ = false;
+  bool wokenMeanwhile_ = false;
 };
 
 }  // namespace kmr4150

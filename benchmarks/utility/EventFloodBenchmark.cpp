@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
@@ -54,9 +55,12 @@ long ResidentKiB() {
   return -1;
 }
 
+// Sleeps in the event loop as the program does, rather than polling it: a user-interface
+// thread that spins competes for the cores with the storm and measures its own spinning.
 void RunEventsFor(int ms) {
-  const QDeadlineTimer deadline(ms);
-  while (!deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // One client of the control socket: alarms as fast as the board answers them, in lines of 64
@@ -125,6 +129,14 @@ int main(int argc, char** argv) {
   dialog->Tabs().Bar().setCurrentIndex(kEventPage);
   QListWidget& log = dialog->Page(kEventPage).Controls()[kmr4150::config_tab8::kEventLog];
   RunEventsFor(1500);  // page 1's staged read is over; everything is laid out
+  // A few alarms first, so that the figures below tell what the flood adds rather than what
+  // the first use of the notifications' code and threads costs, as large for 1,000 as for
+  // 100,000.
+  for (int i = 0; i < kLinesKept; ++i) kmr4150::sim::FireSystemAlarm(1);
+  kmr4150::sim::WaitForNotifications(std::chrono::seconds(10));
+  RunEventsFor(200);
+  log.clear();
+  clock.Set(firstReading);
   const long residentBefore = ResidentKiB();
 
   // The probe: a 10 ms timer on the user-interface thread; lateness is what it stalled.
@@ -153,7 +165,7 @@ int main(int argc, char** argv) {
   });
   QElapsedTimer flood;
   flood.start();
-  while (!fired) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!fired) RunEventsFor(kProbeMs);
   feeder.join();
   kmr4150::sim::WaitForNotifications(std::chrono::seconds(10));
   RunEventsFor(200);

@@ -149,7 +149,7 @@ TEST_F(ConfigTab6Test, AlarmsArrivingTogetherShowTheLatestAndAllGoToTheJournalIn
   CDialogConfigTab6::BatteryCallBack(1);
   CDialogConfigTab6::BatteryCallBack(3);
   CDialogConfigTab6::BatteryCallBack(2);
-  QCoreApplication::sendPostedEvents();
+  HandOverNotifications();
   EXPECT_EQ(Text(kAlarmText, kBattery), "Over Temperature");
   EXPECT_EQ(eventJournal.events,
             (std::vector<JournalEvent>{
@@ -205,7 +205,7 @@ TEST_F(ConfigTab6Test, AfterAStormTheLastAlarmIsShown) {
   };
   for (const Case& c : cases) {
     for (int i = 0; i < 5000; ++i) CDialogConfigTab6::BatteryCallBack(c.code(i));
-    QCoreApplication::sendPostedEvents();
+    HandOverNotifications();
     EXPECT_EQ(Text(kAlarmText, kBattery), c.text) << c.name;
   }
 }
@@ -221,7 +221,7 @@ TEST_F(ConfigTab6Test, FlagIsRaisedOnTheLibrarysThreadBeforeTheDisplayArrives) {
   sim::ClearJournal();
   Page().ReadBatteryStatus();
   EXPECT_TRUE(Calls().empty()) << "no status query may overwrite an alarm on its way";
-  QCoreApplication::sendPostedEvents();
+  HandOverNotifications();
   EXPECT_TRUE(AlarmShown());
 }
 
@@ -235,7 +235,7 @@ TEST_F(ConfigTab6Test, ClearBeforeAQueuedAlarmArrivesLeavesTheAlarmShownWithItsF
   Click(kClear, kBattery);  // the second alarm is still on its way
   EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 0);
 
-  QCoreApplication::sendPostedEvents();
+  HandOverNotifications();
   EXPECT_TRUE(AlarmShown());
   EXPECT_EQ(Text(kAlarmText, kBattery), "Low battery & Over Temperature");
   EXPECT_EQ(CDialogConfigTab6::BatteryAlarmFlag(), 1) << "an alarm shown has its flag up";

@@ -1,12 +1,14 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTest>
 #include <atomic>
 #include <thread>
 
 #include "UtilityFixture.h"
 #include "pages/DialogConfigTab6.h"
 #include "pages/DialogConfigTab8.h"
+#include "platform/QtTimerService.h"
 #include "resources/ConfigTab8Template.h"
 
 namespace kmr4150::test {
@@ -58,7 +60,7 @@ TEST_F(ConfigTab8Test, LineIsStampedWhenTheNotificationArrivesNotWhenItIsShown) 
   sim::FireSystemAlarm(2);
   ASSERT_TRUE(sim::WaitForNotifications(std::chrono::seconds(5)));
   clock.Set(QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1)));
-  QCoreApplication::sendPostedEvents();
+  HandOverNotifications();
   EXPECT_EQ(Lines(), QStringList{"2026/12/14 23:59:59 Lower voltage"});
 }
 
@@ -114,7 +116,7 @@ TEST_F(ConfigTab8Test, OfABurstOnlyTheLinesKeptGoToTheJournal) {
   Start();
   // 130 alarms told apart by bits the page does not show.
   for (std::int32_t i = 0; i < 130; ++i) CDialogConfigTab8::SystemAlarmCallBack(1 | i << 8);
-  QCoreApplication::sendPostedEvents();
+  HandOverNotifications();
   EXPECT_EQ(Lines().size(), 100);
   ASSERT_EQ(eventJournal.events.size(), 100u);
   EXPECT_EQ(eventJournal.events.front(),
@@ -135,9 +137,44 @@ TEST_F(ConfigTab8Test, NotificationsArrivingWhileTheMessageBoxIsOpenKeepTheirOrd
   QCoreApplication::sendPostedEvents();
   // What arrived while the box was open is handed over once it is closed.
   messageBoxes.whileShown = nullptr;
-  QCoreApplication::sendPostedEvents();
+  HandOverNotifications();
   EXPECT_EQ(Lines(), (QStringList{"2018/5/8 9:3:7 Sleep Key", "2018/5/8 9:3:7 Over voltage",
                                   "2018/5/8 9:3:7 Lower voltage"}));
+}
+
+// After each batch the log rests, so that a storm leaves the window time for its input:
+// what comes meanwhile waits for the rest to end and goes together, in its order.
+TEST_F(ConfigTab8Test, WhatComesWhileTheLogRestsAfterABatchGoesWhenTheRestEnds) {
+  Start();
+  CDialogConfigTab8::SystemAlarmCallBack(1);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Lines(), QStringList{"2018/5/8 9:3:7 Over voltage"}) << "after a quiet time, at once";
+  CDialogConfigTab8::SystemAlarmCallBack(2);
+  CDialogConfigTab8::KeyCallBack();
+  QCoreApplication::sendPostedEvents();
+  timers.Advance(NotificationReceiver::kRestMs - 1);
+  EXPECT_EQ(Lines().size(), 1) << "held by the rest";
+  EXPECT_EQ(power.suspendRequests, 0);
+  timers.Advance(1);
+  EXPECT_EQ(Lines(), (QStringList{"2018/5/8 9:3:7 Over voltage", "2018/5/8 9:3:7 Lower voltage",
+                                  "2018/5/8 9:3:7 Sleep Key",
+                                  "2018/5/8 9:3:7 The system is suspended."}));
+  EXPECT_EQ(power.suspendRequests, 1);
+}
+
+// The same rest on Qt's own timers and event loop, whose timer ends it.
+TEST_F(ConfigTab8Test, TheRestEndsOnTheRealEventLoop) {
+  QtTimerService qtTimers;
+  Platform qtPlatform{qtTimers, messageBoxes, clock, sleeper, power, eventJournal};
+  dialog.reset();
+  dialog = MakeUtility(qtPlatform);
+  dialog->show();
+  CDialogConfigTab8::SystemAlarmCallBack(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Lines().size() == 1; }, 5000));
+  CDialogConfigTab8::SystemAlarmCallBack(2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Lines().size() == 2; }, 5000));
+  EXPECT_EQ(Lines().back(), "2018/5/8 9:3:7 Lower voltage");
+  dialog.reset();  // before its timers
 }
 
 // At a normal rate: 120 in all, fewer than are ever merged, so that each gets its line.
@@ -161,7 +198,7 @@ TEST_F(ConfigTab8Test, SeveralThreadsAtOnceKeepTheLatestHundredLinesInArrivalOrd
   }
   while (running > 0) QCoreApplication::processEvents();
   for (auto& sender : senders) sender.join();
-  QCoreApplication::sendPostedEvents();
+  HandOverNotifications();
 
   const QStringList lines = Lines();
   ASSERT_EQ(lines.size(), kLinesKept);
@@ -201,7 +238,7 @@ TEST_F(ConfigTab8Test, AStormIsLoggedAsWhatCameLastAndALineThatSaysHowManyWereMe
     clock.SetTicking(true);  // one second later for each notification
     // The user-interface thread takes nothing meanwhile: it is this one.
     for (int i = 0; i < kStorm; ++i) CDialogConfigTab8::SystemAlarmCallBack(flags(i));
-    QCoreApplication::sendPostedEvents();
+    HandOverNotifications();
     clock.SetTicking(false);
     return Lines();
   };

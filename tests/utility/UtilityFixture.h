@@ -17,6 +17,7 @@
 #include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
 #include "MakeUtility.h"
+#include "NotificationReceiver.h"
 #include "ManualLocalClock.h"
 #include "ManualTimerService.h"
 #include "RecordingEventJournal.h"
@@ -55,9 +56,16 @@ class UtilityFixture : public ::testing::Test {
 
   // Lets the board's thread deliver every notification fired so far, then the
   // user-interface thread handle what the callbacks handed on.
-  static void DeliverNotifications() {
+  void DeliverNotifications() {
     ASSERT_TRUE(sim::WaitForNotifications(std::chrono::seconds(5)));
+    HandOverNotifications();
+  }
+
+  // Lets the user-interface thread take what the callbacks handed on, and ends the rest after
+  // it, so that what comes next goes at once as well.
+  void HandOverNotifications() {
     QCoreApplication::sendPostedEvents();
+    timers.Advance(NotificationReceiver::kRestMs);
   }
 
   // Starts the program with a page opened and its staged read over, the journal cleared.

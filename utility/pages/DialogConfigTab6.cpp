@@ -49,7 +49,7 @@ CDialogConfigTab6::CDialogConfigTab6(QWidget& parent, const Platform& platform)
                       .firstLiveIntervalMs = 500,
                       .liveQuery = [this] { OnLiveRefresh(); }}),
       journal_(platform.journal),
-      notifications_(BatteryRelay(), platform.clock,
+      notifications_(BatteryRelay(), platform.clock, platform.timers,
                      [this](const notify::PendingNotifications& alarms) {
                        // The journal has each alarm; the latest is the one to show, and under a
                        // storm it may have been merged into an earlier one.

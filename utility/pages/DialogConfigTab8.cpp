@@ -19,15 +19,15 @@ notify::NotificationRelay& EventRelay() {
   return relay;
 }
 
-// The alarm bits in the order they are logged.
-constexpr struct {
+// The alarm bits in the order they are logged; texts of static data, which lines share.
+const struct {
   std::int32_t bit;
-  const char* text;
+  QString text;
 } kAlarmBits[] = {
-    {1, "Over voltage"},
-    {2, "Lower voltage"},
-    {4, "Over temperature"},
-    {8, "Lower temperature"},
+    {1, QStringLiteral("Over voltage")},
+    {2, QStringLiteral("Lower voltage")},
+    {4, QStringLiteral("Over temperature")},
+    {8, QStringLiteral("Lower temperature")},
 };
 
 QString Stamped(const LocalTime& stamp, const QString& text) {
@@ -38,8 +38,7 @@ QString Stamped(const LocalTime& stamp, const QString& text) {
 
 // Under a storm, what stands for the notifications merged into the one logged above it.
 QString MergedText(const notify::Notification& notification) {
-  return Stamped(notification.lastStamp,
-                 QStringLiteral("%1 more of the same, merged").arg(notification.merged));
+  return QStringLiteral("%1 more of the same, merged").arg(notification.merged);
 }
 
 }  // namespace
@@ -51,7 +50,7 @@ CDialogConfigTab8::CDialogConfigTab8(QWidget& parent, const Platform& platform)
       clock_(platform.clock),
       journal_(platform.journal),
       notifications_(
-          EventRelay(), platform.clock,
+          EventRelay(), platform.clock, platform.timers,
           [this](const notify::PendingNotifications& batch) { OnNotifications(batch); }) {}
 
 void CDialogConfigTab8::OnCloseDialog() {
@@ -80,20 +79,24 @@ void CDialogConfigTab8::OnNotifications(const notify::PendingNotifications& batc
         const auto before = alarmLines.size();
         for (const auto& alarm : kAlarmBits) {
           if ((notification.value & alarm.bit) != 0)
-            alarmLines.push_back({Stamped(notification.stamp, QString::fromUtf8(alarm.text)),
-                                  EventKind::kSystemAlarm, notification.value});
+            alarmLines.push_back(
+                {notification.stamp, alarm.text, EventKind::kSystemAlarm, notification.value});
         }
         if (notification.merged != 0 && alarmLines.size() != before) {
-          alarmLines.push_back(
-              {MergedText(notification), EventKind::kSystemAlarm, notification.value});
+          alarmLines.push_back({notification.lastStamp, MergedText(notification),
+                                EventKind::kSystemAlarm, notification.value});
         }
+        // Only the latest lines can stay: a large batch holds no more than twice as many.
+        if (alarmLines.size() >= 2 * kMaxLines)
+          alarmLines.erase(alarmLines.begin(), alarmLines.end() - kMaxLines);
         break;
       }
       case notify::NotificationKind::kSleepKey:
         AddEventLines(std::exchange(alarmLines, {}));
         OnSleepKey(notification.stamp);
         if (notification.merged != 0) {
-          AddEventLines({{MergedText(notification), EventKind::kSleepKey}});
+          AddEventLines(
+              {{notification.lastStamp, MergedText(notification), EventKind::kSleepKey}});
         }
         break;
       case notify::NotificationKind::kBatteryAlarm:
@@ -103,17 +106,17 @@ void CDialogConfigTab8::OnNotifications(const notify::PendingNotifications& batc
   // Last, where the log's limit leaves it; the journal has no kind for it.
   if (batch.dropped != 0) {
     alarmLines.push_back(
-        {Stamped(clock_.Now(),
-                 QStringLiteral("%1 earlier notifications dropped in a storm").arg(batch.dropped)),
+        {clock_.Now(),
+         QStringLiteral("%1 earlier notifications dropped in a storm").arg(batch.dropped),
          std::nullopt});
   }
   AddEventLines(std::move(alarmLines));
 }
 
 void CDialogConfigTab8::OnSleepKey(const LocalTime& stamp) {
-  AddEventLines({{Stamped(stamp, QStringLiteral("Sleep Key")), EventKind::kSleepKey}});
+  AddEventLines({{stamp, QStringLiteral("Sleep Key"), EventKind::kSleepKey}});
   if (power_.Suspend()) {
-    AddEventLines({{Stamped(clock_.Now(), QStringLiteral("The system is suspended.")),
+    AddEventLines({{clock_.Now(), QStringLiteral("The system is suspended."),
                     EventKind::kSuspended}});
   } else {
     const QString failed = QStringLiteral("Suspend Failed!!!");
@@ -131,11 +134,11 @@ void CDialogConfigTab8::AddEventLines(std::vector<EventLine> lines) {
   const int excess = list.count() + static_cast<int>(lines.size()) - kMaxLines;
   if (excess > 0) list.model()->removeRows(0, excess);
   QStringList texts;
-  for (const EventLine& line : lines) texts << line.text;
-  list.addItems(texts);
   for (const EventLine& line : lines) {
-    if (line.kind) journal_.Record({*line.kind, line.text.toStdString(), line.value});
+    texts << Stamped(line.stamp, line.text);
+    if (line.kind) journal_.Record({*line.kind, texts.back().toStdString(), line.value});
   }
+  list.addItems(texts);
   // The caret goes to the last line, which scrolls it into view; nothing gets selected.
   list.setCurrentRow(list.count() - 1, QItemSelectionModel::NoUpdate);
   list.scrollToBottom();

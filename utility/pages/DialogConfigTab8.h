@@ -30,8 +30,10 @@ class CDialogConfigTab8 final : public ConfigPage {
   static void KeyCallBack();
 
  private:
-  // A line of the log with what the journal records of it.
+  // A line of the log with what the journal records of it. Stamped only once it is kept,
+  // since of a storm's lines most never are.
   struct EventLine {
+    LocalTime stamp;
     QString text;
     std::optional<EventKind> kind;  // none for a line of the page's own, which is not recorded
     std::int32_t value = 0;

@@ -1,9 +1,10 @@
-// What a command prints reaches its standard output or the command fails saying why; a path
-// that names standard output (or another descriptor the shell opened) is written through it,
-// so a redirection that appends keeps what was there.
+// What a command prints reaches its standard output or the command fails saying why, never
+// ended by SIGPIPE; a path that names standard output (or another descriptor the shell opened)
+// is written through it, so a redirection that appends keeps what was there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,19 +23,33 @@ struct ShellRun {
 
 class StandardOutputTest : public ::testing::Test {
  protected:
+  StandardOutputTest() {
+    int ends[2] = {-1, -1};
+    if (::pipe(ends) == 0) {
+      ::close(ends[0]);
+      unreadPipe_ = ends[1];
+    }
+  }
+  ~StandardOutputTest() override {
+    if (unreadPipe_ >= 0) ::close(unreadPipe_);
+  }
+
   // Runs a shell line in the scratch folder, each program on a simulated board of its own
-  // with a board lock of the test's; standard error is kept.
+  // with a board lock of the test's; standard error is kept. A line still running after 30 s
+  // is stopped (SIGTERM) and fails with timeout's status.
   ShellRun Shell(const std::string& line) const {
     const std::string errPath = folder_ / "stderr";
     const std::string shell =
         "cd '" + folder_ / "" +
         "' && env -u KMR4150_SIM_STATE -u KMR4150_SIM_SOCKET KMR4150_BOARD_LOCK='" +
-        folder_ / "board.lock" + "' sh -c '" + line + "' 2>'" + errPath + "'";
+        folder_ / "board.lock" + "' timeout 30 sh -c '" + line + "' 2>'" + errPath + "'";
     const int status = std::system(shell.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ScratchFolder::Get(errPath)};
   }
 
   ScratchFolder folder_;
+  // The writing end of a pipe whose reader has gone, which every line run inherits.
+  int unreadPipe_ = -1;
 };
 
 const std::string kSettings = KMR4150_SETTINGS_PATH;
@@ -42,6 +57,7 @@ const std::string kStatus = KMR4150_STATUS_PATH;
 const std::string kMcuUpdate = KMR4150_MCU_UPDATE_PATH;
 
 TEST_F(StandardOutputTest, OutputThatDoesNotReachStandardOutputFailsTheCommand) {
+  ASSERT_GE(unreadPipe_, 0);
   ScratchFolder::Put(folder_ / "p.json", R"({"settings": {"gps": "disable"}})");
   // The updater has a status of its own for lost output and names the one the run came to.
   const std::string updaterLost =
@@ -67,21 +83,28 @@ TEST_F(StandardOutputTest, OutputThatDoesNotReachStandardOutputFailsTheCommand) 
       {kMcuUpdate, "--help", 11, updaterLost},
       {kMcuUpdate, "--version", 11, updaterLost},
   };
+  const struct {
+    std::string redirection;
+    std::string reason;
+  } outputs[] = {
+      {" > /dev/full", "No space left on device"},
+      // Closed: nothing can reach it either.
+      {" >&-", "Bad file descriptor"},
+      // A reader that went away is a failed write like the others, not an end by SIGPIPE.
+      {" >&" + std::to_string(unreadPipe_), "Broken pipe"},
+  };
   for (const auto& c : commands) {
     const std::string name = std::filesystem::path(c.program).filename().string();
-    const ShellRun full = Shell(c.program + " " + c.args + " > /dev/full");
-    EXPECT_EQ(full.exitStatus, c.failedStatus) << name << " " << c.args << "\n" << full.err;
-    EXPECT_TRUE(full.err.ends_with(
-        name + ": cannot write standard output: No space left on device\n" + c.after))
-        << name << " " << c.args << "\n"
-        << full.err;
-    // Closed: nothing can reach it either.
-    const ShellRun closed = Shell(c.program + " " + c.args + " >&-");
-    EXPECT_EQ(closed.exitStatus, c.failedStatus) << name << " " << c.args << "\n" << closed.err;
-    EXPECT_TRUE(closed.err.ends_with(
-        name + ": cannot write standard output: Bad file descriptor\n" + c.after))
-        << name << " " << c.args << "\n"
-        << closed.err;
+    for (const auto& output : outputs) {
+      const ShellRun run = Shell(c.program + " " + c.args + output.redirection);
+      EXPECT_EQ(run.exitStatus, c.failedStatus)
+          << name << " " << c.args << output.redirection << "\n"
+          << run.err;
+      EXPECT_TRUE(run.err.ends_with(name + ": cannot write standard output: " + output.reason +
+                                    "\n" + c.after))
+          << name << " " << c.args << output.redirection << "\n"
+          << run.err;
+    }
   }
 }
 

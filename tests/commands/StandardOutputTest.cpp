@@ -8,12 +8,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "ControlCommands.h"
+#include "ControlSocket.h"
 #include "ScratchFolder.h"
 
 namespace {
 
+using kmr4150::board::ControlSocket;
 using kmr4150::files::ScratchFolder;
 
 struct ShellRun {
@@ -55,13 +59,24 @@ class StandardOutputTest : public ::testing::Test {
 const std::string kSettings = KMR4150_SETTINGS_PATH;
 const std::string kStatus = KMR4150_STATUS_PATH;
 const std::string kMcuUpdate = KMR4150_MCU_UPDATE_PATH;
+const std::string kBoard = KMR4150_BOARD_PATH;
+const std::string kMcuSim = KMR4150_MCU_SIM_PATH;
 
 TEST_F(StandardOutputTest, OutputThatDoesNotReachStandardOutputFailsTheCommand) {
   ASSERT_GE(unreadPipe_, 0);
   ScratchFolder::Put(folder_ / "p.json", R"({"settings": {"gps": "disable"}})");
+  ScratchFolder::Put(folder_ / "s.scenario", "0 set GetBackupBatteryVoltage 3650\n");
+  // kmr4150-board's commands reach a board that answers "ok" to them.
+  std::string error;
+  const std::unique_ptr<ControlSocket> board =
+      ControlSocket::Listen(folder_ / "board.sock", kmr4150::board::RunControlLine, error);
+  ASSERT_TRUE(board) << error;
   // The updater has a status of its own for lost output and names the one the run came to.
   const std::string updaterLost =
       "kmr4150-mcu-update: the results are lost (the run ended with status 0, updated)\n";
+  // The simulator serves no terminal whose path nobody got.
+  const std::string simUnannounced =
+      "kmr4150-mcu-sim: the terminal's path did not reach anyone: stopped without serving it\n";
   const struct {
     std::string program;
     std::string args;
@@ -82,6 +97,13 @@ TEST_F(StandardOutputTest, OutputThatDoesNotReachStandardOutputFailsTheCommand) 
       {kStatus, "--version"},
       {kMcuUpdate, "--help", 11, updaterLost},
       {kMcuUpdate, "--version", 11, updaterLost},
+      {kBoard, "--socket board.sock set GetBackupBatteryVoltage 3650", 1},
+      {kBoard, "--socket board.sock play s.scenario", 1},
+      {kBoard, "--help", 1},
+      {kBoard, "--version", 1},
+      {kMcuSim, "flash.bin", 2, simUnannounced},
+      {kMcuSim, "--help", 2},
+      {kMcuSim, "--version", 2},
   };
   const struct {
     std::string redirection;
@@ -106,6 +128,8 @@ TEST_F(StandardOutputTest, OutputThatDoesNotReachStandardOutputFailsTheCommand) 
           << run.err;
     }
   }
+  // Nor did it save a flash that it never served.
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "flash.bin"));
 }
 
 TEST_F(StandardOutputTest, ACommandThatPrintsNothingNeedsNoStandardOutput) {

@@ -1,9 +1,11 @@
 #include "files/StandardOutput.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <optional>
 #include <streambuf>
@@ -13,6 +15,22 @@
 #include "files/FileReplace.h"
 
 namespace kmr4150::files {
+namespace {
+
+// Takes descriptor 1 while standard output is closed, with a pipe's reading end: writes to it
+// fail as on a closed descriptor, and no file the command opens later (a lock, a terminal)
+// gets the number and, with it, what is printed.
+void HoldClosedStandardOutput() {
+  int ends[2] = {-1, -1};
+  if (::pipe(ends) != 0) return;
+  ::close(ends[1]);
+  if (ends[0] != STDOUT_FILENO) {
+    ::dup2(ends[0], STDOUT_FILENO);
+    ::close(ends[0]);
+  }
+}
+
+}  // namespace
 
 // Holds what is printed and hands it to descriptor 1 in large writes; after a failure it takes
 // nothing more, and the stream goes bad.
@@ -23,9 +41,11 @@ class StandardOutput::Buffer : public std::streambuf {
   // Flushes and closes. A descriptor that was closed from the start is no failure when nothing
   // was printed to it.
   std::optional<std::string> Close() {
-    if (Drain() && ::close(STDOUT_FILENO) != 0 && (errno != EBADF || written_)) {
-      failure_ = std::strerror(errno);
-    }
+    if (!Drain()) return failure_;
+    const bool closed = ::close(STDOUT_FILENO) == 0;
+    const int reason = errno;
+    HoldClosedStandardOutput();
+    if (!closed && (reason != EBADF || written_)) failure_ = std::strerror(reason);
     return failure_;
   }
 
@@ -58,7 +78,10 @@ class StandardOutput::Buffer : public std::streambuf {
   bool written_ = false;
 };
 
-StandardOutput::StandardOutput() : buffer_(std::make_unique<Buffer>()), stream_(buffer_.get()) {}
+StandardOutput::StandardOutput() : buffer_(std::make_unique<Buffer>()), stream_(buffer_.get()) {
+  std::signal(SIGPIPE, SIG_IGN);
+  if (::fcntl(STDOUT_FILENO, F_GETFD) < 0 && errno == EBADF) HoldClosedStandardOutput();
+}
 
 StandardOutput::~StandardOutput() = default;
 

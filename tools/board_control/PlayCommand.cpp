@@ -1,6 +1,7 @@
 #include "PlayCommand.h"
 
 #include <cstdio>
+#include <ostream>
 
 #include "Scenario.h"
 #include "ScenarioPlayer.h"
@@ -8,7 +9,7 @@
 
 namespace kmr4150::board {
 
-int PlayScenarioFile(const std::string& path, const LineSender& send) {
+int PlayScenarioFile(const std::string& path, const LineSender& send, std::ostream& out) {
   const files::FileRead file = files::ReadRegularFile(path, kMaxScenarioBytes);
   if (!file.Read()) {
     std::fprintf(
@@ -24,9 +25,10 @@ int PlayScenarioFile(const std::string& path, const LineSender& send) {
   }
   SteadyScenarioClock clock;
   const ScenarioStep* stopped = PlayScenario(scenario.steps, clock, [&](const ScenarioStep& step) {
-    std::printf("%lld.%03lld s: %s\n", static_cast<long long>(step.at.count() / 1000),
-                static_cast<long long>(step.at.count() % 1000), step.command.c_str());
-    std::fflush(stdout);
+    char at[32];
+    std::snprintf(at, sizeof at, "%lld.%03lld s: ", static_cast<long long>(step.at.count() / 1000),
+                  static_cast<long long>(step.at.count() % 1000));
+    out << at << step.command << std::endl;
     return send(step.command) == 0;
   });
   if (stopped == nullptr) return 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace kmr4150::board {
@@ -12,6 +13,7 @@ using LineSender = std::function<int(const std::string& line)>;
 
 // The exit status: 0 when every step went, 1 when the file is refused or a step was not taken
 // (the rest are not sent), each said on the standard error stream with the file and its line.
-int PlayScenarioFile(const std::string& path, const LineSender& send);
+// Each step is said on out, flushed before it is sent, so that one watching sees it go.
+int PlayScenarioFile(const std::string& path, const LineSender& send, std::ostream& out);
 
 }  // namespace kmr4150::board

@@ -2,7 +2,8 @@
 // board listens on when KMR4150_SIM_SOCKET names it:
 //   kmr4150-board [--socket PATH] [--timeout SECONDS] COMMAND [ARGUMENT...]
 // Prints the board's answer; exits with 0 when the board answered "ok", 1 when it answered
-// otherwise or not in time, 2 for bad arguments.
+// otherwise or not in time, or when what it printed did not reach standard output, 2 for bad
+// arguments.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -16,12 +17,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "PlayCommand.h"
 #include "ProjectVersion.h"
+#include "files/StandardOutput.h"
 
 namespace {
 
@@ -56,7 +60,11 @@ constexpr const char* kUsage =
     "  play SCENARIO           sends the commands of a scenario file, each at its time\n"
     "                          (man kmr4150-board)\n"
     "On a board with a state file (KMR4150_SIM_STATE), set, fail and clear reach every\n"
-    "program on that file.\n";
+    "program on that file.\n"
+    "\n"
+    "Exit status: 0 the board answered ok (to every step of play), 1 it answered an\n"
+    "error, could not be reached or did not answer in time, the scenario could not be\n"
+    "read, or standard output was lost, 2 bad arguments.\n";
 
 int Fail(const char* what, const std::string& detail) {
   std::fprintf(stderr, "kmr4150-board: %s%s\n", what, detail.c_str());
@@ -79,8 +87,8 @@ std::optional<milliseconds> ParseSeconds(const char* text) {
   return milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
 }
 
-// Sends one command line and prints the board's answer; returns the exit status.
-int SendLine(const std::string& path, std::string line, milliseconds timeout);
+// Sends one command line and prints the board's answer on out; returns the exit status.
+int SendLine(const std::string& path, std::string line, milliseconds timeout, std::ostream& out);
 
 std::string Seconds(milliseconds duration) {
   char text[32];
@@ -102,9 +110,7 @@ bool SetSendTimeout(int fd, milliseconds timeout) {
   return setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value) == 0;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+int Run(int argc, char* argv[], std::ostream& out) {
   std::string path;
   bool pathGiven = false;
   milliseconds timeout = kDefaultTimeout;
@@ -114,11 +120,11 @@ int main(int argc, char* argv[]) {
        ++first) {
     const std::string_view option = argv[first];
     if (option == "--help" || option == "-h") {
-      std::fputs(kUsage, stdout);
+      out << kUsage;
       return 0;
     }
     if (option == "--version") {
-      std::fputs(kmr4150::VersionLine("kmr4150-board").c_str(), stdout);
+      out << kmr4150::VersionLine("kmr4150-board");
       return 0;
     }
     if (option == "--socket") {
@@ -146,19 +152,18 @@ int main(int argc, char* argv[]) {
   if (std::string_view(argv[first]) == "play") {
     if (argc - first != 2) return UsageError("play takes one scenario file");
     return kmr4150::board::PlayScenarioFile(
-        argv[first + 1], [&](const std::string& line) { return SendLine(path, line, timeout); });
+        argv[first + 1],
+        [&](const std::string& line) { return SendLine(path, line, timeout, out); }, out);
   }
   std::string line;
   for (int i = first; i < argc; ++i) {
     if (i > first) line += ' ';
     line += argv[i];
   }
-  return SendLine(path, line, timeout);
+  return SendLine(path, line, timeout, out);
 }
 
-namespace {
-
-int SendLine(const std::string& path, std::string line, milliseconds timeout) {
+int SendLine(const std::string& path, std::string line, milliseconds timeout, std::ostream& out) {
   if (line.find('\n') != std::string::npos) return Fail("a command is one line", "");
   line += '\n';
 
@@ -209,8 +214,14 @@ int SendLine(const std::string& path, std::string line, milliseconds timeout) {
   if (end == std::string::npos) return Fail("no answer from the board", "");
   reply.resize(end);
   if (reply != "ok") return Fail("", reply);
-  std::puts(reply.c_str());
+  out << reply << "\n";
   return 0;
 }
 
 }  // namespace
+
+int main(int argc, char* argv[]) {
+  kmr4150::files::StandardOutput out;
+  const int status = Run(argc, argv, out.Stream());
+  return out.Finish(status, "kmr4150-board", 1, std::cerr);
+}

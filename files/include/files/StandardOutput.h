@@ -13,6 +13,9 @@ namespace kmr4150::files {
 
 class StandardOutput {
  public:
+  // Ignores SIGPIPE for the process: a reader that went away fails the write, which Finish
+  // reports, instead of ending the command without a word. A closed descriptor 1 is taken by a
+  // stand-in that refuses writes, so that no file the command opens becomes its output.
   StandardOutput();
   ~StandardOutput();
   StandardOutput(const StandardOutput&) = delete;
@@ -23,7 +26,7 @@ class StandardOutput {
   // Flushes and closes standard output. When any of the output did not reach it, says so on
   // err ("kmr4150-status: cannot write standard output: No space left on device") and returns
   // failedStatus, whatever status was: what status reported is lost with the output. Otherwise
-  // status.
+  // status. Descriptor 1 is then taken by the same stand-in, for a command that goes on.
   int Finish(int status, std::string_view program, int failedStatus, std::ostream& err);
 
  private:

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ProjectVersion.h"
+#include "files/StandardOutput.h"
 #include "mcu_sim/FlashFile.h"
 #include "mcu_sim/SimulatedMcu.h"
 
@@ -35,7 +36,10 @@ constexpr std::string_view kUsage =
     "                       spoil answers N .. N+COUNT-1 of COMMAND; KIND is drop, flip,\n"
     "                       noise, late (by 3000 ms), wrong-length or hang-up (the line\n"
     "                       hangs up instead of answering; nothing more is served);\n"
-    "                       COMMAND is e.g. write-flash, read-flash, query-mode, erase-flash\n";
+    "                       COMMAND is e.g. write-flash, read-flash, query-mode, erase-flash\n"
+    "Exit status: 0 interrupted, with the flash file written; 1 the flash file could not be\n"
+    "written then, or the simulated MCU failed; 2 bad arguments, a flash file refused at\n"
+    "start, or standard output lost (the terminal is then not served).\n";
 
 std::optional<FaultKind> FaultKindNamed(std::string_view name) {
   if (name == "drop") return FaultKind::kDropAnswer;
@@ -82,14 +86,20 @@ std::optional<Fault> ParseFault(std::string_view text) {
   return fault;
 }
 
+constexpr std::string_view kProgram = "kmr4150-mcu-sim";
+constexpr int kExitRefused = 2;
+
 int UsageError(std::string_view message) {
   std::cerr << "kmr4150-mcu-sim: " << message << "\n" << kUsage;
-  return 2;
+  return kExitRefused;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What it prints, the usage, the version or the terminal's path, is all it prints: standard
+  // output is finished right after it.
+  kmr4150::files::StandardOutput out;
   SimulatedMcuOptions options;
   std::vector<Fault> faults;
   std::string flashPath;
@@ -101,11 +111,11 @@ int main(int argc, char** argv) {
       return std::string_view(argv[++i]);
     };
     if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
+      out.Stream() << kUsage;
+      return out.Finish(0, kProgram, kExitRefused, std::cerr);
     } else if (arg == "--version") {
-      std::cout << kmr4150::VersionLine("kmr4150-mcu-sim");
-      return 0;
+      out.Stream() << kmr4150::VersionLine("kmr4150-mcu-sim");
+      return out.Finish(0, kProgram, kExitRefused, std::cerr);
     } else if (arg == "--paced") {
       options.paceAtLineRate = true;
     } else if (arg == "--update-mode") {
@@ -147,7 +157,7 @@ int main(int argc, char** argv) {
   if (!flashFile.refusal.empty()) {
     std::cerr << "kmr4150-mcu-sim: " << flashPath
               << " cannot be the flash file: " << flashFile.refusal << "\n";
-    return 2;
+    return kExitRefused;
   }
   const McuFlashState start = StartStateOf(flashFile.contents, flashFile.state);
   options.mcu.initialMode = updateMode ? McuMode::kUpdate : start.mode;
@@ -180,7 +190,15 @@ int main(int argc, char** argv) {
     if (!flashFile.contents.empty()) mcu.LoadFlash(flashFile.contents);
     for (const Fault& fault : faults) mcu.AddFault(fault);
     mcu.Start();
-    std::cout << mcu.DevicePath() << std::endl;
+    // The path is all a client has to find the terminal: one nobody got is not served, and the
+    // flash file stays as it was.
+    out.Stream() << mcu.DevicePath() << "\n";
+    if (out.Finish(0, kProgram, kExitRefused, std::cerr) != 0) {
+      std::cerr << "kmr4150-mcu-sim: the terminal's path did not reach anyone: stopped without "
+                   "serving it\n";
+      mcu.Stop();
+      return kExitRefused;
+    }
 
     int received = 0;
     sigwait(&stopSignals, &received);

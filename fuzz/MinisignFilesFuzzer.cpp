@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -21,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((data[0] & 1) == 0) {
     const auto key = ParsePublicKey(text);
     if (const auto* parsed = std::get_if<MinisignPublicKey>(&key)) {
-      if (KeyIdText(parsed->id).size() != 16) std::abort();
+      const std::string id = KeyIdText(parsed->id);
+      if (id.empty() || id.size() > 16 || (id.size() > 1 && id.front() == '0')) std::abort();
     }
     return 0;
   }

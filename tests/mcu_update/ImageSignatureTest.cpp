@@ -8,6 +8,7 @@
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/MinisignPublicKey.h"
 #include "mcu_update_cli/MinisignSignature.h"
+#include "mcu_update_cli/MinisignText.h"
 #include "mcu_update_cli/Sha256.h"
 #include "mcu_update_cli/SignatureVerifier.h"
 
@@ -251,6 +252,21 @@ TEST(MinisignProgramTest, ItsKeysAndSignaturesAreAccepted) {
     EXPECT_EQ(updater::VerifySignature(altered, signature, {&publicKey, 1}),
               updater::SignatureVerdict::kImageMismatch);
   }
+}
+
+// minisign prints an id without its leading zeros, in its key files too: one in 16 keys has
+// an id whose first digit would be one.
+TEST(MinisignReadersTest, KeyIdsAreWrittenAsMinisignWritesThem) {
+  const struct {
+    updater::KeyId id;  // as stored: little-endian
+    const char* text;
+  } cases[] = {
+      {{0x2A, 0x95, 0xB1, 0xF6, 0x4D, 0x32, 0x30, 0xEA}, "EA30324DF6B1952A"},
+      {{0x6C, 0x64, 0x99, 0xFB, 0x89, 0xC5, 0xC5, 0x0C}, "CC5C589FB99646C"},
+      {{0x01, 0, 0, 0, 0, 0, 0, 0}, "1"},
+      {{0, 0, 0, 0, 0, 0, 0, 0}, "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(updater::KeyIdText(c.id), c.text);
 }
 
 struct MalformedText {

@@ -2,18 +2,17 @@
 
 #include <sodium.h>
 
+#include <cinttypes>
 #include <cstdio>
 
 namespace kmr4150::updater {
 
 std::string KeyIdText(const KeyId& id) {
-  std::string text;
-  for (auto byte = id.rbegin(); byte != id.rend(); ++byte) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(*byte));
-    text += digits;
-  }
-  return text;
+  std::uint64_t number = 0;
+  for (auto byte = id.rbegin(); byte != id.rend(); ++byte) number = number << 8 | *byte;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%" PRIX64, number);
+  return digits;
 }
 
 std::optional<std::vector<std::string_view>> TextLines(std::string_view text) {

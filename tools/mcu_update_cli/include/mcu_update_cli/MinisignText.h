@@ -14,8 +14,8 @@ namespace kmr4150::updater {
 
 using KeyId = std::array<std::uint8_t, 8>;
 
-// As minisign prints it: the id read as a little-endian number, in 16 upper-case hex digits
-// ("EA30324DF6B1952A").
+// As minisign prints it, in its key files too: the id read as a little-endian number, in
+// upper-case hex digits without leading zeros ("EA30324DF6B1952A", "C65C589FB99646C").
 std::string KeyIdText(const KeyId& id);
 
 // The lines of a file, each without its line end (LF or CR LF); a last line end adds no empty

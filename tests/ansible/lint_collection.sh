@@ -5,11 +5,8 @@
 #
 #   lint_collection.sh SOURCE WORKDIR
 set -euo pipefail
-source=$1 work=$2
-rm -rf "$work"
-mkdir -p "$work/ansible_collections/kmr4150"
-cp -r "$source" "$work/ansible_collections/kmr4150/fleet"
-rm -f "$work/ansible_collections/kmr4150/fleet/CMakeLists.txt"
-cd "$work/ansible_collections/kmr4150/fleet"
+source "$(dirname "${BASH_SOURCE[0]}")/collection_copy.sh"
+work=$2
+copy_collection "$1" "$work"
 export ANSIBLE_COLLECTIONS_PATH=$work XDG_CACHE_HOME=$work/cache ANSIBLE_HOME=$work/ansible-home
 exec ansible-lint --offline --nocolor --profile production

@@ -8,12 +8,9 @@
 #
 #   sanity_collection.sh SOURCE WORKDIR
 set -euo pipefail
-source=$1 work=$2
-rm -rf "$work"
-mkdir -p "$work/ansible_collections/kmr4150"
-cp -r "$source" "$work/ansible_collections/kmr4150/fleet"
-rm -f "$work/ansible_collections/kmr4150/fleet/CMakeLists.txt"
-cd "$work/ansible_collections/kmr4150/fleet"
+source "$(dirname "${BASH_SOURCE[0]}")/collection_copy.sh"
+work=$2
+copy_collection "$1" "$work"
 export ANSIBLE_HOME=$work/ansible-home
 skipped=()
 for test in ansible-doc import pep8 pylint runtime-metadata validate-modules yamllint; do

@@ -1,7 +1,7 @@
 """The collection's modules run as Ansible runs them (arguments in a file, one JSON result on
 standard output), each against a stand-in for the command it drives.
 
-    python3 test_modules.py MODULES_FOLDER
+    python3 test_modules.py MODULES_FOLDER   (the collection's plugins/modules)
 """
 import hashlib
 import json
@@ -14,15 +14,20 @@ import textwrap
 import unittest
 
 MODULES = None
+# A folder holding the source tree's collection as ansible_collections/kmr4150/fleet: the
+# modules import the collection's module_utils from there, as from an installed collection.
+COLLECTIONS = None
 
 
 def run_module(name, args, check_mode=False):
     """Runs module `name` with `args`; returns its result."""
     with tempfile.NamedTemporaryFile('w', suffix='.json', delete=False) as handle:
         json.dump({'ANSIBLE_MODULE_ARGS': dict(args, _ansible_check_mode=check_mode)}, handle)
+    # No bytecode: it would land in the source tree, through the link.
+    environment = dict(os.environ, PYTHONPATH=COLLECTIONS, PYTHONDONTWRITEBYTECODE='1')
     try:
         done = subprocess.run([sys.executable, os.path.join(MODULES, name + '.py'), handle.name],
-                              capture_output=True, text=True, timeout=60)
+                              capture_output=True, text=True, timeout=60, env=environment)
     finally:
         os.unlink(handle.name)
     try:
@@ -299,5 +304,9 @@ class SettingsProfileTest(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    MODULES = sys.argv.pop(1)
-    unittest.main()
+    MODULES = os.path.abspath(sys.argv.pop(1))
+    with tempfile.TemporaryDirectory() as COLLECTIONS:
+        os.makedirs(os.path.join(COLLECTIONS, 'ansible_collections', 'kmr4150'))
+        os.symlink(os.path.dirname(os.path.dirname(MODULES)),
+                   os.path.join(COLLECTIONS, 'ansible_collections', 'kmr4150', 'fleet'))
+        unittest.main()

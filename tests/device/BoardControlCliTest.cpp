@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,10 +18,12 @@
 #include "ControlSocket.h"
 #include "KMR4150.h"
 #include "KMR4150SimControl.h"
+#include "ShellCommand.h"
 
 namespace {
 
 namespace sim = kmr4150::sim;
+using kmr4150::board::CommandRun;
 using kmr4150::board::ControlSocket;
 using namespace std::chrono_literals;
 
@@ -33,11 +33,6 @@ void OnSystemAlarm(int32_t flags) {
   std::lock_guard lock(alarmsMutex);
   alarms.push_back(flags);
 }
-
-struct CommandRun {
-  int exitStatus;
-  std::string output;  // standard output and error
-};
 
 class BoardControlCliTest : public ::testing::Test {
  protected:
@@ -58,18 +53,10 @@ class BoardControlCliTest : public ::testing::Test {
     sim::Reset();
   }
 
-  // Runs the command through the shell, with `environment` put before it; one that has not
-  // ended after 20 s is stopped and fails.
+  // kmr4150-board with `environment` put before it, its standard error in its output.
   static CommandRun Command(const std::string& environment, const std::string& arguments) {
-    const std::string command = "env -u KMR4150_SIM_SOCKET " + environment +
-                                " timeout -s KILL 20 " KMR4150_BOARD_PATH " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, "cannot run"};
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return kmr4150::board::Shell("env -u KMR4150_SIM_SOCKET " + environment +
+                                 " " KMR4150_BOARD_PATH " " + arguments + " 2>&1");
   }
 
   std::string directory_;

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,12 +19,14 @@
 #include <thread>
 #include <vector>
 
+#include "ShellCommand.h"
 #include "files/FileLock.h"
 
 extern char** environ;
 
 namespace {
 
+using kmr4150::board::CommandRun;
 using namespace std::chrono_literals;
 
 constexpr const char* kSetLine = "set GetBackupBatteryVoltage 3650\n";
@@ -102,21 +103,10 @@ class BoardProgramTest : public ::testing::Test {
     return fd;
   }
 
-  struct CommandRun {
-    int exitStatus;
-    std::string output;  // standard output and error
-  };
-  // kmr4150-board with these arguments on the probe's board.
+  // kmr4150-board with these arguments on the probe's board, its standard error in its output.
   CommandRun Board(const std::string& arguments) const {
-    const std::string command = "timeout -s KILL 30 " KMR4150_BOARD_PATH " --socket " +
-                                socketPath_ + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, "cannot run"};
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    return kmr4150::board::Shell(
+        KMR4150_BOARD_PATH " --socket " + socketPath_ + " " + arguments + " 2>&1", 30);
   }
 
   std::string directory_;

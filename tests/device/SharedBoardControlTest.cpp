@@ -2,7 +2,6 @@
 // one program (this test's) reaches another program on the same file (kmr4150-status), and a
 // scenario's steps reach both.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,28 +14,13 @@
 #include "KMR4150.h"
 #include "KMR4150SimControl.h"
 #include "ScratchFolder.h"
+#include "ShellCommand.h"
 
 namespace kmr4150::board {
 namespace {
 
 using files::ScratchFolder;
 using Json = nlohmann::json;
-
-struct CommandRun {
-  int exitStatus;
-  std::string output;  // standard output (and error, when asked)
-};
-
-// Runs the command through the shell; one that has not ended after 20 s is stopped and fails.
-CommandRun Shell(const std::string& command) {
-  FILE* pipe = popen(("timeout -s KILL 20 " + command).c_str(), "r");
-  if (pipe == nullptr) return {-1, "cannot run"};
-  std::string output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
 
 // This process is the first program on the board: its board shares the file that every test
 // names, so the file is named before the board first serves a call.

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "SourceFile.h"
 #include "mcu_update_cli/CommandLine.h"
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/UpdateReport.h"
@@ -19,12 +19,7 @@
 namespace kmr4150::updater {
 namespace {
 
-std::string ReadSource(const std::string& path) {
-  std::ifstream file(std::string(KMR_SOURCE_DIR) + "/" + path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using files::ReadSource;
 
 // The lines of a manual page section, from its .SH line to the next one.
 std::string ManSection(const std::string& page, const std::string& title) {

@@ -1,20 +1,14 @@
 // What the README and the utility's manual page say of the dialog holds for the dialog.
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
+#include "SourceFile.h"
 #include "UtilityFixture.h"
 
 namespace kmr4150::test {
 namespace {
 
-std::string ReadSource(const std::string& path) {
-  std::ifstream file(std::string(KMR_SOURCE_DIR) + "/" + path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using files::ReadSource;
 
 // The number a text gives the dialog's pages in "eight tabbed pages", or -1.
 int TabbedPages(const std::string& text) {

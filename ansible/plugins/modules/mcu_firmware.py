@@ -110,9 +110,9 @@ update_report:
 '''
 
 import hashlib
-import json
 
 from ansible.module_utils.basic import AnsibleModule
+from ansible_collections.kmr4150.fleet.plugins.module_utils.report import json_report
 
 _READ_CHUNK = 1 << 16
 
@@ -123,15 +123,6 @@ def _file_sha256(path):
         for chunk in iter(lambda: image.read(_READ_CHUNK), b''):
             digest.update(chunk)
     return digest.hexdigest()
-
-
-def _report(stdout):
-    """The updater's one JSON document, or None when it printed none."""
-    try:
-        report = json.loads(stdout)
-    except ValueError:
-        return None
-    return report if isinstance(report, dict) else None
 
 
 def _message(report, stderr, rc):
@@ -202,7 +193,7 @@ def main():
         base += ['--state-dir', params['state_dir']]
 
     rc, stdout, stderr = module.run_command(base + ['--json', '--info', params['image']])
-    info = _report(stdout)
+    info = json_report(stdout)
     result['info_report'] = info
     if rc != 0 or info is None:
         refuse('the MCU could not be asked what it runs: %s' % _message(info, stderr, rc))
@@ -217,7 +208,7 @@ def main():
     trust = ['--key-dir', params['key_dir']] if params['key_dir'] else []
     rc, stdout, stderr = module.run_command(
         base + trust + ['--json', '--retries', str(params['retries']), params['image']])
-    update = _report(stdout)
+    update = json_report(stdout)
     result['update_report'] = update
     state = ((update or {}).get('mcu_state') or {}).get('state')
     # Without a report, where the MCU stands is not known: it may have been touched.

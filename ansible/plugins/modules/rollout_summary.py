@@ -46,13 +46,8 @@ options:
     description: Why the run stopped before any vehicle, or empty.
     type: str
     default: ''
-attributes:
-  check_mode:
-    support: none
-  diff_mode:
-    support: none
-  platform:
-    platforms: posix
+extends_documentation_fragment:
+  - kmr4150.fleet.controller_reports
 '''
 
 EXAMPLES = r'''

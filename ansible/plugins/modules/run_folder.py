@@ -29,13 +29,8 @@ options:
     description: The new folder's name, usually the run's start time.
     type: str
     required: true
-attributes:
-  check_mode:
-    support: none
-  diff_mode:
-    support: none
-  platform:
-    platforms: posix
+extends_documentation_fragment:
+  - kmr4150.fleet.controller_reports
 '''
 
 EXAMPLES = r'''

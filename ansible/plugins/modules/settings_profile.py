@@ -75,20 +75,13 @@ import os
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible.module_utils.common.text.converters import to_bytes
+from ansible_collections.kmr4150.fleet.plugins.module_utils.report import json_report
 
 
 def _diff(changes):
     before = ''.join('%s: %s\n' % (c['setting'], json.dumps(c['old'])) for c in changes)
     after = ''.join('%s: %s\n' % (c['setting'], json.dumps(c['new'])) for c in changes)
     return dict(before=before, after=after, before_header='board', after_header='profile')
-
-
-def _report(stdout):
-    try:
-        report = json.loads(stdout)
-    except ValueError:
-        return None
-    return report if isinstance(report, dict) else None
 
 
 def main():
@@ -112,7 +105,7 @@ def main():
         if module.check_mode:
             argv.append('--check')
         rc, stdout, stderr = module.run_command(argv, pass_fds=(memory,))
-        applied = _report(stdout)
+        applied = json_report(stdout)
         # Saving writes the flash whenever it is asked for, so it is asked for only once a
         # setting changed: a vehicle that already matches stays unchanged.
         if not module.check_mode and module.params['save'] and rc == 0 and \
@@ -121,7 +114,7 @@ def main():
     finally:
         os.close(memory)
 
-    report = _report(stdout)
+    report = json_report(stdout)
     result = dict(changed=False)
     if applied is not None:
         # The changes are the first run's; a save after it finds the board matching.

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-wayland libgl-dev fonts-dejavu-core
           libgtest-dev qt6-svg-dev
+          qt6-base-private-dev  # the close tests deliver a close request as the window system does
           nlohmann-json3-dev   # settings profiles and the simulated board's state file
           libsodium-dev        # the updater checks the images' minisign signatures with it
           libsystemd-dev       # the updater's attempts and the utility's event lines to the journal

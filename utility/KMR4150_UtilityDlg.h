@@ -13,7 +13,7 @@ namespace kmr4150 {
 
 class TabControl;
 
-// The main dialog: eight pages under a tab control, the hidden status line, "Save" and
+// The main dialog: its pages under a tab control, the hidden status line, "Save" and
 // "Load Default". Its controls and pages are built with it; it connects to the device when
 // its window is initialised (Create) and disconnects when the window goes.
 class CKMR4150_UtilityDlg final : public FixedSizeDialog {

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -437,7 +439,13 @@ TEST_F(UpdateSequenceTest, ImageAndCountersAreSafeAcrossThreads) {
       EXPECT_EQ(library.LoadBinFile(imagePath.c_str(), version, sizeof version), 1);
       std::this_thread::sleep_for(1ms);
       library.Disconnect();
-      EXPECT_EQ(library.Connect(), 1);
+      // A block still on its way holds the old port, locked, until its call returns: a
+      // reconnection meanwhile finds the port busy, as another program's would.
+      const std::int32_t connected = library.Connect();
+      if (connected != 1) {
+        EXPECT_EQ(connected, -1);
+        EXPECT_EQ(library.LastOpenError(), EBUSY) << std::strerror(library.LastOpenError());
+      }
     }
   });
   const std::set<std::int32_t> writeResults{1, -1, -21, -22, -23};

@@ -7,11 +7,13 @@
 //
 // Then a storm: 16 clients of the board's control socket sending alarms as fast as the board
 // takes them, for 60 s. Prints the resident memory's growth (goal: at most 2 MiB), the slowest
-// answer to a click sent every 50 ms throughout (goal: within 100 ms), and when the Event log
-// last changed after the storm's end (goal: within 1 s).
+// answer to a click sent every 50 ms throughout (goal: within 100 ms), the share of a core the
+// user-interface thread used meanwhile, and when the Event log last changed after the storm's
+// end (goal: within 1 s).
 //   utility_event_flood_benchmark [NOTIFICATIONS [STORM_SECONDS]]
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -46,6 +48,12 @@ namespace {
 constexpr int kEventPage = 7;
 constexpr int kLinesKept = 100;
 constexpr int kProbeMs = 10;
+
+double ThisThreadCpuSeconds() {
+  timespec used{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
 
 long ResidentKiB() {
   std::ifstream status("/proc/self/status");
@@ -216,6 +224,7 @@ int main(int argc, char** argv) {
   QObject::connect(log.model(), &QAbstractItemModel::rowsInserted,
                    [&] { lastLogChangeNs = stormClock.nsecsElapsed(); });
   const long residentBeforeStorm = ResidentKiB();
+  const double uiCpuBeforeStorm = ThisThreadCpuSeconds();
   long residentPeak = residentBeforeStorm;
   std::atomic<bool> stopStorm{false};
   std::atomic<long> answeredOk{0};
@@ -243,6 +252,8 @@ int main(int argc, char** argv) {
   }
   stopStorm = true;
   const qint64 stormEndedNs = stormClock.nsecsElapsed();
+  const double uiCpuShare = (ThisThreadCpuSeconds() - uiCpuBeforeStorm) /
+                            (static_cast<double>(stormEndedNs) / 1e9);
   // The relay never makes the board's thread wait for this one, so the clients end at once.
   for (std::thread& client : clients) client.join();
   clicker.join();
@@ -264,6 +275,7 @@ int main(int argc, char** argv) {
       "storm clicks:               %zu answered, p99 %.1f ms, slowest %.1f ms"
       " (goal: slowest <= 100 ms)\n",
       clickMs.size(), clickP99, slowestClick);
+  std::printf("storm user-interface thread: %.1f %% of a core\n", 100 * uiCpuShare);
   std::printf(
       "storm end:                  Event log last changed %.0f ms after the end"
       " (goal: <= 1000 ms); last line \"%s\"\n",

@@ -27,16 +27,30 @@ ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300
 
 cmake --preset fuzz
 cmake --build build/fuzz -j "$jobs" --target kmr_fuzzers
-for corpus in fuzz/corpus/*/; do
-  target=$(basename "$corpus")
-  log="build/fuzz/$target.log"
+# Each target for 5 seconds from its corpus, as many at once as there are cores; a failing
+# one leaves its log beside a marker, and its input in build/fuzz/.
+run_fuzzer() {
+  local target=$1 found
   found=$(mktemp -d)  # what the run adds; the corpus in the tree stays as it is
-  if ! "build/fuzz/fuzz/kmr_fuzz_$target" -max_total_time=5 -max_len=2048 \
-      -artifact_prefix=build/fuzz/ "$found" "$corpus" > "$log" 2>&1; then
+  "build/fuzz/fuzz/kmr_fuzz_$target" -max_total_time=5 -max_len=2048 \
+    -artifact_prefix=build/fuzz/ "$found" "fuzz/corpus/$target/" > "build/fuzz/$target.log" 2>&1 ||
+    touch "build/fuzz/$target.failed"
+  rm -rf "$found"
+}
+targets=()
+for corpus in fuzz/corpus/*/; do targets+=("$(basename "$corpus")"); done
+for target in "${targets[@]}"; do
+  rm -f "build/fuzz/$target.failed"
+  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done
+  run_fuzzer "$target" &
+done
+wait
+for target in "${targets[@]}"; do
+  log="build/fuzz/$target.log"
+  if [ -e "build/fuzz/$target.failed" ]; then
     cat "$log"
     echo "fuzz target $target failed; the input is in build/fuzz/" >&2
     exit 1
   fi
-  rm -rf "$found"
   echo "fuzz $target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || tail -1 "$log")"
 done

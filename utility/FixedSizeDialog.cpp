@@ -16,12 +16,14 @@ FixedSizeDialog::FixedSizeDialog(QWidget* parent, Qt::WindowFlags flags)
 
 FixedSizeDialog::SizeLimits FixedSizeDialog::SizeLimitsOn(const QString& platformName,
                                                           QSize windowSize) {
-  // Qt's Wayland client holds a window to its maximum size even in the size a compositor
-  // configures for a maximised window, and the compositor ends the program for the mismatch.
-  // A compositor maximises whatever it likes (Qt's own decoration offers it regardless of
-  // the window's flags), so there the window states its minimum only.
+  // Qt's Wayland client holds a window to its limits even in the size a compositor configures
+  // for a maximised window, and the compositor ends the program for the mismatch. A compositor
+  // maximises whatever it likes (Qt's own decoration offers it regardless of the window's
+  // flags), to the room its panels leave, which it does not tell the program and which may be
+  // smaller than the window: there the window states no limits, and the face scrolls in a
+  // window smaller than it.
   if (platformName.startsWith(QLatin1String("wayland"))) {
-    return {windowSize, QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)};
+    return {QSize(0, 0), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)};
   }
   return {windowSize, windowSize};
 }
@@ -126,6 +128,8 @@ void FixedSizeDialog::FollowScreen() {
 }
 
 void FixedSizeDialog::resizeEvent(QResizeEvent* event) {
+  // A size imposed on the window (a maximise below a panel) may be smaller than the face.
+  SetScrolled(width() < face_->width() || height() < face_->height());
   if (scrollArea_ != nullptr) {
     scrollArea_->setGeometry(rect());
   } else {

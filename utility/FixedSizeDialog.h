@@ -15,9 +15,10 @@ namespace kmr4150 {
 // A top-level dialog of its template's size, which the user does not resize. Its controls
 // sit on a face of that size. Where the platform lets a program say so, the window is held
 // to the face's size; where a window manager or compositor imposes another size anyway (a
-// maximise from its own shortcut), the window takes that size and the face stays centred.
-// On a screen whose available area cannot hold the face, the window is held to what the area
-// holds instead and the face scrolls inside it (ScreenFit).
+// maximise from its own shortcut), the window takes that size and the face stays centred, or
+// scrolls inside it where that size is smaller. On a screen whose available area cannot hold
+// the face, the window is held to what the area holds instead and the face scrolls inside it
+// (ScreenFit).
 class FixedSizeDialog : public QDialog {
   Q_OBJECT
 

@@ -50,17 +50,21 @@ TEST_F(FixedSizeDialogTest, WindowsAskForNoMaximiseAndHoldTheirTemplateSize) {
   }
 }
 
-TEST(FixedSizeDialogLimitsTest, OnlyWaylandLeavesTheMaximumOpen) {
+// A compositor maximises to a size of its own, smaller than the window below a panel, and
+// ends a program whose window states limits that size breaks.
+TEST(FixedSizeDialogLimitsTest, OnlyWaylandLeavesTheSizeOpen) {
   const QSize face(846, 529);
+  const QSize none(0, 0);
   const QSize open(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   struct Case {
     const char* platform;
+    QSize minimum;
     QSize maximum;
   };
-  for (const Case& c : {Case{"xcb", face}, Case{"offscreen", face}, Case{"wayland", open},
-                        Case{"wayland-egl", open}}) {
+  for (const Case& c : {Case{"xcb", face, face}, Case{"offscreen", face, face},
+                        Case{"wayland", none, open}, Case{"wayland-egl", none, open}}) {
     const auto limits = FixedSizeDialog::SizeLimitsOn(QString::fromUtf8(c.platform), face);
-    EXPECT_EQ(limits.minimum, face) << c.platform;
+    EXPECT_EQ(limits.minimum, c.minimum) << c.platform;
     EXPECT_EQ(limits.maximum, c.maximum) << c.platform;
   }
 }
@@ -80,6 +84,27 @@ TEST_F(FixedSizeDialogTest, ImposedSizeIsTakenAndTheFaceStaysCentred) {
 
   dialog->windowHandle()->resize(face);
   QCoreApplication::processEvents();
+  EXPECT_EQ(dialog->Face().geometry(), QRect(QPoint(0, 0), face));
+}
+
+// A size imposed smaller than the face (a compositor's maximise below its panel): the face
+// scrolls inside it, and is whole again once the window is.
+TEST_F(FixedSizeDialogTest, ImposedSizeSmallerThanTheFaceScrollsIt) {
+  Start();
+  const QSize face = dialog->Face().size();
+  QWidget& save = dialog->Controls()[main_dialog::kSave];
+  save.setFocus();
+  dialog->windowHandle()->resize(face - QSize(40, 32));
+  QCoreApplication::processEvents();
+
+  ASSERT_EQ(dialog->size(), face - QSize(40, 32));
+  ASSERT_TRUE(dialog->Scrolls());
+  EXPECT_EQ(dialog->Face().size(), face) << "the controls keep their places on it";
+  EXPECT_TRUE(save.hasFocus()) << "moving the face keeps the focus";
+
+  dialog->windowHandle()->resize(face);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(dialog->Scrolls());
   EXPECT_EQ(dialog->Face().geometry(), QRect(QPoint(0, 0), face));
 }
 

@@ -9,7 +9,6 @@
 #include "mcu_update_cli/MinisignPublicKey.h"
 #include "mcu_update_cli/MinisignSignature.h"
 #include "mcu_update_cli/MinisignText.h"
-#include "mcu_update_cli/Sha256.h"
 #include "mcu_update_cli/SignatureVerifier.h"
 
 namespace kmr4150::mcu::test {

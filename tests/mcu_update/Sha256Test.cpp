@@ -1,5 +1,5 @@
-// The report's image checksum against the published SHA-256 test vectors, with inputs that end
-// on each side of the padding's block boundary.
+// The report's image checksum against the published SHA-256 test vectors, as sha256sum prints
+// them.
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,8 @@
 namespace kmr4150::updater {
 namespace {
 
-std::string DigestOf(const std::string& text, std::size_t pieces = 1) {
-  Sha256 hash;
-  const std::size_t step = text.size() / pieces + 1;
-  for (std::size_t at = 0; at < text.size(); at += step) {
-    const std::string piece = text.substr(at, step);
-    hash.Add(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()));
-  }
-  return hash.HexDigest();
+std::string DigestOf(const std::string& text) {
+  return Sha256Hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 TEST(Sha256Test, KnownDigests) {
@@ -29,7 +23,6 @@ TEST(Sha256Test, KnownDigests) {
   const std::vector<Case> cases{
       {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-      // 56 bytes: the length no longer fits the block, padding takes a second one.
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
       {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqr"
@@ -41,7 +34,6 @@ TEST(Sha256Test, KnownDigests) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input.substr(0, 20));
     EXPECT_EQ(DigestOf(c.input), c.digest);
-    EXPECT_EQ(DigestOf(c.input, 7), c.digest) << "added in pieces";
   }
 }
 

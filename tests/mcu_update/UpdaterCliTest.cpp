@@ -336,9 +336,7 @@ TEST_F(UpdaterCliTest, TheImageLoadedIsTheImageFlashedAndReported) {
   ASSERT_TRUE(renamed);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   const auto report = nlohmann::json::parse(result.out);
-  updater::Sha256 hash;
-  hash.Add(image.Bytes());
-  EXPECT_EQ(report["image"]["sha256"], hash.HexDigest());
+  EXPECT_EQ(report["image"]["sha256"], updater::Sha256Hex(image.Bytes()));
   EXPECT_EQ(report["image"]["size"], kImageSize);
   EXPECT_EQ(report["blocks"]["total"], 3);
   EXPECT_TRUE(FlashHolds(image));
@@ -744,9 +742,7 @@ TEST_F(UpdaterCliTest, JsonReportsAnUpdateThatWorked) {
 
   EXPECT_EQ(report["format"], "kmr4150-mcu-update 1");
   EXPECT_EQ(report["device"], mcu_.DevicePath());
-  updater::Sha256 hash;
-  hash.Add(image.Bytes());
-  EXPECT_EQ(report["image"]["sha256"], hash.HexDigest());
+  EXPECT_EQ(report["image"]["sha256"], updater::Sha256Hex(image.Bytes()));
   EXPECT_EQ(report["image"]["size"], kImageSize);
   // The simulated MCU's flash starts erased: its version text is eight 0xFF bytes.
   std::string erased;

@@ -19,12 +19,6 @@ using mcusim::Fault;
 using mcusim::FaultKind;
 using mcusim::McuCommand;
 
-std::string Sha256Of(const std::vector<std::uint8_t>& bytes) {
-  updater::Sha256 hash;
-  hash.Add(bytes);
-  return hash.HexDigest();
-}
-
 // An image whose version text (8 bytes at 0xFFE0) is `version`, the rest as TestImage makes it.
 std::vector<std::uint8_t> WithVersion(std::vector<std::uint8_t> bytes, const std::string& version) {
   std::fill_n(bytes.begin() + kInfoBlockOffset, 8, 0);
@@ -55,7 +49,7 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
   EXPECT_EQ(HistoryResults(), std::vector<std::string>{"updated"});
   const history::RecordRead record = State().Record();
   ASSERT_EQ(record.status, history::RecordRead::Status::kRead) << record.reason;
-  EXPECT_EQ(record.record.sha256, Sha256Of(image.Bytes()));
+  EXPECT_EQ(record.record.sha256, updater::Sha256Hex(image.Bytes()));
   EXPECT_EQ(record.record.size, kImageSize);
   ASSERT_TRUE(record.record.mcuDeviceInformation);
   EXPECT_EQ((*record.record.mcuDeviceInformation)[3], "SIM-000001");
@@ -82,14 +76,14 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
   const auto& last = entries.back().fields;
   EXPECT_EQ(last["status"], 130);
   EXPECT_EQ(last["mcu_state"], "untouched");
-  EXPECT_EQ(last["image"]["sha256"], Sha256Of(image.Bytes()));
+  EXPECT_EQ(last["image"]["sha256"], updater::Sha256Hex(image.Bytes()));
   EXPECT_EQ(last["device"], mcu_.DevicePath());
 
   // Each went to the journal too, under the updater's identifier, with its fields.
   ASSERT_EQ(journal_.size(), 3u);
   const std::vector<std::string> fields{
       "SYSLOG_IDENTIFIER=kmr4150-mcu-update", "KMR4150_RESULT=write_failed", "PRIORITY=3",
-      "KMR4150_IMAGE_SHA256=" + Sha256Of(image.Bytes()), "KMR4150_MCU_STATE=partly_written"};
+      "KMR4150_IMAGE_SHA256=" + updater::Sha256Hex(image.Bytes()), "KMR4150_MCU_STATE=partly_written"};
   for (const std::string& field : fields) {
     EXPECT_NE(std::find(journal_[1].begin(), journal_[1].end(), field), journal_[1].end()) << field;
   }
@@ -102,7 +96,7 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
   const auto json = Run({"--history", "--json"}).Json();
   ASSERT_EQ(json["entries"].size(), 3u);
   EXPECT_EQ(json["entries"][2]["result"], "interrupted");
-  EXPECT_EQ(json["record"]["image"]["sha256"], Sha256Of(image.Bytes()));
+  EXPECT_EQ(json["record"]["image"]["sha256"], updater::Sha256Hex(image.Bytes()));
 }
 
 // On a memory file system where there is one, so that a thousand syncs to the disk cost nothing.

@@ -34,9 +34,7 @@ LoadedImage::Read LoadedImage::FromFile(const std::string& path, std::uint32_t l
 LoadedImage::LoadedImage(std::string path, std::vector<std::uint8_t> bytes,
                          std::optional<FileStamp> stamp)
     : path_(std::move(path)), bytes_(std::move(bytes)), stamp_(stamp) {
-  updater::Sha256 hash;
-  hash.Add(bytes_);
-  sha256_ = hash.HexDigest();
+  sha256_ = updater::Sha256Hex(bytes_);
   version_ = VersionText(bytes_);
 }
 

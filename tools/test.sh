@@ -47,10 +47,11 @@ done
 wait
 for target in "${targets[@]}"; do
   log="build/fuzz/$target.log"
-  if [ -e "build/fuzz/$target.failed" ]; then
-    cat "$log"
+  # A run that ended well says DONE; one that never ran leaves no log to say it.
+  if [ -e "build/fuzz/$target.failed" ] || ! done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log"); then
+    cat "$log" 2>/dev/null || true
     echo "fuzz target $target failed; the input is in build/fuzz/" >&2
     exit 1
   fi
-  echo "fuzz $target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || tail -1 "$log")"
+  echo "fuzz $target: $done_line"
 done

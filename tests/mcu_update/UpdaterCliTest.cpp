@@ -1,5 +1,6 @@
 // The command-line updater against the simulated MCU: exit status and message for each
-// way an update can fail, recovery through --retries, the refusals before the MCU is touched,
+// way an update can fail (and, around the finish, what it leaves in the vehicle's history and
+// record), recovery through --retries, the refusals before the MCU is touched,
 // --info, --quiet, --json, Ctrl+C, and the progress display.
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "mcu_update_cli/StopRequest.h"
 #include "mcu_update_cli/UpdateDriver.h"
 #include "mcu_update_cli/UpdaterApp.h"
+#include "update_history/StateFolder.h"
 
 namespace kmr4150::mcu::test {
 namespace {
@@ -423,6 +425,12 @@ TEST_F(UpdaterCliTest, NamesTheDeviceItCannotOpenAndWhy) {
   EXPECT_EQ(mcu_.WireTraffic().bytesReceived, 0u);
 }
 
+// What an attempt does to the record of an earlier verified update (of another image).
+enum class EarlierRecord {
+  kReplaced,  // the update finished: the record now says what this attempt wrote
+  kMarked,    // the flash may have changed unfinished: the record stays, marked by this attempt
+};
+
 struct FaultRun {
   const char* name;
   std::vector<Fault> faults;
@@ -430,6 +438,10 @@ struct FaultRun {
   int exitCode;
   // Expected in the standard error stream on failure, in the standard output on success.
   const char* message;
+  // Where the attempt's line in the history says the MCU stands, and what became of the
+  // record; null where the row does not look at the vehicle's records.
+  const char* mcuState = nullptr;
+  EarlierRecord record = EarlierRecord::kReplaced;
 };
 
 void PrintTo(const FaultRun& run, std::ostream* out) { *out << run.name; }
@@ -505,40 +517,52 @@ const FaultRun kFaultRuns[] = {
      {Spoil(McuCommand::kWriteFlash, FaultKind::kDropAnswer, 4)},
      0,
      8,
-     "Finishing failed: the MCU's answer to the information block was lost (code -3)"},
+     "Finishing failed: the MCU's answer to the information block was lost (code -3)",
+     "verified",
+     EarlierRecord::kMarked},
     // A damaged answer is a lost one: the MCU may have finished.
     {"FlippedFinishAnswer",
      {Spoil(McuCommand::kFinishUpdate, FaultKind::kFlipBit)},
      0,
      8,
      "the MCU's answer to the finish command was lost (code -1): the MCU is in update mode with "
-     "the new firmware written and verified; it may have finished the update"},
+     "the new firmware written and verified; it may have finished the update",
+     "maybe_finished",
+     EarlierRecord::kMarked},
     {"RefusedFinishCommand",
      {Spoil(McuCommand::kFinishUpdate, FaultKind::kWrongLength)},
      0,
      8,
      "the MCU did not accept the finish command (code -1): the MCU is in update mode with the "
-     "new firmware written and verified; the update is not finished."},
+     "new firmware written and verified; the update is not finished.",
+     "verified",
+     EarlierRecord::kMarked},
     {"ShortFinishStateAnswersAskedAgain",
      {Spoil(McuCommand::kQueryFinishState, FaultKind::kWrongLength, 1, 2)},
      0,
      8,
      "the MCU did not report its finish state (code -2): the update is finished (the MCU "
-     "accepted the finish command) but its finish state could not be read"},
+     "accepted the finish command) but its finish state could not be read",
+     "finished",
+     EarlierRecord::kReplaced},
     {"ShortRestartAnswer",
      {Spoil(McuCommand::kReboot, FaultKind::kWrongLength)},
      0,
      9,
      "Restarting the MCU failed: the MCU did not accept the restart (code 0): the update is "
      "finished but the MCU was not restarted. The MCU runs the new firmware once it restarts: "
-     "kmr4150-mcu-update --restart restarts it."},
+     "kmr4150-mcu-update --restart restarts it.",
+     "finished",
+     EarlierRecord::kReplaced},
     // The MCU restarted and lost its answer: asked, it runs the new image, so the update worked.
     {"DroppedRestartAnswer",
      {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer)},
      0,
      0,
      "MCU firmware updated from IMAGE (the answer to the restart was lost; asked afterwards, the "
-     "MCU runs its application with the new image's version)\n"},
+     "MCU runs its application with the new image's version)\n",
+     "updated",
+     EarlierRecord::kReplaced},
     {"DroppedRestartAnswerOfAnMcuThatStaysInUpdateMode",
      {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer),
       Spoil(McuCommand::kQueryMode, FaultKind::kDropAnswer, 3)},
@@ -546,13 +570,17 @@ const FaultRun kFaultRuns[] = {
      9,
      "Restarting the MCU failed: the MCU's answer to the restart was lost and it did not show "
      "afterwards that it runs the new firmware (code 0): the update is finished; the MCU was "
-     "told to restart but its answer never came, so it may run the new firmware already."},
+     "told to restart but its answer never came, so it may run the new firmware already.",
+     "maybe_restarted",
+     EarlierRecord::kReplaced},
     {"DroppedFinishStateAnswerAskedAgain",
      {Spoil(McuCommand::kQueryFinishState, FaultKind::kDropAnswer)},
      0,
      0,
      "MCU firmware updated from IMAGE (the MCU's first answer to the finish-state query did not "
-     "come or could not be read; asked again, it reports finish state 1)\n"},
+     "come or could not be read; asked again, it reports finish state 1)\n",
+     "updated",
+     EarlierRecord::kReplaced},
     // The MCU finished, then vanished: the update is finished, whatever the line says.
     {"HangUpAfterTheFinish",
      {Spoil(McuCommand::kQueryFinishState, FaultKind::kHangUp)},
@@ -560,12 +588,26 @@ const FaultRun kFaultRuns[] = {
      10,
      "Finishing failed: the serial line hung up (Input/output error): the update is finished "
      "(the MCU accepted the finish command) but its finish state could not be read and the MCU "
-     "was not restarted."},
+     "was not restarted.",
+     "finished",
+     EarlierRecord::kReplaced},
     {"HangUpAtTheFinishCommand",
      {Spoil(McuCommand::kFinishUpdate, FaultKind::kHangUp)},
      0,
      10,
-     "it may have finished the update, but its answer to the finish command never came."},
+     "it may have finished the update, but its answer to the finish command never came.",
+     "maybe_finished",
+     EarlierRecord::kMarked},
+    // The restart went out and the MCU vanished unanswered: its update was finished all the same.
+    {"HangUpAtTheRestart",
+     {Spoil(McuCommand::kReboot, FaultKind::kHangUp)},
+     0,
+     10,
+     "Restarting the MCU failed: the serial line hung up (Input/output error): the update is "
+     "finished; the MCU was told to restart but its answer never came, so it may run the new "
+     "firmware already. Ask it with kmr4150-mcu-update --info",
+     "maybe_restarted",
+     EarlierRecord::kReplaced},
     // The MCU vanishes: no retry helps, the message names the hang-up, not a refused block.
     {"HangUpWhileWriting",
      {Spoil(McuCommand::kWriteFlash, FaultKind::kHangUp, 2)},
@@ -595,6 +637,19 @@ TEST_P(UpdaterFaultTest, ExitsWithTheStepsStatusOrRecoversWithRetries) {
   const FaultRun& param = GetParam();
   for (const Fault& fault : param.faults) mcu_.AddFault(fault);
   const TestImage image(kImageSize);
+  // The vehicle's record of an earlier verified update, of another image: whether the attempt
+  // replaces or marks it shows whether it counted as finished.
+  const history::StateFolder state(vehicle_ / "state");
+  history::FirmwareRecord earlier;
+  earlier.time = 1000;
+  earlier.device = mcu_.DevicePath();
+  earlier.sha256 = updater::Sha256Hex(std::vector<std::uint8_t>(kImageSize, 0x5A));
+  earlier.size = kImageSize;
+  earlier.version = "V1";
+  if (param.mcuState != nullptr) {
+    std::filesystem::create_directories(state.Path());
+    files::ScratchFolder::Put(state.RecordPath(), history::RecordText(earlier));
+  }
   const RunResult result = Update(image, param.retries);
 
   EXPECT_EQ(result.exitCode, param.exitCode) << result.out << result.err;
@@ -609,6 +664,28 @@ TEST_P(UpdaterFaultTest, ExitsWithTheStepsStatusOrRecoversWithRetries) {
   }
   if (param.exitCode == updater::kExitLineHungUp) {
     EXPECT_EQ(report.find("retry"), std::string::npos) << "retried on a dead line: " << report;
+  }
+  if (param.mcuState == nullptr) return;
+
+  const history::HistoryRead history = state.History();
+  ASSERT_EQ(history.entries.size(), 1u) << history.reason;
+  const history::HistoryEntry& line = history.entries.front();
+  EXPECT_EQ(line.status, param.exitCode);
+  EXPECT_EQ(line.result,
+            updater::ExitStatusOf(static_cast<updater::ExitCode>(param.exitCode)).name);
+  EXPECT_EQ(line.fields["mcu_state"], param.mcuState);
+  const history::RecordRead record = state.Record();
+  ASSERT_EQ(record.status, history::RecordRead::Status::kRead) << record.reason;
+  if (param.record == EarlierRecord::kReplaced) {
+    EXPECT_EQ(record.record.sha256, updater::Sha256Hex(image.Bytes()));
+    EXPECT_EQ(record.record.time, line.time);
+    EXPECT_FALSE(record.record.flashChangedSince);
+  } else {
+    EXPECT_EQ(record.record.sha256, earlier.sha256);
+    EXPECT_EQ(record.record.time, earlier.time);
+    ASSERT_TRUE(record.record.flashChangedSince);
+    EXPECT_EQ(record.record.flashChangedSince->result, line.result);
+    EXPECT_EQ(record.record.flashChangedSince->time, line.time);
   }
 }
 
@@ -900,6 +977,17 @@ const JsonRun kJsonRuns[] = {
      3,
      3,
      0},
+    {"FinishAnswerLost",
+     {},
+     {Spoil(McuCommand::kFinishUpdate, FaultKind::kDropAnswer)},
+     true,
+     8,
+     "finish_failed",
+     "maybe_finished",
+     DoneThen(6, "failed"),
+     3,
+     3,
+     0},
     {"RestartFailed",
      {},
      {Spoil(McuCommand::kReboot, FaultKind::kWrongLength)},
@@ -907,6 +995,19 @@ const JsonRun kJsonRuns[] = {
      9,
      "restart_failed",
      "finished",
+     DoneThen(7, "failed"),
+     3,
+     3,
+     0},
+    // Its mode queries: after connecting, two for the switch, and the one after the restart.
+    {"RestartAnswerLost",
+     {},
+     {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer),
+      Spoil(McuCommand::kQueryMode, FaultKind::kDropAnswer, 4)},
+     true,
+     9,
+     "restart_failed",
+     "maybe_restarted",
      DoneThen(7, "failed"),
      3,
      3,

@@ -286,5 +286,74 @@ TEST_F(VehicleRecordsTest, AnAttemptThatChangedTheFlashLeavesTheAnswerUnknownOrN
   EXPECT_EQ(mcu_.WireTraffic().bytesReceived, received);
 }
 
+// An attempt whose last answers are lost, after a verified update of the image "V3": once the
+// MCU is restarted (as the failure's advice says) it runs what the attempt wrote, and the record
+// that attempt left decides what --info may say of it.
+struct LostAnswerRun {
+  const char* name;
+  // The attempt's image: seed 4 with "V3" is the recorded image itself.
+  std::uint8_t seed;
+  const char* version;
+  std::vector<Fault> faults;  // each request counted from the attempt's first of its command
+  int exitCode;
+  const char* runsImage;
+  const char* reason;  // part of --info's "Runs the image" line
+};
+
+void PrintTo(const LostAnswerRun& run, std::ostream* out) { *out << run.name; }
+
+class VehicleRecordsAfterALostAnswerTest : public VehicleRecordsTest,
+                                           public ::testing::WithParamInterface<LostAnswerRun> {};
+
+TEST_P(VehicleRecordsAfterALostAnswerTest, RunsTheImageOnlyWhatTheRecordStillProves) {
+  const LostAnswerRun& param = GetParam();
+  const TestImage recorded(kImageSize, 4);
+  const std::string earlier = PutImage(WithVersion(recorded.Bytes(), "V3"), "v3.bin");
+  ASSERT_EQ(Run({earlier}).exitCode, 0);
+  ASSERT_EQ(RunsImage(earlier).second, "yes");
+
+  const TestImage base(kImageSize, param.seed);
+  const std::vector<std::uint8_t> bytes = WithVersion(base.Bytes(), param.version);
+  const std::string image = PutImage(bytes, "attempt.bin");
+  for (Fault fault : param.faults) {
+    fault.firstRequest += mcu_.RequestsSeen(fault.command);
+    mcu_.AddFault(fault);
+  }
+  const UpdaterRun attempt = Run({image});
+  EXPECT_EQ(attempt.exitCode, param.exitCode) << attempt.err;
+  const UpdaterRun restart = Run({"--restart"});
+  ASSERT_EQ(restart.exitCode, 0) << restart.err;
+  ASSERT_TRUE(FlashHolds(bytes));
+
+  const auto [text, answer] = RunsImage(image);
+  EXPECT_EQ(answer, param.runsImage) << text;
+  EXPECT_NE(text.find(param.reason), std::string::npos) << text;
+}
+
+const LostAnswerRun kLostAnswerRuns[] = {
+    // Verified and finished; only the restart's answer and the mode query after it were lost,
+    // so the record names V4 without the MCU's device information.
+    {"RestartAnswerLost",
+     5,
+     "V4",
+     {{.command = McuCommand::kReboot, .kind = FaultKind::kDropAnswer},
+      {.command = McuCommand::kQueryMode, .kind = FaultKind::kDropAnswer, .firstRequest = 3}},
+     9,
+     "yes",
+     "reports version V4, which the verified update of "},
+    // The MCU did finish, but the updater cannot know: the record no longer vouches for V3.
+    {"FinishAnswerLost",
+     4,
+     "V3",
+     {{.command = McuCommand::kFinishUpdate, .kind = FaultKind::kDropAnswer}},
+     8,
+     "unknown",
+     "(finish_failed) may have changed the flash since the last verified update)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachLostAnswer, VehicleRecordsAfterALostAnswerTest,
+                         ::testing::ValuesIn(kLostAnswerRuns),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace kmr4150::mcu::test

@@ -563,7 +563,7 @@ const FaultRun kFaultRuns[] = {
      "MCU runs its application with the new image's version)\n",
      "updated",
      EarlierRecord::kReplaced},
-    {"DroppedRestartAnswerOfAnMcuThatStaysInUpdateMode",
+    {"DroppedRestartAnswerAndTheModeQueryAfterIt",
      {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer),
       Spoil(McuCommand::kQueryMode, FaultKind::kDropAnswer, 3)},
      0,

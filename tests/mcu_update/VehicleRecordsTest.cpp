@@ -29,12 +29,13 @@ std::vector<std::uint8_t> WithVersion(std::vector<std::uint8_t> bytes, const std
 class VehicleRecordsTest : public VehicleUpdaterTest {
  protected:
   // "Runs the image: ..." as --info prints it, and the JSON answer beside it.
-  std::pair<std::string, std::string> RunsImage(const std::string& image) {
-    const UpdaterRun text = Run({"--info", image});
+  std::pair<std::string, std::string> RunsImage(const std::string& image,
+                                                mcusim::SimulatedMcu* mcu = nullptr) {
+    const UpdaterRun text = Run({"--info", image}, mcu);
     EXPECT_EQ(text.exitCode, 0) << text.err;
     const std::size_t at = text.out.find("Runs the image: ");
     EXPECT_NE(at, std::string::npos) << text.out;
-    const UpdaterRun json = Run({"--json", "--info", image});
+    const UpdaterRun json = Run({"--json", "--info", image}, mcu);
     const auto report = json.Json();
     EXPECT_TRUE(report["runs_image_reason"].is_string()) << json.out;
     return {at == std::string::npos ? "" : text.out.substr(at), report["runs_image"]};
@@ -241,7 +242,24 @@ TEST_F(VehicleRecordsTest, RunsTheImageOnlyWithProof) {
                        "version V2.1, which the verified update of "))
       << text;
   // Same version text, but not what the last verified update wrote.
-  EXPECT_EQ(RunsImage(twin).second, "no") << RunsImage(twin).first;
+  const auto [twinText, twinAnswer] = RunsImage(twin);
+  EXPECT_EQ(twinAnswer, "no") << twinText;
+  EXPECT_NE(twinText.find("wrote another image with the same version text, SHA-256 "),
+            std::string::npos)
+      << twinText;
+
+  // Another MCU (a board swapped in) given the same flash: the record names the first one.
+  mcusim::SimulatedMcuOptions otherOptions = QuickMcu();
+  otherOptions.mcu.serial = "SIM-000002";
+  mcusim::SimulatedMcu otherMcu(otherOptions);
+  otherMcu.LoadFlash(mcu_.Flash());
+  otherMcu.Start();
+  const auto [otherText, otherAnswer] = RunsImage(image, &otherMcu);
+  EXPECT_EQ(otherAnswer, "unknown") << otherText;
+  EXPECT_NE(otherText.find("the MCU with serial SIM-000001, this one reports SIM-000002"),
+            std::string::npos)
+      << otherText;
+  otherMcu.Stop();
 
   // The twin written by other means than a recorded update: the MCU reports the version, but no
   // record vouches for this image.
@@ -332,15 +350,16 @@ TEST_P(VehicleRecordsAfterALostAnswerTest, RunsTheImageOnlyWhatTheRecordStillPro
 
 const LostAnswerRun kLostAnswerRuns[] = {
     // Verified and finished; only the restart's answer and the mode query after it were lost,
-    // so the record names V4 without the MCU's device information.
+    // so the record names V4 without the MCU's device information, which leaves it unable to
+    // tell this MCU from another.
     {"RestartAnswerLost",
      5,
      "V4",
      {{.command = McuCommand::kReboot, .kind = FaultKind::kDropAnswer},
       {.command = McuCommand::kQueryMode, .kind = FaultKind::kDropAnswer, .firstRequest = 3}},
      9,
-     "yes",
-     "reports version V4, which the verified update of "},
+     "unknown",
+     "the last verified update recorded no MCU serial"},
     // The MCU did finish, but the updater cannot know: the record no longer vouches for V3.
     {"FinishAnswerLost",
      4,

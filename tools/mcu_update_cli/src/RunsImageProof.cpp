@@ -64,17 +64,23 @@ RunsImageAnswer ProveRunsImage(const ImageFacts& image, const mcu::McuInformatio
                    last.flashChangedSince->result +
                    ") may have changed the flash since the last verified update");
   }
-  if (last.mcuDeviceInformation) {
-    const std::string& recorded = (*last.mcuDeviceInformation)[kSerialField];
-    const std::string serial = Printable(mcu.deviceInfo[kSerialField]);
-    if (recorded != serial) {
-      return Unknown("the last verified update was of the MCU with serial " + recorded +
-                     ", this one reports " + serial);
-    }
+  // Without the serial, the record cannot tell this MCU from another one given the image.
+  if (!last.mcuDeviceInformation) {
+    return Unknown("the last verified update recorded no MCU serial: the MCU did not report its "
+                   "device information after it");
+  }
+  const std::string& recorded = (*last.mcuDeviceInformation)[kSerialField];
+  const std::string serial = Printable(mcu.deviceInfo[kSerialField]);
+  if (recorded != serial) {
+    return Unknown("the last verified update was of the MCU with serial " + recorded +
+                   ", this one reports " + serial);
   }
   if (last.sha256 != *image.sha256) {
-    return No("the last verified update (" + history::UtcText(last.time) +
-              ") wrote another image with the same version text, SHA-256 " + last.sha256);
+    const std::string other = last.version == Printable(*image.version)
+                                  ? "another image with the same version text"
+                                  : "another image, version " + last.version;
+    return No("the last verified update (" + history::UtcText(last.time) + ") wrote " + other +
+              ", SHA-256 " + last.sha256);
   }
   return {RunsImage::kYes, "the MCU runs its application and reports version " +
                                Printable(running) + ", which the verified update of " +

@@ -47,7 +47,9 @@ class MinisignTestKey {
       text += kHex[*byte >> 4];
       text += kHex[*byte & 15];
     }
-    return text;
+    // As minisign writes it: without leading zeros.
+    const std::size_t first = text.find_first_not_of('0');
+    return first == std::string::npos ? "0" : text.substr(first);
   }
 
   std::string PublicKeyFile() const {

@@ -178,10 +178,11 @@ SerialPort::InputWait SerialPort::WaitForInput(const WakeSignal& interrupt) {
 }
 
 int SerialPort::HangUpReason() const {
-  // A hung-up terminal reads end of file but refuses every write, even of nothing; a live one
-  // takes the empty write without sending a byte.
+  // A hung-up terminal reads end of file and refuses every write, even of nothing, with the
+  // system's reason. A pseudo-terminal whose other end is closing already reads end of file
+  // while its hang-up is under way and writes still pass: it gives EIO a moment later.
   const std::uint8_t nothing = 0;
-  return write(fd_, &nothing, 0) < 0 ? errno : 0;
+  return write(fd_, &nothing, 0) < 0 ? errno : EIO;
 }
 
 int SerialPort::QueuedInputBytes() const {

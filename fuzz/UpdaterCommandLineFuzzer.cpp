@@ -1,6 +1,6 @@
 // Arbitrary command lines (arguments separated by zero bytes) through the updater's parser,
 // and arbitrary outcomes through its failure report: every result is either options or an
-// error text, and every report names something and where the MCU stands.
+// error text, and every report names something and the MCU's state.
 
 #include <cstddef>
 #include <cstdint>

@@ -180,7 +180,7 @@ class McuFirmwareTest(unittest.TestCase):
                     self.assertIn('--state-dir %s' % self.path('state'), result['calls'][1])
                     self.assertEqual(result['update_report'], updated)
 
-    def test_a_failed_update_says_where_the_mcu_stands(self):
+    def test_a_failed_update_reports_the_mcu_state(self):
         cases = [
             # update status, mcu_state, changed
             (10, 'partly_written', True),

@@ -14,7 +14,7 @@ version_added: 1.0.0
 description:
   - Writes C(summary.json) into a run's folder, replacing the one an earlier batch of the same
     run wrote, and returns the summary as a short table.
-  - Each vehicle of the run is C(updated), C(skipped), C(failed) (with where its MCU stands)
+  - Each vehicle of the run is C(updated), C(skipped), C(failed) (with its MCU's state)
     or C(not reached); in check mode C(would update), C(would skip (runs the image)) or
     C(cannot tell).
   - "Meant for the controller (C(delegate_to: localhost), C(run_once))."

@@ -111,7 +111,7 @@ constexpr std::array kOptionSpecs{
                "wrote exactly this image, else no or unknown with the reason",
                SetFlag<&UpdaterOptions::showInfo>},
     OptionSpec{"--restart", "", "",
-               "restart the MCU and say where it stands: brings an MCU back to its application "
+               "restart the MCU and report its state: brings an MCU back to its application "
                "that was left in update mode with its firmware complete",
                SetFlag<&UpdaterOptions::restart>},
     OptionSpec{"--json", "", "",
@@ -183,8 +183,8 @@ std::string UsageText() {
   text += Wrapped(
               "Progress goes to standard error: a bar on a terminal, a line per phase elsewhere. "
               "Ctrl+C, SIGTERM or SIGHUP before the erase leaves the flash as it was; during "
-              "the write it stops after the block in flight. Either way it says where the MCU "
-              "stands; running the update again starts it over from the erase and writes every "
+              "the write it stops after the block in flight. Either way it reports the MCU's "
+              "state; running the update again starts it over from the erase and writes every "
               "block.",
               0, 0) +
           '\n';

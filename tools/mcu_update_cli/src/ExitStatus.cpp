@@ -9,14 +9,17 @@ namespace kmr4150::updater {
 namespace {
 
 constexpr std::array kExitStatuses{
-    ExitStatus{kExitSuccess, "updated",
-               "updated (--info: the MCU answered; --restart: it runs its application)"},
+    ExitStatus{
+        kExitSuccess, "updated",
+        "updated (--info: the MCU answered; --restart: it runs its application; --verify: its "
+        "flash matches the image)"},
     ExitStatus{kExitUsage, "bad_arguments", "bad arguments"},
     ExitStatus{kExitBadImage, "image_refused", "image refused"},
     ExitStatus{kExitNoConnection, "no_connection", "no connection (or no answer to --info)"},
     ExitStatus{kExitEraseFailed, "erase_failed", "update mode or erase failed"},
     ExitStatus{kExitWriteFailed, "write_failed", "write failed"},
-    ExitStatus{kExitVerifyFailed, "verify_failed", "verify failed"},
+    ExitStatus{kExitVerifyFailed, "verify_failed",
+               "verify failed (--verify: a block could not be read back)"},
     ExitStatus{kExitFinishFailed, "finish_failed", "finish failed"},
     ExitStatus{kExitRebootFailed, "restart_failed", "restart failed"},
     ExitStatus{kExitLineHungUp, "line_hung_up", "the serial line hung up"},
@@ -31,6 +34,8 @@ constexpr std::array kExitStatuses{
     ExitStatus{kExitKeysUnusable, "keys_unusable", "a trusted public key cannot be read"},
     ExitStatus{kExitStateUnusable, "state_unusable",
                "the update history or firmware record cannot be read or written"},
+    ExitStatus{kExitReadBackDiffers, "readback_differs",
+               "--verify: the MCU's flash differs from the image"},
     ExitStatus{kExitHangUpSignal, "hangup_signal", "stopped by SIGHUP"},
     ExitStatus{kExitInterrupted, "interrupted", "interrupted (SIGINT, Ctrl+C)"},
     ExitStatus{kExitTerminated, "terminated", "stopped by SIGTERM"},

@@ -9,10 +9,8 @@ namespace kmr4150::updater {
 namespace {
 
 constexpr std::array kExitStatuses{
-    ExitStatus{
-        kExitSuccess, "updated",
-        "updated (--info: the MCU answered; --restart: it runs its application; --verify: its "
-        "flash matches the image)"},
+    ExitStatus{kExitSuccess, "updated",
+               "updated (--info: the MCU answered; --restart: it runs its application)"},
     ExitStatus{kExitUsage, "bad_arguments", "bad arguments"},
     ExitStatus{kExitBadImage, "image_refused", "image refused"},
     ExitStatus{kExitNoConnection, "no_connection", "no connection (or no answer to --info)"},

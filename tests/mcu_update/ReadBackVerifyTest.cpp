@@ -316,7 +316,8 @@ TEST_F(ReadBackVerifyTest, AStopLeavesTheMcuInItsApplication) {
   EXPECT_EQ(State().Record().status, history::RecordRead::Status::kNone);
 }
 
-TEST_F(ReadBackVerifyTest, TheCommandLineTakesOneImageAndNoOtherCommand) {
+// What the command line or the image itself refuses never reaches the MCU.
+TEST_F(ReadBackVerifyTest, ABadCommandLineOrImageIsRefusedBeforeTheMcu) {
   const std::string path = PutImage(TestImage(kImageSize, 1).Bytes());
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--verify", path, path},
@@ -326,6 +327,10 @@ TEST_F(ReadBackVerifyTest, TheCommandLineTakesOneImageAndNoOtherCommand) {
         {"--verify"}}) {
     EXPECT_EQ(Run(arguments).exitCode, updater::kExitUsage) << arguments.back();
   }
+  const std::string bootLoaderOnly = PutImage(TestImage(kApplicationOffset, 1).Bytes(), "64k.bin");
+  const UpdaterRun tooShort = Run({"--verify", bootLoaderOnly});
+  EXPECT_EQ(tooShort.exitCode, updater::kExitBadImage);
+  EXPECT_NE(tooShort.err.find("has no application area"), std::string::npos) << tooShort.err;
   EXPECT_EQ(mcu_.WireTraffic().bytesReceived, 0u);
 }
 

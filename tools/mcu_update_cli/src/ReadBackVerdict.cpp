@@ -101,7 +101,7 @@ ReportResult ReadBackVerdict(const ReadBackOutcome& outcome, const UpdateSubject
                              " (" + Comparison(outcome, image) + ")",
                          outcome)};
   }
-  if (outcome.mcuBefore->modeResult != 1) {
+  if (!outcome.mcuBefore || outcome.mcuBefore->modeResult != 1) {
     return {kExitNoConnection, "the MCU on " + device + " does not answer"};
   }
   if (outcome.switchCode != kMcuEntered) {
@@ -127,6 +127,10 @@ ReportResult ReadBackVerdict(const ReadBackOutcome& outcome, const UpdateSubject
     return {kExitRebootFailed, WithStanding("after the read-back the MCU on " + device + told +
                                                 " (" + Comparison(outcome, image) + ")",
                                             outcome)};
+  }
+  if (!outcome.Compared()) {
+    return {kExitVerifyFailed,
+            WithStanding("Reading back ended early (" + Comparison(outcome, image) + ")", outcome)};
   }
   if (!outcome.Matches()) {
     return {kExitReadBackDiffers,

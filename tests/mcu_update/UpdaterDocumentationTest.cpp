@@ -187,6 +187,14 @@ TEST(UpdaterDocumentationTest, TheManualPageNamesEveryFieldOfTheReports) {
                   HistoryReport("/var/lib/kmr4150", history, record, {kExitSuccess, "m"})),
               keys);
   CollectKeys(nlohmann::json::parse(RefusalReport({kExitUsage, "m"})), keys);
+  ReadBackOutcome readBack;
+  readBack.mcuBefore = answered;
+  readBack.mcuAfter = answered;
+  readBack.blocksTotal = readBack.blocksCompared = readBack.blocksDiffering = 1;
+  readBack.firstDifferingAddress = 0x08010000;
+  CollectKeys(nlohmann::json::parse(
+                  ReadBackReport("/dev/ttyS4", image, readBack, {kExitReadBackDiffers, "m", true})),
+              keys);
 
   const std::string section =
       Plain(ManSection(ReadSource("docs/man/kmr4150-mcu-update.1"), "JSON REPORT"));

@@ -4,6 +4,7 @@
 
 #include "mcu_update_cli/McuStanding.h"
 #include "mcu_update_cli/McuText.h"
+#include "mcu_update_cli/ReadBackVerdict.h"
 
 namespace kmr4150::updater {
 namespace {
@@ -55,6 +56,12 @@ Json ResultJson(const ReportResult& result) {
   return json;
 }
 
+Json StandingJson(const McuStanding& standing) {
+  return {{"state", standing.state},
+          {"description", standing.description},
+          {"advice", standing.advice.empty() ? Json(nullptr) : Json(standing.advice)}};
+}
+
 // Paths and MCU texts may hold bytes that are no UTF-8; they are replaced rather than refused.
 std::string Dumped(const Json& document) {
   return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -86,10 +93,7 @@ std::string UpdateReport(const UpdateOutcome& outcome, std::span<const PhaseLog:
                    {"verified", outcome.blocksVerified}}},
                  {"retries", outcome.retries},
                  {"result", ResultJson(result)},
-                 {"mcu_state",
-                  {{"state", standing.state},
-                   {"description", standing.description},
-                   {"advice", standing.advice.empty() ? Json(nullptr) : Json(standing.advice)}}}});
+                 {"mcu_state", StandingJson(standing)}});
 }
 
 std::string InfoReport(const std::string& device,
@@ -129,6 +133,29 @@ std::string RestartReport(const std::string& device,
                  {"device", device},
                  {"mcu", McuJson(after)},
                  {"result", ResultJson(result)}});
+}
+
+std::string ReadBackReport(const std::string& device, const ReportedImage& image,
+                           const ReadBackOutcome& outcome, const ReportResult& result) {
+  const Json first = outcome.firstDifferingAddress
+                         ? Json(AddressText(*outcome.firstDifferingAddress))
+                         : Json(nullptr);
+  return Dumped({{"format", kFormat},
+                 {"command", "verify"},
+                 {"device", device},
+                 {"image", ImageJson(image)},
+                 {"mcu_before", McuJson(outcome.mcuBefore)},
+                 {"mcu_after", McuJson(outcome.mcuAfter)},
+                 {"switched_to_update_mode", outcome.switched},
+                 {"blocks",
+                  {{"total", outcome.blocksTotal},
+                   {"compared", outcome.blocksCompared},
+                   {"differing", outcome.blocksDiffering},
+                   {"first_differing_address", first}}},
+                 {"matches", outcome.Compared() ? Json(outcome.Matches()) : Json(nullptr)},
+                 {"retries", outcome.retries},
+                 {"result", ResultJson(result)},
+                 {"mcu_state", StandingJson(StandingAfterReadBack(outcome))}});
 }
 
 std::string RefusalReport(const ReportResult& result) {

@@ -2,21 +2,17 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <cstring>
 
 #include "../ChoiceList.h"
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab1Template.h"
+#include "BoardFacts.h"
 #include "CallGroup.h"
+#include "DeviceResult.h"
 #include "KMR4150.h"
 #include "Readings.h"
 
 namespace kmr4150 {
-namespace {
-
-constexpr int kBiosBufferSize = 32;
-
-}  // namespace
 
 using namespace config_tab1;
 
@@ -51,26 +47,21 @@ std::int32_t CDialogConfigTab1::Selection(ComboId combo) const {
 }
 
 void CDialogConfigTab1::ReadBIOSVersion() {
-  char buffer[kBiosBufferSize] = {};
-  if (Get_BIOS_Version(buffer, kBiosBufferSize) != 0) {
-    Controls().SetText(
-        kBiosVersion,
-        QString::fromLocal8Bit(buffer, static_cast<qsizetype>(strnlen(buffer, sizeof buffer))));
-  } else {
-    Controls().SetText(kBiosVersion, QStringLiteral("unknown"));
-  }
+  const settings::TextRead bios = settings::ReadBiosVersion();
+  Controls().SetText(kBiosVersion, bios.outcome.Succeeded() ? QString::fromLocal8Bit(bios.text)
+                                                            : QStringLiteral("unknown"));
 }
 
 void CDialogConfigTab1::ReadMCUVersion() {
   std::int32_t version = 0;
-  Controls().SetText(kMcuVersion, GetMCUVersion(&version) == 1
+  Controls().SetText(kMcuVersion, settings::Succeeded(GetMCUVersion(&version))
                                       ? FieldText(settings::McuVersionText(version))
                                       : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadHWVersion() {
   std::int32_t revision = 0;
-  Controls().SetText(kHwVersion, GetHWVersion(&revision) == 1
+  Controls().SetText(kHwVersion, settings::Succeeded(GetHWVersion(&revision))
                                      ? FieldText(settings::HardwareRevisionText(revision))
                                      : kFailedReadText);
 }
@@ -78,21 +69,21 @@ void CDialogConfigTab1::ReadHWVersion() {
 void CDialogConfigTab1::ReadIgnition() {
   std::int32_t ignition = 0;
   Controls().SetText(kIgnition,
-                     GetIgnitionStatus(&ignition) == 1
+                     settings::Succeeded(GetIgnitionStatus(&ignition))
                          ? FieldText(settings::StateText(settings::kIgnitionStates, ignition))
                          : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadSupplyVoltage() {
   std::int32_t millivolts = 0;
-  Controls().SetText(kSupplyVoltage, GetSupplyVoltage(&millivolts) == 1
+  Controls().SetText(kSupplyVoltage, settings::Succeeded(GetSupplyVoltage(&millivolts))
                                          ? FieldText(settings::VoltsText(millivolts))
                                          : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadInputFrequency() {
   std::int32_t hertz = 0;
-  Controls().SetText(kInputFrequency, GetInputFrequency(&hertz) == 1
+  Controls().SetText(kInputFrequency, settings::Succeeded(GetInputFrequency(&hertz))
                                           ? FieldText(settings::HertzText(hertz))
                                           : FieldText(settings::kFailedFrequencyText));
 }

@@ -19,6 +19,7 @@
 #include "../IpAddressControl.h"
 #include "../resources/ConfigTab5Template.h"
 #include "CallGroup.h"
+#include "DeviceResult.h"
 #include "DottedAddress.h"
 #include "KMR4150.h"
 
@@ -342,8 +343,9 @@ void CDialogConfigTab5::ReadSMSContent() {
 
 void CDialogConfigTab5::ReadIMEI() {
   std::array<char, kImeiBuffer> buffer{};
-  Controls().SetText(
-      kImei, GetIMEI(buffer.data(), kImeiBuffer) == 1 ? DeviceText(buffer) : kFailedReadText);
+  Controls().SetText(kImei, settings::Succeeded(GetIMEI(buffer.data(), kImeiBuffer))
+                                ? DeviceText(buffer)
+                                : kFailedReadText);
 }
 
 // ---- "Get" ----

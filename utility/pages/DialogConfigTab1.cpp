@@ -5,6 +5,7 @@
 
 #include "../ChoiceList.h"
 #include "../FieldTexts.h"
+#include "../QueryRows.h"
 #include "../resources/ConfigTab1Template.h"
 #include "BoardFacts.h"
 #include "CallGroup.h"
@@ -16,17 +17,37 @@ namespace kmr4150 {
 
 using namespace config_tab1;
 
+std::span<const CDialogConfigTab1::Row> CDialogConfigTab1::Rows() {
+  using Page = CDialogConfigTab1;
+  static const Row rows[] = {
+      {"ReadMCUVersion", &Page::ReadMCUVersion},
+      {"ReadHWVersion", &Page::ReadHWVersion},
+      {"ReadIgnition", &Page::ReadIgnition},
+      {"ReadSupplyVoltage", &Page::ReadSupplyVoltage},
+      {"ReadInputFrequency", &Page::ReadInputFrequency},
+      {"ReadWWANStatus", &Page::ReadWWANStatus},
+      {"ReadWiFiStatus", &Page::ReadWiFiStatus},
+      {"ReadBTStatus", &Page::ReadBTStatus},
+      {"ReadGPSStatus", &Page::ReadGPSStatus},
+      {"ReadWatchdogConfig", &Page::ReadWatchdogConfig},
+  };
+  return rows;
+}
+
+StagedReadPlan CDialogConfigTab1::Plan(CDialogConfigTab1& page) {
+  StagedReadPlan plan{
+      .steps = {}, .stepIntervalMs = 100, .firstLiveIntervalMs = 100, .liveQuery = [self = &page] {
+        self->OnLiveRefresh();
+      }};
+  for (const Row& row : Rows()) plan.steps.push_back([self = &page, &row] { (self->*row.read)(); });
+  return plan;
+}
+
 CDialogConfigTab1::CDialogConfigTab1(QWidget& parent, const Platform& platform)
-    : StagedReadPage(kConfigTab1Template, parent, platform.timers,
-                     {.steps = {[this] { ReadMCUVersion(); }, [this] { ReadHWVersion(); },
-                                [this] { ReadIgnition(); }, [this] { ReadSupplyVoltage(); },
-                                [this] { ReadInputFrequency(); }, [this] { ReadWWANStatus(); },
-                                [this] { ReadWiFiStatus(); }, [this] { ReadBTStatus(); },
-                                [this] { ReadGPSStatus(); }, [this] { ReadWatchdogConfig(); }},
-                      .stepIntervalMs = 100,
-                      .firstLiveIntervalMs = 100,
-                      .liveQuery = [this] { OnLiveRefresh(); }}),
+    : StagedReadPage(kConfigTab1Template, parent, platform.timers, Plan(*this)),
       boardWrites_(platform.boardWrites) {}
+
+void CDialogConfigTab1::Query(std::string_view name) { (this->*QueryRow(Rows(), name).read)(); }
 
 void CDialogConfigTab1::OnControlsBuilt() {
   FillChoiceLists(Controls(), kConfigTab1Lists);

@@ -110,13 +110,15 @@ TEST_F(SharedBoardControlTest, AFailureUntilClearedStaysUntilClear) {
   EXPECT_EQ(Status(0)["read_failures"], 0);
 }
 
-// Another program holds the state file's lock longer than the board waits for it (12 s): every
-// change says so within its bound, however many come at once, and no client is left to report
-// an answer it did not get; readings go on meanwhile, from the file as it is.
+// Another program holds the state file's lock longer than the board waits for it (until every
+// answer is in, where a user saw 12 s): every change says so within its bound, however many come
+// at once, and no client is left to report an answer it did not get; readings go on meanwhile,
+// from the file as it is.
 TEST_F(SharedBoardControlTest,
        DuringAHoldOfTheLockChangesAreRefusedWithinTheirBoundAndReadingsGoOn) {
   ASSERT_EQ(Board("set GetBackupBatteryVoltage 3400").exitStatus, 0);
-  const files::FileLock hold = files::FileLock::Acquire(StatePath() + ".lock", 0ms);
+  ASSERT_EQ(Board("fail GetSupplyVoltage 1").exitStatus, 0);
+  files::FileLock hold = files::FileLock::Acquire(StatePath() + ".lock", 0ms);
   ASSERT_TRUE(hold.Held()) << hold.Reason();
 
   const auto start = std::chrono::steady_clock::now();
@@ -138,6 +140,12 @@ TEST_F(SharedBoardControlTest,
       answers[client].took = std::chrono::steady_clock::now() - sent;
     });
   }
+  // A reading that would count a failure off is a change: it waits, and counts nothing off.
+  std::int32_t supplyDuringHold = -1;
+  clients.emplace_back([&] {
+    std::int32_t supply = 0;
+    supplyDuringHold = GetSupplyVoltage(&supply);
+  });
   for (std::thread& client : clients) client.join();
   const std::string refusal = "kmr4150-board: error: the lock " + StatePath() +
                               ".lock is held by shared_board_control_tests, process " +
@@ -149,6 +157,10 @@ TEST_F(SharedBoardControlTest,
   }
   EXPECT_EQ(GetBackupBatteryVoltage(&millivolts), 1);
   EXPECT_EQ(millivolts, 3400) << "a change refused was made all the same";
+  EXPECT_EQ(supplyDuringHold, 0);
+  hold.Release();
+  EXPECT_EQ(GetSupplyVoltage(&millivolts), 0) << "the failure was counted off without the lock";
+  EXPECT_EQ(GetSupplyVoltage(&millivolts), 1);
 }
 
 TEST_F(SharedBoardControlTest, RefusesWhatIsNoFailureOfAGetter) {

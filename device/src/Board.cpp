@@ -41,7 +41,7 @@ std::int32_t Board::Handle(Call call, const std::function<bool(BoardModel&)>& ac
 std::optional<std::int32_t> Board::Read(const Call& call,
                                         const std::function<bool(BoardModel&)>& action) {
   if (stateFile_) {
-    if (stateFile_->Read(model_.Stored())) return 0;
+    if (stateFile_->Read(model_.Stored())) return 0;  // refused, as the board refusing would
     if (CountsOff(model_.Failures(), call.function)) return std::nullopt;
   }
   return Answer(model_, call, action);

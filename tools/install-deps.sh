@@ -19,7 +19,9 @@ packages=(build-essential cmake pkg-config
           ansible-core         # builds the Ansible collection and rehearses its roles
           ansible-lint         # lints the collection
           git                  # ansible-lint and ansible-test list the collection's files with it
-          prometheus)          # promtool: tests the alert rules, checks kmr4150-status' metrics
+          prometheus           # promtool: tests the alert rules, checks kmr4150-status' metrics;
+                               # the agent and the central server of the buffering test
+          prometheus-node-exporter)  # serves kmr4150-status' textfile to the agent in that test
 
 missing=()
 for p in "${packages[@]}"; do

@@ -19,6 +19,7 @@ expected=(
   "$LIBDIR/cmake/KMR4150_MCU_Update/KMR4150_MCU_UpdateTargets.cmake"
   "$SIMULATED_BOARD_LIBDIR/libKMR4150.so"
   "$DATADIR/applications/KMR4150_Utility.desktop" "$LIBEXECDIR/kmr4150/kmr4150-utility-launcher"
+  "$LIBEXECDIR/kmr4150/kmr4150-status-down"
   "$DATADIR/applications/kmr4150-utility-simulated.desktop"
   "$DATADIR/icons/hicolor/scalable/apps/kmr4150-utility.svg"
   "$DATADIR/metainfo/io.github.kmr4150.KMR4150_Utility.metainfo.xml"

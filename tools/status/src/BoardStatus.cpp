@@ -1,6 +1,7 @@
 #include "status_cli/BoardStatus.h"
 
 #include <array>
+#include <chrono>
 #include <initializer_list>
 #include <optional>
 #include <variant>
@@ -351,6 +352,9 @@ BoardStatus ReadBoardStatus() {
     return status;
   }
   status.connected = true;
+  status.readTime = std::chrono::duration_cast<std::chrono::seconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
   Reader reader(status);
 
   reader.Text(kBios, settings::ReadBiosVersion());

@@ -19,7 +19,10 @@ packages=(build-essential cmake pkg-config
           ansible-core         # builds the Ansible collection and rehearses its roles
           ansible-lint         # lints the collection
           git                  # ansible-lint and ansible-test list the collection's files with it
-          prometheus)          # promtool: tests the alert rules, checks kmr4150-status' metrics
+          prometheus           # promtool: tests the alert rules, checks kmr4150-status' metrics
+          mender-client        # the Mender tests install our artifacts with Debian's client
+          mender-artifact      # kmr4150-mender-artifact writes the artifacts with it
+          openssl)             # the Mender tests make the key of Mender's artifact signature
 
 missing=()
 for p in "${packages[@]}"; do

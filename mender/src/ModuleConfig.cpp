@@ -91,6 +91,9 @@ ConfigRead ParseModuleConfig(std::string_view text) {
     }
     if (value.empty()) return refuse(std::string(name) + " has no value");
     if (value.front() == '-') return refuse(std::string(name) + "'s value starts with '-'");
+    if (value.find('\t') != std::string_view::npos) {
+      return refuse(std::string(name) + "'s value holds a tab");
+    }
     if (auto why = CheckValue(known->kind, value)) {
       return refuse(std::string(name) + "'s value " + *why);
     }

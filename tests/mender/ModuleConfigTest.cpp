@@ -63,6 +63,7 @@ TEST(ModuleConfigTest, RefusesWhatIsNoKnownOptionWithItsValue) {
       {"--device /dev/ttyS4\n--device /dev/ttyS5", "line 2: --device is given twice"},
       {"--device /dev/ttyS4\r", "line 1: holds a control character"},
       {"--device /dev/tty\x1bS4", "line 1: holds a control character"},
+      {"--device /dev/tty\tS4", "line 1: --device's value holds a tab"},
   };
   for (const auto& c : cases) {
     const auto read = ParseModuleConfig(c.text);

@@ -31,7 +31,7 @@ struct ConfigRead {
 // updater's options that take a value (--device, --state-dir, --key-dir, --public-key,
 // --retries, --flash-size), white space, and its value: an absolute path, or a whole number
 // for --retries (0 to 100) and --flash-size. A value never starts with '-' and holds no control
-// character, so that no line can add an option or change what runs. Each option is given once,
+// character (a tab included), so that no line can add an option or change what runs. Each option is given once,
 // --public-key as often as needed.
 ConfigRead ParseModuleConfig(std::string_view text);
 

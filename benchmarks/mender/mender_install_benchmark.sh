@@ -39,7 +39,8 @@ alone_ms=$(($(now_ms) - begin))
 begin=$(now_ms)
 run_mender -l error install mender.mender >mender.log 2>&1 || { cat mender.log; echo "mender install failed"; exit 1; }
 mender_ms=$(($(now_ms) - begin))
-kmr4150-mcu-update --device "$device" --state-dir "$work/state" --info mender.bin | grep -q "Runs the image: yes" ||
+info=$(kmr4150-mcu-update --device "$device" --state-dir "$work/state" --info mender.bin)
+grep -q "Runs the image: yes" <<<"$info" ||
   { echo "after mender install the MCU does not run the image"; exit 1; }
 
 extra_ms=$((mender_ms - alone_ms))

@@ -49,14 +49,17 @@ done
 grep -q "fw-2.0.bin.minisig is missing" <<<"$("$command" firmware fw-2.0.bin 2>&1)" ||
   fail "an image without its .minisig gives no warning"
 
+# Read whole before it is searched: grep -q would close the pipe on mender-artifact.
 read_artifact() { mender-artifact read "$1" 2>/dev/null; }
+firmware_read=$(read_artifact fw-2.0.mender)
+settings_read=$(read_artifact fleet-apn.mender)
 for expected in "Name: kmr4150-mcu-firmware-2.0.0" "Compatible devices: '[kmr4150]'" \
   "Type:   kmr4150-mcu-firmware" "rootfs-image.kmr4150-mcu-firmware.version: 2.0.0" "name:     fw-2.0.bin"; do
-  read_artifact fw-2.0.mender | grep -qF -- "$expected" || fail "fw-2.0.mender lacks '$expected'"
+  grep -qF -- "$expected" <<<"$firmware_read" || fail "fw-2.0.mender lacks '$expected'"
 done
 for expected in "Name: kmr4150-settings-fleet-apn" "Type:   kmr4150-settings" \
   "rootfs-image.kmr4150-settings.version: fleet-apn"; do
-  read_artifact fleet-apn.mender | grep -qF -- "$expected" || fail "fleet-apn.mender lacks '$expected'"
+  grep -qF -- "$expected" <<<"$settings_read" || fail "fleet-apn.mender lacks '$expected'"
 done
 
 [ "$failures" -eq 0 ] && echo "kmr4150-mender-artifact: all checks passed"

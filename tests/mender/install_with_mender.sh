@@ -64,6 +64,8 @@ if [ "$part" = firmware ]; then
   "$artifact_command" firmware fw2.bin -o no-mender-signature.mender
   start_sim --erase-ms 20
   updater_info() { kmr4150-mcu-update --device "$device" --state-dir "$work/state" --info "$1"; }
+  # Whether the MCU runs the image, as --info proves it (read whole: grep -q would close the pipe).
+  runs_image() { grep -q "Runs the image: yes" <<<"$(updater_info "$1")"; }
   # The image part of the flash (from 0x10000), against the image's.
   flash_holds() {
     cmp -s <(tail -c +65537 "$1") <(tail -c +65537 flash.bin | head -c $(($(stat -c %s "$1") - 65536)))
@@ -75,7 +77,7 @@ if [ "$part" = firmware ]; then
   mender_step commit1 commit
   [ "$status" -eq 0 ] || fail "the commit of fw1.mender failed"
   [ "$(show_artifact)" = kmr4150-mcu-firmware-1.0.0 ] || fail "show-artifact names '$(show_artifact)'"
-  updater_info fw1.bin | grep -q "Runs the image: yes" || fail "the MCU does not run fw1.bin"
+  runs_image fw1.bin || fail "the MCU does not run fw1.bin"
   kmr4150-mcu-update --state-dir "$work/state" --history >history.txt
   grep -q "$(sha256sum fw1.bin | cut -c1-64)" history.txt || fail "the history has no line for fw1.bin"
   mender-artifact read fw1.mender >fw1.read 2>&1
@@ -108,7 +110,7 @@ if [ "$part" = firmware ]; then
   [ "$status" -ne 0 ] || fail "the install that failed midway reports success"
   log_has midway "Rolling back" || fail "mender did not roll the failed install back"
   log_has midway "Writing failed: the MCU did not accept a block" || fail "the log does not say that the write failed"
-  updater_info fw1.bin | grep -q "Runs the image: yes" || fail "after the rollback the MCU does not run fw1.bin"
+  runs_image fw1.bin || fail "after the rollback the MCU does not run fw1.bin"
   flash_holds fw1.bin || fail "after the rollback the flash does not hold fw1.bin"
   [ "$(show_artifact)" = kmr4150-mcu-firmware-1.0.0 ] || fail "after the rollback show-artifact names '$(show_artifact)'"
 

@@ -42,6 +42,17 @@ mender_step() {
   cat "$log.log"
 }
 show_artifact() { run_mender -l error show-artifact 2>/dev/null; }
+# A command as a user types it ($1) and what it prints, run as the rest; its output also in
+# step.out.
+shown() {
+  local typed=$1 status=0
+  shift
+  echo "\$ $typed"
+  "$@" >step.out 2>&1 || status=$?
+  cat step.out
+  [ "$status" -eq 0 ] || echo "(exit status $status)"
+  return "$status"
+}
 # Whether the log holds the text (fixed string).
 log_has() { grep -qF -- "$2" "$1.log"; }
 
@@ -63,7 +74,7 @@ if [ "$part" = firmware ]; then
   done
   "$artifact_command" firmware fw2.bin -o no-mender-signature.mender
   start_sim --erase-ms 20
-  updater_info() { kmr4150-mcu-update --device "$device" --state-dir "$work/state" --info "$1"; }
+  updater_info() { kmr4150-mcu-update --device "$device" --state-dir state --info "$1"; }
   # Whether the MCU runs the image, as --info proves it (read whole: grep -q would close the pipe).
   runs_image() { grep -q "Runs the image: yes" <<<"$(updater_info "$1")"; }
   # The image part of the flash (from 0x10000), against the image's.
@@ -85,8 +96,18 @@ if [ "$part" = firmware ]; then
     fail "fw1.mender does not give the image's version as its software version"
   grep -q "Signature: signed" fw1.read || fail "fw1.mender carries no signature of Mender's"
 
-  # Refused: by the updater (a reason of its own), or by Mender itself; the MCU untouched.
+  # The same image again: proven to run already, so the MCU is left as it is.
   cp flash.bin flash-before.bin
+  attempts=$(kmr4150-mcu-update --state-dir "$work/state" --history | grep -c "$(sha256sum fw1.bin | cut -c1-64)")
+  mender_step again install fw1.mender
+  [ "$status" -eq 0 ] || fail "fw1.mender again failed on an MCU that runs it"
+  log_has again "the MCU runs this image already" || fail "the module does not say that the MCU runs the image"
+  mender_step commit-again commit
+  cmp -s flash.bin flash-before.bin || fail "fw1.mender again changed the MCU's flash"
+  [ "$(kmr4150-mcu-update --state-dir "$work/state" --history | grep -c "$(sha256sum fw1.bin | cut -c1-64)")" = "$attempts" ] ||
+    fail "fw1.mender again made an update attempt"
+
+  # Refused: by the updater (a reason of its own), or by Mender itself; the MCU untouched.
   refusals=(
     "unsigned/fw2.mender|not signed"
     "stranger/fw2.mender|not trusted"
@@ -116,22 +137,15 @@ if [ "$part" = firmware ]; then
 
   # Installed, then rolled back by the user before the commit: the image before is back.
   {
-    echo "# mender install fw2.mender"
-    mender_step install2 install fw2.mender
-    [ "$status" -eq 0 ] || fail "fw2.mender was not installed"
-    echo "# kmr4150-mcu-update --info fw2.bin"
-    updater_info fw2.bin | tee info2.txt
-    grep -q "Runs the image: yes" info2.txt || fail "the MCU does not run fw2.bin"
-    echo "# mender rollback"
-    mender_step rollback2 rollback
-    [ "$status" -eq 0 ] || fail "the rollback of fw2.mender failed"
-    echo "# mender show-artifact"
-    show_artifact
-    echo "# kmr4150-mcu-update --info fw1.bin"
-    updater_info fw1.bin | tee info1.txt
+    shown "mender install fw2.mender" run_mender install fw2.mender || fail "fw2.mender was not installed"
+    shown "kmr4150-mcu-update --device $device --state-dir state --info fw2.bin" updater_info fw2.bin
+    grep -q "Runs the image: yes" step.out || fail "the MCU does not run fw2.bin"
+    shown "mender rollback" run_mender rollback || fail "the rollback of fw2.mender failed"
+    shown "mender show-artifact" show_artifact
+    shown "kmr4150-mcu-update --device $device --state-dir state --info fw1.bin" updater_info fw1.bin
+    grep -q "Runs the image: yes" step.out || fail "after the rollback the MCU does not run fw1.bin"
   } >shot.txt
   cat shot.txt
-  grep -q "Runs the image: yes" info1.txt || fail "after the rollback the MCU does not run fw1.bin"
   flash_holds fw1.bin || fail "after the rollback the flash does not hold fw1.bin"
   [ "$(show_artifact)" = kmr4150-mcu-firmware-1.0.0 ] || fail "after the rollback show-artifact names '$(show_artifact)'"
   [ -z "$shot" ] || cp shot.txt "$shot"

@@ -25,7 +25,8 @@ documented=$(sed -n 's/^\.B \(kmr4150_[a-z0-9_]*\)$/\1/p' "$man_page" | sort)
 
 # Runs the inventory; its lines in inventory.txt, checked; `took_ms` is how long it took.
 run_inventory() {
-  local start=$(date +%s%N) status=0
+  local start status=0
+  start=$(date +%s%N)
   "$inventory" >inventory.txt 2>inventory.err || status=$?
   took_ms=$((($(date +%s%N) - start) / 1000000))
   echo "--- inventory ($1): status $status, $took_ms ms"

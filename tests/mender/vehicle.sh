@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A simulated vehicle for Debian's Mender client, sourced by the Mender tests and the benchmark:
 # a simulated MCU on a pseudo-terminal, a simulated board in a state file, the modules' options
 # file, and `run_mender`, which runs mender with a private configuration and data folder and

@@ -30,9 +30,9 @@ struct ConfigRead {
 // Empty lines and lines starting with '#' are skipped. Every other line holds one of the
 // updater's options that take a value (--device, --state-dir, --key-dir, --public-key,
 // --retries, --flash-size), white space, and its value: an absolute path, or a whole number
-// for --retries (0 to 100) and --flash-size. A value never starts with '-' and holds no control
-// character (a tab included), so that no line can add an option or change what runs. Each option is given once,
-// --public-key as often as needed.
+// for --retries (0 to 100) and --flash-size. A value never starts with '-' and holds no
+// control character, a tab included, so that no line can add an option or change what runs.
+// Each option is given once, --public-key as often as needed.
 ConfigRead ParseModuleConfig(std::string_view text);
 
 // The file that $KMR4150_MENDER_CONF names, else kDefaultConfigPath; a missing default file

@@ -33,6 +33,18 @@ case " $PACKAGES " in
                "$collection/roles/settings/meta/argument_specs.yml"
                "$collection/plugins/modules/mcu_firmware.py" "$collection/playbooks/rollout_firmware.yml") ;;
 esac
+# The Mender modules and inventory, each a link to the one program, where Mender looks for them.
+case " $PACKAGES " in
+  *" kmr4150-mender "*)
+    mender_names=("$DATADIR/mender/modules/v3/kmr4150-mcu-firmware" "$DATADIR/mender/modules/v3/kmr4150-settings"
+                  "$DATADIR/mender/inventory/mender-inventory-kmr4150")
+    for name in "${mender_names[@]}"; do
+      [ -L "$name" ] && [ "$(readlink -f "$name")" = "$ROOT/$LIBEXECDIR/kmr4150/kmr4150-mender" ] ||
+        fail "$name does not link to $LIBEXECDIR/kmr4150/kmr4150-mender"
+    done
+    [ -x "$LIBEXECDIR/kmr4150/kmr4150-mender" ] || fail "$LIBEXECDIR/kmr4150/kmr4150-mender is not executable"
+    expected+=("$BINDIR/kmr4150-mender-artifact" "$MANDIR/man1/kmr4150-mender.1.gz") ;;
+esac
 for package in $PACKAGES; do
   expected+=("$DATADIR/doc/$package/copyright" "$DATADIR/doc/$package/changelog.Debian.gz"
              "$DATADIR/lintian/overrides/$package")

@@ -9,8 +9,8 @@
 #
 # COLLECTIONS is the folder that holds ansible_collections/kmr4150/fleet (the collection as
 # the package installs it). SIMULATOR_OPTIONs go to every simulated MCU (the test passes
-# --update-mode and a short --erase-ms, which spare the MCU's pauses). KMR4150_SUMMARY_COPY,
-# when set, names a file that gets the summary tables of the runs.
+# --update-mode and a short --erase-ms, which spare the MCU's pauses). The summary tables of
+# the runs are gathered in WORKDIR/summaries.txt.
 set -euo pipefail
 collections=$1 simulator=$2 updater=$3 settings=$4 work=$5
 shift 5
@@ -88,10 +88,10 @@ run_playbook() {
   echo "=== $log (ansible-playbook $playbook $*: status $status)"
   cat "$work/$log.log"
   # The summary table, as the debug task prints it (one quoted line each).
-  if [ -n "${KMR4150_SUMMARY_COPY:-}" ] && grep -q '"VEHICLE ' "$work/$log.log"; then
+  if grep -q '"VEHICLE ' "$work/$log.log"; then
     { echo "=== ansible-playbook $playbook $*: status $status"
       sed -n '/"VEHICLE /,/"Reports: /p' "$work/$log.log" | sed 's/^ *"//; s/",\{0,1\}$//'
-      echo; } >> "$KMR4150_SUMMARY_COPY"
+      echo; } >> "$work/summaries.txt"
   fi
 }
 

@@ -21,9 +21,10 @@ description:
     instead, which reads the MCU's flash back and compares it with the image.
   - The image on the vehicle must be the one released (O(sha256)); any other file is never
     flashed.
-  - In check mode nothing is flashed and the module says what would be done, "would update
-    (runs the image: no ...)" or "would skip (runs the image)", from the read-only C(--info);
-    an MCU that cannot be asked fails the vehicle as C(unreachable) in check mode too.
+  - In check mode nothing is flashed and the module says what would be done, "would update"
+    (with the updater's answer and reason) or "would skip (runs the image)", from the read-only
+    C(--info); an MCU that cannot be asked fails the vehicle as C(unreachable) in check mode
+    too.
   - Reports C(changed) only when the MCU was touched (in check mode, when it would be). Diff mode
     shows the MCU's version text and image SHA-256 before and the release's after.
 author:

@@ -10,7 +10,7 @@ DOCUMENTATION = r'''
 ---
 module: role_variables
 short_description: Check a role's variables as the operator set them, before anything is done
-version_added: 1.1.0
+version_added: 1.0.0
 description:
   - Ansible's own check of a role's variables (its C(meta/argument_specs.yml)) turns anything
     into a string where a string is asked for, and ignores variables it does not know. This
@@ -55,12 +55,12 @@ options:
     default: []
   hosts:
     description:
-      - The vehicles whose variables are checked (run it once for them all). The vehicle the
-        task runs for is checked with every variable it sees; the others with their inventory
-        variables and the extra variables.
+      - The vehicles whose variables are checked (run it once for them all); empty for the
+        vehicle the task runs for. That vehicle is checked with every variable it sees; the
+        others with their inventory variables and the extra variables.
     type: list
     elements: str
-    default: [the vehicle the task runs for]
+    default: []
 attributes:
   action:
     support: full

@@ -90,7 +90,8 @@ run_playbook() {
   # The summary table, as the debug task prints it (one quoted line each).
   if grep -q '"VEHICLE ' "$work/$log.log"; then
     { echo "=== ansible-playbook $playbook $*: status $status"
-      sed -n '/"VEHICLE /,/"Reports: /p' "$work/$log.log" | sed 's/^ *"//; s/",\{0,1\}$//'
+      sed -n '/"VEHICLE /,/"Reports: /p' "$work/$log.log" |
+        python3 -c 'import json, sys; [print(json.loads(line.strip().rstrip(","))) for line in sys.stdin]'
       echo; } >> "$work/summaries.txt"
   fi
 }

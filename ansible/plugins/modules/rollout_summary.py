@@ -15,7 +15,7 @@ description:
   - Writes C(summary.json) into a run's folder, replacing the one an earlier batch of the same
     run wrote, and returns the summary as a table.
   - Each vehicle of the run has the outcome its role recorded (for the firmware role
-    C(updated), C(skipped) or C(failed), in check mode C(would update),
+    C(updated), C(skipped), C(failed) or C(unreachable), in check mode C(would update),
     "would skip (runs the image)" or C(unreachable); for the settings role C(changed),
     C(unchanged) or C(failed), in check mode C(would change) or C(would not change)), with
     where its MCU or board stands and why, or C(not reached).

@@ -29,6 +29,8 @@ def _kind(value):
         return 'a list'
     if value is None:
         return 'null'
+    if isinstance(value, string_types):
+        return 'a string'
     return 'a %s' % type(value).__name__
 
 
@@ -109,12 +111,15 @@ class ActionModule(ActionBase):
         args = self._task.args
         options = self._options(args['argument_specs'])
         current = task_vars.get('inventory_hostname')
-        problems = []
+        # Each problem with the vehicles that have it (an extra variable's, all of them).
+        vehicles_of = {}
         for host in args.get('hosts') or [current]:
             # This vehicle's variables are all there (play, role defaults, inventory, extra
             # vars); another vehicle's as its inventory and the extra vars give them.
             variables = task_vars if host == current else task_vars['hostvars'][host]
-            problems.extend('%s: %s' % (host, p) for p in self._problems(variables, options, args))
+            for problem in self._problems(variables, options, args):
+                vehicles_of.setdefault(problem, []).append(host)
+        problems = ['%s: %s' % (', '.join(hosts), problem) for problem, hosts in vehicles_of.items()]
         found = {}
         for name in args.get('files') or []:
             value = self._templar.template(task_vars.get(name, ''))

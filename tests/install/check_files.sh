@@ -30,7 +30,9 @@ case " $PACKAGES " in
     expected+=("$collection/MANIFEST.json" "$collection/FILES.json" "$collection/README.md"
                "$collection/roles/firmware/meta/argument_specs.yml"
                "$collection/roles/settings/meta/argument_specs.yml"
-               "$collection/plugins/modules/mcu_firmware.py" "$collection/playbooks/rollout_firmware.yml") ;;
+               "$collection/plugins/modules/mcu_firmware.py" "$collection/playbooks/rollout_firmware.yml"
+               "$collection/plugins/action/role_variables.py"
+               "$collection/examples/simulated-fleet/vehicles.ini") ;;
 esac
 for package in $PACKAGES; do
   expected+=("$DATADIR/doc/$package/copyright" "$DATADIR/doc/$package/changelog.Debian.gz"

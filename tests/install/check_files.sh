@@ -31,7 +31,9 @@ case " $PACKAGES " in
     expected+=("$collection/MANIFEST.json" "$collection/FILES.json" "$collection/README.md"
                "$collection/roles/firmware/meta/argument_specs.yml"
                "$collection/roles/settings/meta/argument_specs.yml"
-               "$collection/plugins/modules/mcu_firmware.py" "$collection/playbooks/rollout_firmware.yml") ;;
+               "$collection/plugins/modules/mcu_firmware.py" "$collection/playbooks/rollout_firmware.yml"
+               "$collection/plugins/action/role_variables.py"
+               "$collection/examples/simulated-fleet/vehicles.ini") ;;
 esac
 # The Mender modules and inventory, each a link to the one program, where Mender looks for them.
 case " $PACKAGES " in

@@ -39,7 +39,7 @@ TEST_F(ImageSignatureTest, ASignedImageIsFlashedAndItsSignerReported) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(FlashHolds(image_.Bytes()));
     EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
-    const auto report = run.Json();
+    auto report = run.Json();  // not const: a missing field fails the test, not the program
     EXPECT_EQ(report["image"]["signature"]["checked"], true);
     EXPECT_EQ(report["image"]["signature"]["key_id"], key_.IdText());
     EXPECT_EQ(report["image"]["signature"]["trusted_comment"], "release 2.1 for the fleet");
@@ -308,7 +308,7 @@ TEST_P(RefusedImageTest, IsRefusedBeforeTheSerialLineIsOpened) {
   EXPECT_EQ(run.exitCode, refusal.exitCode) << run.err;
   EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
   EXPECT_EQ(mcu_.WireTraffic().bytesReceived, 0u);
-  const auto report = run.Json();
+  auto report = run.Json();  // not const: a missing field fails the test, not the program
   EXPECT_EQ(report["result"]["name"], refusal.statusName);
   EXPECT_EQ(report["mcu_state"]["state"], "untouched");
   EXPECT_EQ(report["image"]["signature"], nullptr);

@@ -207,6 +207,13 @@ const Refusal kRefusals[] = {
        return Signed(test);
      },
      24, "keys_unusable", "no trusted key in KEYS: "},
+    {"KeyFolderUnreadable",
+     [](RefusedImageTest& test) {
+       std::filesystem::remove_all(test.KeyFolder());
+       files::ScratchFolder::Put(test.KeyFolder(), "no folder\n");
+       return None();
+     },
+     24, "keys_unusable", "cannot use the key folder KEYS: Not a directory"},
     {"NoKeyFolderButSignaturesRequired",
      [](RefusedImageTest& test) {
        std::filesystem::remove_all(test.KeyFolder());

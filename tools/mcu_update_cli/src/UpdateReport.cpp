@@ -36,7 +36,7 @@ Json McuJson(const std::optional<mcu::McuInformation>& information) {
        information->finishStateResult == 1 ? Json(information->finishState) : Json(nullptr)}};
 }
 
-// Null for an image that was not flashed, or not asked to be.
+// Null for an image refused before its signature was settled, and in --info, which checks none.
 Json SignatureJson(const ReportedImage& image) {
   if (image.signerKeyId) {
     return {{"checked", true},

@@ -173,6 +173,12 @@ TEST(UpdaterDocumentationTest, TheManualPageNamesEveryFieldOfTheReports) {
   CollectKeys(nlohmann::json::parse(UpdateReport(outcome, phases, "/dev/ttyS4", image,
                                                  {kExitWriteFailed, "m", true})),
               keys);
+  ReportedImage unchecked = image;
+  unchecked.signerKeyId.reset();
+  unchecked.signatureUncheckedWhy = "there is no key folder /etc/kmr4150/firmware-keys";
+  CollectKeys(nlohmann::json::parse(UpdateReport(outcome, phases, "/dev/ttyS4", unchecked,
+                                                 {kExitSuccess, "m", true})),
+              keys);
   CollectKeys(
       nlohmann::json::parse(InfoReport("/dev/ttyS4", outcome.mcuBefore, image,
                                        RunsImageAnswer{RunsImage::kYes, "r"}, {kExitSuccess, "m"})),

@@ -103,8 +103,13 @@ constexpr std::array kOptionSpecs{
                "trust this minisign public key too; may be given more than once", AddPublicKey},
     OptionSpec{"--key-dir", "", "DIR",
                "the folder of trusted minisign public keys (*.pub) (default " KMR_FIRMWARE_KEY_DIR
-               "); with any trusted key, only an image signed by one is flashed",
+               "); once it exists, only an image signed by one of its keys is flashed",
                SetKeyFolder},
+    OptionSpec{"--require-signature", "", "",
+               "refuse an image that is not signed by a trusted key also where no key folder "
+               "exists (always so in a build with KMR_REQUIRE_FIRMWARE_SIGNATURE=ON; this "
+               "build: " KMR_REQUIRE_FIRMWARE_SIGNATURE_TEXT ")",
+               SetFlag<&UpdaterOptions::requireSignature>},
     OptionSpec{"--state-dir", "", "DIR",
                "where the update history and the firmware record are kept (default "
                "$STATE_DIRECTORY, else " KMR_STATE_DIR ")",

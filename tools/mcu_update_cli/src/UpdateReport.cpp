@@ -37,15 +37,24 @@ Json McuJson(const std::optional<mcu::McuInformation>& information) {
        information->finishStateResult == 1 ? Json(information->finishState) : Json(nullptr)}};
 }
 
+// Null for an image refused before its signature was settled, and in --info, which checks none.
+Json SignatureJson(const ReportedImage& image) {
+  if (image.signerKeyId) {
+    return {{"checked", true},
+            {"key_id", *image.signerKeyId},
+            {"trusted_comment", Optional(image.trustedComment)}};
+  }
+  if (image.signatureUncheckedWhy)
+    return {{"checked", false}, {"why", *image.signatureUncheckedWhy}};
+  return nullptr;
+}
+
 Json ImageJson(const ReportedImage& image) {
-  return {
-      {"path", image.path},
-      {"size", image.size},
-      {"sha256", Optional(image.sha256)},
-      {"version", image.version ? Json(Printable(*image.version)) : Json(nullptr)},
-      {"signature", image.signerKeyId ? Json{{"key_id", *image.signerKeyId},
-                                             {"trusted_comment", Optional(image.trustedComment)}}
-                                      : Json(nullptr)}};
+  return {{"path", image.path},
+          {"size", image.size},
+          {"sha256", Optional(image.sha256)},
+          {"version", image.version ? Json(Printable(*image.version)) : Json(nullptr)},
+          {"signature", SignatureJson(image)}};
 }
 
 Json ResultJson(const ReportResult& result) {

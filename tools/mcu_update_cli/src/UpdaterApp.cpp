@@ -111,12 +111,14 @@ ExitCode Updater::Say(ExitCode status, const std::string& message) const {
 
 std::optional<ReportResult> Updater::CheckBeforeTheMcu(const LoadedImage& image,
                                                        AttemptFacts& attempt) const {
-  const ImageTrust trust = CheckImageTrust(image.Bytes(), options_.imagePath,
-                                           {options_.keyFolder.value_or(environment_.keyFolder),
-                                            options_.publicKeyPaths, options_.signaturePath});
+  const ImageTrust trust =
+      CheckImageTrust(image.Bytes(), options_.imagePath,
+                      {options_.keyFolder.value_or(environment_.keyFolder), options_.publicKeyPaths,
+                       options_.signaturePath, options_.requireSignature});
   if (trust.status != kExitSuccess) return ReportResult{trust.status, trust.message};
   attempt.signerKeyId = trust.signerKeyId;
   attempt.trustedComment = trust.trustedComment;
+  attempt.signatureUncheckedWhy = trust.uncheckedWhy;
   if (!trust.message.empty() && !options_.quiet) {
     streams_.err << kProgramName << ": warning: " << trust.message << '\n';
   }
@@ -198,6 +200,7 @@ int Updater::Update(StopRequest& stop) {
     ReportedImage image = attempt.image;
     image.signerKeyId = attempt.signerKeyId;
     image.trustedComment = attempt.trustedComment;
+    image.signatureUncheckedWhy = attempt.signatureUncheckedWhy;
     streams_.out << UpdateReport(attempt.outcome, phases.Phases(), library_.DevicePath(), image,
                                  result);
   }

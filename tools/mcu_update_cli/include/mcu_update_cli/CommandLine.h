@@ -30,6 +30,9 @@ struct UpdaterOptions {
   std::vector<std::string> publicKeyPaths;
   // None: the environment's (KMR_FIRMWARE_KEY_DIR).
   std::optional<std::string> keyFolder;
+  // Refuse an image with no good signature even where no key folder exists; the build setting
+  // KMR_REQUIRE_FIRMWARE_SIGNATURE makes it so always.
+  bool requireSignature = KMR_REQUIRE_FIRMWARE_SIGNATURE;
   // None: $STATE_DIRECTORY, else KMR_STATE_DIR.
   std::optional<std::string> stateFolder;
   bool quiet = false;  // failures only

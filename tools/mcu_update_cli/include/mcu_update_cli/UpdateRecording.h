@@ -20,6 +20,7 @@ struct AttemptFacts {
   ReportedImage image{};
   std::optional<std::string> signerKeyId{};
   std::optional<std::string> trustedComment{};
+  std::optional<std::string> signatureUncheckedWhy{};  // of an image flashed unchecked
   UpdateOutcome outcome{};
   ReportResult result{};
 };

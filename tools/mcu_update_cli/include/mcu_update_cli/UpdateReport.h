@@ -33,6 +33,8 @@ struct ReportedImage {
   // Of a signature verified by a trusted key.
   std::optional<std::string> signerKeyId{};
   std::optional<std::string> trustedComment{};
+  // Of an image flashed without a signature check: why it was not checked.
+  std::optional<std::string> signatureUncheckedWhy{};
 };
 
 // Each returns the document and a line end.

@@ -317,6 +317,20 @@ for name in "${vehicles[@]}"; do
   [ ! -e "$(latest_run)/$name-update.json" ] || fail "$name was updated again"
 done
 
+echo "--- the skip decided by reading the flash back, with vehicle1's record gone"
+rm -rf "$fleet/vehicle1/state/"mcu-firmware-record*
+flash_before=$(flash_fingerprint)
+rm -f "$work/updater.calls"
+set_var group_vars/kmr4150_vehicles.yml firmware_verify_by_readback true
+run_playbook kmr4150.fleet.rollout_firmware release-a-read-back
+set_var group_vars/kmr4150_vehicles.yml firmware_verify_by_readback
+[ "$status" -eq 0 ] || fail "the rollout that reads the flash back failed"
+expect_summary "vehicle1 skipped untouched
+vehicle2 skipped untouched
+vehicle3 skipped untouched" "the rollout that reads the flash back"
+[ "$(grep -c -- " --verify " "$work/updater.calls")" -eq 3 ] || fail "the flash was not read back on each vehicle"
+[ "$(flash_fingerprint)" = "$flash_before" ] || fail "reading the flash back changed it"
+
 echo "--- check mode after the rollout, with vehicle3's MCU gone: skip, skip, unreachable"
 before=$(vehicles_fingerprint)
 mv "$fleet/vehicle3/mcu" "$work/vehicle3-mcu"

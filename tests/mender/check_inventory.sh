@@ -14,7 +14,7 @@ source "$here/vehicle.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 rm -rf "$work"
-mkdir -p "$work/keys" "$work/state" "$work/tree/files" "$work/tree/tmp"
+mkdir -p "$work/state" "$work/tree/files" "$work/tree/tmp"
 trap stop_sim EXIT
 cd "$work"
 export KMR4150_MENDER_CONF=$work/mender-mcu.conf

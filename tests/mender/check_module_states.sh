@@ -13,7 +13,7 @@ module=$modules/kmr4150-mcu-firmware
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 rm -rf "$work"
-mkdir -p "$work/keys" "$work/state"
+mkdir -p "$work/state"
 trap stop_sim EXIT
 cd "$work" || exit 1
 export KMR4150_MENDER_CONF=$work/mender-mcu.conf

@@ -36,6 +36,9 @@ set(CPACK_COMPONENTS_ALL Utility Simulators Tools Library Development DeviceDeve
 if(TARGET kmr_ansible_collection)
   list(APPEND CPACK_COMPONENTS_ALL Ansible)
 endif()
+if(TARGET kmr4150-mender)
+  list(APPEND CPACK_COMPONENTS_ALL Mender)
+endif()
 
 set(CPACK_DEBIAN_UTILITY_PACKAGE_NAME kmr4150-utility)
 set(CPACK_DEBIAN_UTILITY_PACKAGE_SECTION utils)
@@ -101,6 +104,21 @@ vehicles (role settings) and rolls MCU firmware out in batches (role
 firmware): the image's minisign signature is checked on the controller,
 each vehicle is skipped on proof that its MCU runs the image, check mode
 tells what would be done, and each run's reports are kept.")
+
+# The update modules run on the vehicle, under Debian's Mender client; the artifacts are made on
+# the operator's machine, with mender-artifact and minisign.
+set(CPACK_DEBIAN_MENDER_PACKAGE_NAME kmr4150-mender)
+set(CPACK_DEBIAN_MENDER_PACKAGE_SECTION admin)
+set(CPACK_COMPONENT_MENDER_DEPENDS Tools)
+set(CPACK_DEBIAN_MENDER_PACKAGE_DEPENDS "mender-client (>= 3.4)")
+set(CPACK_DEBIAN_MENDER_PACKAGE_RECOMMENDS "mender-artifact (>= 3.9), minisign")
+set(CPACK_COMPONENT_MENDER_DESCRIPTION "Mender update modules for KMR4150 vehicle computers
+For vehicles that are seldom online: the update modules kmr4150-mcu-firmware
+(MCU firmware through kmr4150-mcu-update, with its signature checks and a
+rollback to the image the MCU ran before) and kmr4150-settings (settings
+profiles through kmr4150-settings, rolled back to the board's earlier
+settings), the inventory script mender-inventory-kmr4150, and
+kmr4150-mender-artifact, which makes their artifacts.")
 
 include(${CMAKE_CURRENT_LIST_DIR}/PackageMetadata.cmake)
 foreach(_kmr_component IN LISTS CPACK_COMPONENTS_ALL)

@@ -30,7 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto signature = ParseSignature(text);
   const auto* parsed = std::get_if<MinisignSignature>(&signature);
   if (parsed == nullptr) return 0;
-  if (parsed->trustedComment.find('\n') != std::string::npos) std::abort();
+  // minisign keeps of a line what comes before its first CR, LF or zero byte.
+  if (parsed->trustedComment.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    std::abort();
+  }
   MinisignPublicKey key;
   key.id = parsed->keyId;
   const std::span<const std::uint8_t> image(data + 1, size - 1);

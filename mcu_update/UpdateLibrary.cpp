@@ -167,6 +167,21 @@ std::int32_t UpdateLibrary::EraseFlash() noexcept {
                  [this] { return Made().session.EraseFlash(); });
 }
 
+std::int32_t UpdateLibrary::SwitchToUpdateMode() noexcept {
+  return Guarded(std::int32_t{kMcuEnterModeQueryFailed},
+                 [this] { return Made().session.SwitchToUpdateMode(); });
+}
+
+std::int32_t UpdateLibrary::CompareBlock(std::uint32_t block) noexcept {
+  return Guarded(std::int32_t{kMcuBlockReadBackFailed}, [&]() -> std::int32_t {
+    const std::uint64_t offset = kApplicationOffset + std::uint64_t{block} * kBlockLength;
+    if (offset > kLargestFlash) {
+      return kMcuBlockNothingLeft;
+    }
+    return Made().session.CompareBlock(static_cast<std::uint32_t>(offset));
+  });
+}
+
 void UpdateLibrary::RequestStop() noexcept {
   Guarded(0, [this] {
     Made().session.RequestStop();

@@ -177,7 +177,7 @@ std::int32_t UpdateSession::EnterUpdateModeAndEraseFlash() {
   return entered == kMcuEntered ? EraseFlash() : entered;
 }
 
-std::int32_t UpdateSession::EnterUpdateMode() {
+std::int32_t UpdateSession::SwitchToUpdateMode() {
   std::int32_t mode = 0;
   if (Failed(commands_.CmdQueryMode(&mode))) {
     return kMcuEnterModeQueryFailed;
@@ -197,8 +197,12 @@ std::int32_t UpdateSession::EnterUpdateMode() {
       return kMcuEnterSwitchFailed;
     }
   }
-  if (mode != kModeUpdate) {
-    return kMcuEnterWrongMode;
+  return mode == kModeUpdate ? kMcuEntered : kMcuEnterWrongMode;
+}
+
+std::int32_t UpdateSession::EnterUpdateMode() {
+  if (const std::int32_t switched = SwitchToUpdateMode(); switched != kMcuEntered) {
+    return switched;
   }
   // Read before authorising, as the MCU's update loader expects; what comes back is not used.
   DeviceInfoFields fields;
@@ -271,16 +275,36 @@ std::int32_t UpdateSession::VerifyNextBlock() {
   if (at.remaining == 0) {
     return kMcuBlockNothingLeft;
   }
+  const std::int32_t result = CompareBlockOf(image, at.offset);
+  if (result == kMcuBlockDone) {
+    verify_.Advance();
+  }
+  return result;
+}
+
+std::int32_t UpdateSession::CompareBlock(std::uint32_t offset) {
+  const std::shared_ptr<const Image> image = LoadedImage();
+  if (!image) {
+    return kMcuBlockNoImage;
+  }
+  if (offset < kApplicationOffset || offset >= image->size) {
+    return kMcuBlockNothingLeft;
+  }
+  return CompareBlockOf(image, offset);
+}
+
+std::int32_t UpdateSession::CompareBlockOf(const std::shared_ptr<const Image>& image,
+                                           std::uint32_t offset) {
   std::array<std::uint8_t, 2048> readBack{};
   std::uint32_t received = 0;
-  if (commands_.CmdReadFlash(kFlashBase + at.offset, readBack.data(), &received) != 1) {
+  if (commands_.CmdReadFlash(kFlashBase + offset, readBack.data(), &received) != 1) {
     return kMcuBlockReadBackFailed;
   }
   // Freed, or replaced by another load, while the block was read back.
   if (LoadedImage() != image) {
     return kMcuBlockImageFreed;
   }
-  const std::span<const std::uint8_t> expected = image->Bytes(at.offset, kBlockLength);
+  const std::span<const std::uint8_t> expected = image->Bytes(offset, kBlockLength);
   // Bytes the MCU did not send were not read back, so they cannot count as verified.
   if (received < expected.size()) {
     return kMcuBlockReadBackFailed;
@@ -288,7 +312,6 @@ std::int32_t UpdateSession::VerifyNextBlock() {
   if (!std::equal(expected.begin(), expected.end(), readBack.begin())) {
     return kMcuBlockRefused;
   }
-  verify_.Advance();
   return kMcuBlockDone;
 }
 

@@ -68,6 +68,10 @@ class UpdateSession {
   // authorisation.
   std::int32_t EnterUpdateMode();
   std::int32_t EraseFlash();
+  // The switch alone, the first part of EnterUpdateMode: the mode query and, when the MCU runs
+  // its application, the switch, its pause and the mode query again. kMcuEntered once the MCU is
+  // in update mode, with nothing authorised or erased; otherwise EnterUpdateMode's failures.
+  std::int32_t SwitchToUpdateMode();
   // Cuts the mode switch's pause short, now and for the rest of the session's life.
   void RequestStop();
   // The result of the last command the steps above, Finish and Reboot sent.
@@ -78,6 +82,11 @@ class UpdateSession {
   std::int32_t StartVerifyPass();
   std::int32_t VerifyNextBlock();
   std::int32_t VerifyPassFinished(int* percent) const { return verify_.Finished(percent); }
+  // Reads back the block at image offset `offset` (of the application area) and compares it with
+  // the loaded image as the verify pass does, leaving the pass as it is: kMcuBlockDone when it
+  // is equal, kMcuBlockRefused when it differs, kMcuBlockNothingLeft beyond the image, else
+  // VerifyNextBlock's failures.
+  std::int32_t CompareBlock(std::uint32_t offset);
   std::int32_t Finish();
   std::int32_t Reboot();
 
@@ -92,6 +101,7 @@ class UpdateSession {
 
   std::int32_t Install(std::unique_ptr<std::uint8_t[]> buffer, std::uint32_t size);
   std::shared_ptr<const Image> LoadedImage() const;
+  std::int32_t CompareBlockOf(const std::shared_ptr<const Image>& image, std::uint32_t offset);
   bool StopRequested();
   // Records a command's result; true when it is no success.
   bool Failed(std::int32_t commandResult);

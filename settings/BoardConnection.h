@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "DeviceResult.h"
+
 namespace kmr4150::settings {
 
 class BoardConnection {
@@ -14,7 +16,7 @@ class BoardConnection {
   BoardConnection(const BoardConnection&) = delete;
   BoardConnection& operator=(const BoardConnection&) = delete;
 
-  bool Connected() const { return result_ == 1; }
+  bool Connected() const { return Succeeded(result_); }
   // What Connect returned.
   std::int32_t Result() const { return result_; }
   // Why it is not connected: "cannot connect to the board (Connect returned 0)".

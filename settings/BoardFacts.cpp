@@ -3,31 +3,46 @@
 #include <array>
 #include <cstring>
 
+#include "DeviceBuffers.h"
+#include "DeviceCall.h"
 #include "KMR4150.h"
 
 namespace kmr4150::settings {
 namespace {
 
-constexpr std::size_t kTextBuffer = 32;
+template <class Getter>
+TextRead ReadShortText(DeviceCall<Getter> getter) {
+  std::array<char, kShortTextBuffer> buffer{};
+  TextRead read{getter(buffer.data(), static_cast<std::int32_t>(buffer.size())), {}};
+  if (read.outcome.Succeeded())
+    read.text.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  return read;
+}
 
-std::optional<std::string> TextOf(bool succeeded, const std::array<char, kTextBuffer>& buffer) {
-  if (!succeeded) return std::nullopt;
-  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+std::optional<std::string> TextOf(const TextRead& read) {
+  if (!read.outcome.Succeeded()) return std::nullopt;
+  return read.text;
+}
+
+template <class Getter>
+std::optional<std::int32_t> NumberOf(DeviceCall<Getter> getter) {
+  std::int32_t number = 0;
+  if (!getter(&number).Succeeded()) return std::nullopt;
+  return number;
 }
 
 }  // namespace
 
+TextRead ReadBiosVersion() { return ReadShortText(KMR_DEVICE_CALL(Get_BIOS_Version)); }
+
+TextRead ReadImei() { return ReadShortText(KMR_DEVICE_CALL(GetIMEI)); }
+
 BoardFacts ReadBoardFacts() {
   BoardFacts facts;
-  std::array<char, kTextBuffer> bios{};
-  // The one call whose success is any non-zero byte.
-  facts.biosVersion =
-      TextOf(Get_BIOS_Version(bios.data(), static_cast<std::int32_t>(bios.size())) != 0, bios);
-  std::int32_t number = 0;
-  if (GetMCUVersion(&number) == 1) facts.mcuVersion = number;
-  if (GetHWVersion(&number) == 1) facts.hardwareRevision = number;
-  std::array<char, kTextBuffer> imei{};
-  facts.imei = TextOf(GetIMEI(imei.data(), static_cast<std::int32_t>(imei.size())) == 1, imei);
+  facts.biosVersion = TextOf(ReadBiosVersion());
+  facts.mcuVersion = NumberOf(KMR_DEVICE_CALL(GetMCUVersion));
+  facts.hardwareRevision = NumberOf(KMR_DEVICE_CALL(GetHWVersion));
+  facts.imei = TextOf(ReadImei());
   return facts;
 }
 

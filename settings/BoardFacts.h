@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "CallOutcome.h"
+
 namespace kmr4150::settings {
 
 // Each value is empty when its device call failed.
@@ -17,5 +19,13 @@ struct BoardFacts {
 };
 
 BoardFacts ReadBoardFacts();
+// Each of the two texts on its own, with the call that read it, as the "Config 1" and "Tracker"
+// pages and kmr4150-status show them.
+struct TextRead {
+  CallOutcome outcome;
+  std::string text;  // empty when the call failed
+};
+TextRead ReadBiosVersion();
+TextRead ReadImei();
 
 }  // namespace kmr4150::settings

@@ -13,21 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "CallOutcome.h"
 #include "Setting.h"
 
 namespace kmr4150::settings {
-
-// The device function that answered last and its result: 1 for success, as every device
-// function returns; on failure, the function that failed.
-struct CallOutcome {
-  std::string_view function;
-  std::int32_t result = 1;
-  // A write of several calls that failed part-way: how many of the group's first members the
-  // board had taken before the call that failed.
-  std::size_t membersTaken = 0;
-
-  bool Succeeded() const { return result == 1; }
-};
 
 // Why a member's value cannot go with the others' (without the key).
 struct MemberProblem {
@@ -45,7 +34,7 @@ struct CallGroup {
   std::function<CallOutcome(std::span<const Value> values)> write;
   // Why values, each valid on its own, cannot go together, blaming one member; empty when any
   // can.
-  std::function<std::optional<MemberProblem>(std::span<const Value> values)> check;
+  std::function<std::optional<MemberProblem>(std::span<const Value> values)> check = {};
 };
 
 // Every group, in the order a profile is applied; each setting of the catalogue belongs to

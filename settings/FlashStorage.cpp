@@ -1,11 +1,12 @@
 #include "FlashStorage.h"
 
+#include "DeviceCall.h"
 #include "KMR4150.h"
 
 namespace kmr4150::settings {
 
-CallOutcome SaveSettingsIntoFlash() { return CallOutcome{"SetFlashUpdate", SetFlashUpdate()}; }
+CallOutcome SaveSettingsIntoFlash() { return KMR_DEVICE_CALL(SetFlashUpdate)(); }
 
-CallOutcome LoadDefaultSettings() { return CallOutcome{"SetLoadDefault", SetLoadDefault()}; }
+CallOutcome LoadDefaultSettings() { return KMR_DEVICE_CALL(SetLoadDefault)(); }
 
 }  // namespace kmr4150::settings

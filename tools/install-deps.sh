@@ -21,7 +21,12 @@ packages=(build-essential cmake pkg-config
           git                  # ansible-lint and ansible-test list the collection's files with it;
                                # the documentation's link checker lists the tracked Markdown files
           python3              # the documentation's link checker
-          prometheus)          # promtool: tests the alert rules, checks kmr4150-status' metrics
+          prometheus           # promtool: tests the alert rules, checks kmr4150-status' metrics;
+                               # the agent and the central server of the buffering test
+          prometheus-node-exporter  # serves kmr4150-status' textfile to the agent in that test
+          mender-client        # the Mender tests install our artifacts with Debian's client
+          mender-artifact      # kmr4150-mender-artifact writes the artifacts with it
+          openssl)             # the Mender tests make the key of Mender's artifact signature
 
 missing=()
 for p in "${packages[@]}"; do

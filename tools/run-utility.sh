@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKMR_BUILD_TESTS=OFF
-cmake --build build/release -j "$(nproc)"
+cmake --preset release
+cmake --build --preset release -j "$(nproc)"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: running headless on Qt's offscreen platform (Ctrl+C ends it)." >&2

@@ -15,18 +15,16 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKMR_SANITIZE=address,undefined -DKMR_BUILD_BENCHMARKS=OFF \
-  -DKMR_WARNINGS_AS_ERRORS=ON -DCMAKE_INSTALL_PREFIX=/usr
-cmake --build build/asan -j "$jobs"
-ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
 
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DKMR_SANITIZE=thread -DKMR_BUILD_UTILITY=OFF -DKMR_BUILD_BENCHMARKS=OFF \
-  -DKMR_WARNINGS_AS_ERRORS=ON
-cmake --build build/tsan -j "$jobs"
-ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 300
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan -j "$jobs"
 
 cmake --preset fuzz
-cmake --build build/fuzz -j "$jobs" --target kmr_fuzzers
+cmake --build --preset fuzz -j "$jobs" --target kmr_fuzzers
 # Each target for 5 seconds from its corpus, as many at once as there are cores; a failing
 # one leaves its log beside a marker, and its input in build/fuzz/.
 run_fuzzer() {

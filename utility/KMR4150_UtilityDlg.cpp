@@ -10,6 +10,7 @@
 #include "AboutDlg.h"
 #include "AppMainWindow.h"
 #include "CloseAfterCommands.h"
+#include "DeviceResult.h"
 #include "FlashStorage.h"
 #include "KMR4150.h"
 #include "PageShortcuts.h"
@@ -106,7 +107,7 @@ void CKMR4150_UtilityDlg::OnInitDialog() {
   Get_DLL_Version(&major, &minor);
   StatusLine().setText(QString::asprintf("DLL ver : %d.%d", major, minor));
 
-  if (Connect() != 1)
+  if (!settings::Succeeded(Connect()))
     platform_.messageBoxes.Show(this, QStringLiteral("Connect to device failed!!!"));
 
   Page(0).OnTabSelected();

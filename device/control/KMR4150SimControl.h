@@ -42,9 +42,18 @@ KMR4150_API void FailFunction(const std::string& function, std::int32_t result =
 // as the board refusing it would, the next `times` calls, or until cleared when times is 0.
 // False for any other name or a negative count.
 KMR4150_API bool FailGetter(const std::string& getter, std::int32_t times = 0);
+// The same, saying why not: nullopt once the failure is set, else the reason, e.g.
+// "SetGPSControl cannot be made to fail", or why the state file did not keep it, naming it.
+KMR4150_API std::optional<std::string> FailGetterRefusal(const std::string& getter,
+                                                         std::int32_t times = 0);
 // Undoes FailFunction or FailGetter of that function.
 KMR4150_API bool ClearFailure(const std::string& function);
 KMR4150_API bool ClearFailures();
+// Undoes FailGetter of a getter, or with none every failure, saying why not: nullopt once
+// cleared (also when there was nothing to clear), else the reason, e.g. "GetNothing cannot be
+// made to fail" for what FailGetter refuses, or why the state file did not keep it, naming it.
+KMR4150_API std::optional<std::string> ClearGetterFailureRefusal(const std::string& getter);
+KMR4150_API std::optional<std::string> ClearFailuresRefusal();
 // Connect returns a failure (and the board stays disconnected).
 KMR4150_API void SetConnectFails(bool fails);
 

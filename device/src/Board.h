@@ -27,25 +27,33 @@ class Board {
     kAlways,     // answered by the library itself
   };
 
+  // What a call does to what the programs on one state file share (see StateFile).
+  enum class Effect {
+    kChanges,  // may change it (a setting, the flash copy): waits for the state file's lock
+    kReads,    // leaves it as it is: reads the file without waiting, unless a failure of the
+               // function is to be counted off, which is a change
+  };
+
   struct Call {
     std::string_view function;
     std::vector<std::int64_t> args;  // inputs passed by value, in order
     std::string text;                // text argument of a text setter
     Access access = Access::kConnected;
+    Effect effect = Effect::kChanges;
   };
 
   // Records the call; then a forced failure or a missing connection refuses it
   // with its failure result; otherwise action decides: true gives 1, false 0.
   std::int32_t Handle(Call call, const std::function<bool(BoardModel&)>& action);
 
-  // Runs f on the model under the board's lock, for the control interface.
+  // Runs f on the model under the board's lock, for the control interface: on what the board
+  // has in this process alone (the connection, the clock, the accelerometer).
   template <typename F>
   auto WithModel(F&& f) {
     std::lock_guard lock(mutex_);
-    const auto shared = ShareState();
     return std::forward<F>(f)(model_);
   }
-  // Runs f on the model under the board's lock as one call on the shared board: nullopt when
+  // Runs f on the model under the board's lock as one change on the shared board: nullopt when
   // its change stays, else why not (the state file's lock, damage or save), the change undone.
   std::optional<std::string> Change(const std::function<void(BoardModel&)>& f);
 
@@ -58,11 +66,10 @@ class Board {
  private:
   Board();
 
-  // While it lives, the model is the one of the state file, if one is named (see StateFile for
-  // when it is not Ready and when a change is not kept).
-  std::optional<StateFile::Session> ShareState();
-  // Change's work, with the board's lock held.
-  std::optional<std::string> SharedCall(const std::function<void(BoardModel&)>& f);
+  // A reading's answer, with the board's lock held: on the model brought up to the state file
+  // without its lock; nullopt when the call counts a failure off and so is a change.
+  std::optional<std::int32_t> Read(const Call& call,
+                                   const std::function<bool(BoardModel&)>& action);
 
   std::mutex mutex_;
   BoardModel model_;

@@ -20,6 +20,12 @@ struct CallFailure {
 // By function name.
 using CallFailures = std::map<std::string, CallFailure, std::less<>>;
 
+// Whether a call of function now counts a failure off, and so changes the failures.
+inline bool CountsOff(const CallFailures& failures, std::string_view function) {
+  const auto failure = failures.find(function);
+  return failure != failures.end() && failure->second.left.has_value();
+}
+
 // The result of this call of function when it is made to fail, counted off its failure.
 inline std::optional<std::int32_t> TakeFailure(CallFailures& failures, std::string_view function) {
   const auto failure = failures.find(function);

@@ -68,16 +68,17 @@ std::string RunFail(const std::vector<std::string_view>& words) {
     if (!value || *value < 1) return Error("not a count of 1 or more: " + std::string(words[2]));
     times = *value;
   }
-  const std::string getter(words[1]);
-  if (!sim::FailGetter(getter, times)) return Error(getter + " cannot be made to fail");
+  if (const auto refusal = sim::FailGetterRefusal(std::string(words[1]), times)) {
+    return Error(*refusal);
+  }
   return "ok";
 }
 
 std::string RunClear(const std::vector<std::string_view>& words) {
   if (words.size() > 2) return Error("clear takes a getter or nothing");
-  const bool cleared =
-      words.size() == 1 ? sim::ClearFailures() : sim::ClearFailure(std::string(words[1]));
-  return cleared ? "ok" : Error("the board did not keep the change");
+  const auto refusal = words.size() == 1 ? sim::ClearFailuresRefusal()
+                                         : sim::ClearGetterFailureRefusal(std::string(words[1]));
+  return refusal ? Error(*refusal) : "ok";
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 //                             set GetBackupBatteryVoltage 3650
 //   fail GETTER [TIMES]       the getter's calls fail, the next TIMES (at least 1) or until
 //                             cleared
-//   clear [GETTER]            the getter's calls (without one: every call) succeed again
-// On a board with a state file, what set, fail and clear change reaches every program on it.
+//   clear [GETTER]            the getter's calls (without one: every call) succeed again; a
+//                             name that fail refuses is refused
+// On a board with a state file, what set, fail and clear change reaches every program on it,
+// and a change the file does not keep is answered with why, naming the file.
 // Numbers are decimal 32-bit integers. The reply is "ok" or "error: " and the reason.
 #pragma once
 

@@ -21,19 +21,30 @@ void FailFunction(const std::string& function, std::int32_t result) {
 }
 
 bool FailGetter(const std::string& getter, std::int32_t times) {
-  if (!board::IsGetter(getter) || times < 0) return false;
-  return !TheBoard().Change([&](board::BoardModel& model) {
+  return times >= 0 && !FailGetterRefusal(getter, times);
+}
+
+std::optional<std::string> FailGetterRefusal(const std::string& getter, std::int32_t times) {
+  if (!board::IsGetter(getter)) return getter + " cannot be made to fail";
+  if (times < 0) return "not a count of 0 or more: " + std::to_string(times);
+  return TheBoard().Change([&](board::BoardModel& model) {
     model.Failures()[getter] = {0, times == 0 ? std::nullopt : std::optional(times)};
   });
 }
 
 bool ClearFailure(const std::string& function) {
-  return !TheBoard().Change(
-      [&](board::BoardModel& model) { model.Failures().erase(function); });
+  return !TheBoard().Change([&](board::BoardModel& model) { model.Failures().erase(function); });
 }
 
-bool ClearFailures() {
-  return !TheBoard().Change([](board::BoardModel& model) { model.Failures().clear(); });
+bool ClearFailures() { return !ClearFailuresRefusal(); }
+
+std::optional<std::string> ClearGetterFailureRefusal(const std::string& getter) {
+  if (!board::IsGetter(getter)) return getter + " cannot be made to fail";
+  return TheBoard().Change([&](board::BoardModel& model) { model.Failures().erase(getter); });
+}
+
+std::optional<std::string> ClearFailuresRefusal() {
+  return TheBoard().Change([](board::BoardModel& model) { model.Failures().clear(); });
 }
 
 void SetConnectFails(bool fails) {
@@ -114,7 +125,7 @@ std::chrono::seconds RtcTimeOfDay() {
 }
 
 void PowerCycle() {
-  TheBoard().WithModel([](board::BoardModel& model) { model.RestartMcu(); });
+  TheBoard().Change([](board::BoardModel& model) { model.RestartMcu(); });
 }
 
 void Reset() { TheBoard().Reset(); }

@@ -75,32 +75,41 @@ std::optional<std::string> StateFile::Save(const StoredBoard& stored) {
   return std::nullopt;
 }
 
-StateFile::Session::Session(StateFile& file, StoredBoard& board)
-    : file_(file),
-      board_(board),
-      lock_(files::FileLock::Acquire(file.path_ + ".lock", file.lockTimeout_)) {
+std::string StateFile::Refused() const {
+  return "the state file " + path_ + " is refused: " + damage_;
+}
+
+std::optional<std::string> StateFile::Read(StoredBoard& board) {
+  if (LoadIfReplaced(board)) return std::nullopt;
+  return Refused();
+}
+
+StateFile::Session::Session(StateFile& file)
+    : file_(file), lock_(files::FileLock::Acquire(file.path_ + ".lock", file.lockTimeout_)) {
   if (!lock_.Held()) {
     file_.Warn(lock_.Reason() + "; the call fails");
     failure_ = lock_.Reason();
-    return;
   }
-  ready_ = file_.LoadIfReplaced(board_);
-  if (!ready_) failure_ = "the state file " + file_.path_ + " is refused: " + file_.damage_;
-  before_ = board_;
 }
 
-StateFile::Session::~Session() {
-  if (!kept_) Keep();
+bool StateFile::Session::Begin(StoredBoard& board) {
+  if (!lock_.Held()) return false;
+  if (!file_.LoadIfReplaced(board)) {
+    failure_ = file_.Refused();
+    return false;
+  }
+  board_ = &board;
+  before_ = board;
+  return true;
 }
 
 bool StateFile::Session::Keep() {
-  kept_ = true;
-  if (!ready_) return false;
-  if (board_ == before_) return true;
-  const auto failure = file_.Save(board_);
+  if (board_ == nullptr) return false;
+  if (*board_ == before_) return true;
+  const auto failure = file_.Save(*board_);
   if (!failure) return true;
   failure_ = "cannot save the state file " + file_.path_ + ": " + *failure;
-  board_ = before_;
+  *board_ = before_;
   return false;
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "FileKind.h"
+#include "files/LinkFollowing.h"
 
 namespace kmr4150::files {
 namespace {
@@ -97,6 +98,10 @@ void FileLock::Release() {
 FileLock FileLock::Acquire(const std::string& path, std::chrono::milliseconds timeout,
                            const std::function<void()>& whileWaiting, const Pause& pause) {
   FileLock lock;
+  if (const auto refusal = FollowLinks(path).refusal) {
+    lock.reason_ = "cannot open the lock " + path + ": " + *refusal;
+    return lock;
+  }
   bool writable = false;
   const int fd = OpenLockFile(path, writable);
   if (fd < 0) {

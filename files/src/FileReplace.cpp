@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "FileKind.h"
 #include "OpenDescriptor.h"
 #include "WriteAll.h"
+#include "files/LinkFollowing.h"
 
 namespace kmr4150::files {
 namespace {
@@ -157,6 +157,8 @@ Reason Replace(const std::string& target, std::string_view content, const struct
 
 std::optional<std::string> WriteFile(const std::string& path, std::string_view content,
                                      std::chrono::milliseconds writeThroughTimeout) {
+  const FollowedPath followed = FollowLinks(path);
+  if (followed.refusal) return followed.refusal;
   struct stat link {};
   if (::lstat(path.c_str(), &link) != 0) {
     if (errno != ENOENT) return SystemReason();
@@ -176,9 +178,7 @@ std::optional<std::string> WriteFile(const std::string& path, std::string_view c
     }
     if (S_ISREG(link.st_mode)) return Replace(path, content, &named);
     // A link: replace the file it names, in that file's folder.
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) return SystemReason();
-    return Replace(resolved, content, &named);
+    return Replace(followed.path, content, &named);
   }
   if (S_ISFIFO(named.st_mode) || S_ISCHR(named.st_mode)) {
     return WriteThrough(path, content, writeThroughTimeout);
@@ -187,6 +187,8 @@ std::optional<std::string> WriteFile(const std::string& path, std::string_view c
 }
 
 std::optional<std::string> CheckReplaceable(const std::string& path) {
+  const FollowedPath followed = FollowLinks(path);
+  if (followed.refusal) return followed.refusal;
   struct stat status {};
   const bool exists = ::stat(path.c_str(), &status) == 0;
   if (exists) {
@@ -196,8 +198,7 @@ std::optional<std::string> CheckReplaceable(const std::string& path) {
   } else if (struct stat link{}; ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     return std::string(kDanglingLink);  // WriteFile would refuse it
   }
-  char resolved[PATH_MAX];
-  const std::string target = ::realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+  const std::string& target = exists ? followed.path : path;
   if (exists) {
     if (Reason refusal = Unwritable(target)) return refusal;
   }

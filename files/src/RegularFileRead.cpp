@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "FileKind.h"
+#include "OpenedFileRead.h"
 
 namespace kmr4150::files {
 namespace {
@@ -20,19 +21,7 @@ std::string TooLarge(std::size_t maxBytes) {
 
 }  // namespace
 
-FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes) {
-  // Non-blocking, so that a FIFO with no writer is refused at once instead of waited for.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    if (error == ENOENT) return {FileRead::Status::kMissing, {}, std::strerror(error)};
-    return Refused(std::strerror(error));
-  }
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-
+FileRead ReadOpenedFile(int fd, std::size_t maxBytes) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return Refused(std::strerror(errno));
   if (!S_ISREG(status.st_mode)) return Refused(WhatIsNotRegular(status.st_mode));
@@ -56,6 +45,19 @@ FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes) {
     filled += static_cast<std::size_t>(got);
   }
   result.content.resize(filled);
+  return result;
+}
+
+FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+  // Non-blocking, so that a FIFO with no writer is refused at once instead of waited for.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT) return {FileRead::Status::kMissing, {}, std::strerror(error)};
+    return Refused(std::strerror(error));
+  }
+  FileRead result = ReadOpenedFile(fd, maxBytes);
+  ::close(fd);
   return result;
 }
 

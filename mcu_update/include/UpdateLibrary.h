@@ -7,8 +7,8 @@
 // exports are these methods on one instance with the default options. No method throws: what
 // cannot be had (memory, a thread) turns into the failure the export documents.
 //
-// Beyond the exports it tells why the port could not be opened or why the line was lost, and
-// asks the MCU what it says of itself.
+// Beyond the exports it tells why the port could not be opened or why the line was lost, asks
+// the MCU what it says of itself, and reads the flash back without writing it.
 //
 // The shared library exports none of this: a program builds the library in by linking the CMake
 // target kmr_mcu_update_static. The header is not installed.
@@ -127,6 +127,15 @@ class UpdateLibrary {
   // kMcuEnterStopped after a RequestStop), then the erase (kMcuEntered or kMcuEnterEraseFailed).
   std::int32_t EnterUpdateMode() noexcept;
   std::int32_t EraseFlash() noexcept;
+  // A read-back that writes nothing: SwitchToUpdateMode is EnterUpdateMode's mode query and
+  // switch alone (kMcuEntered once the MCU is in update mode, where it answers reads, with
+  // nothing authorised or erased; otherwise EnterUpdateMode's failures). CompareBlock reads back
+  // block `block` of the loaded image's application area (0: the block at 0x08010000) and
+  // compares it with the image as DoCheck does, leaving the verify pass as it is: kMcuBlockDone
+  // equal, kMcuBlockRefused it differs, kMcuBlockNothingLeft beyond the image, else DoCheck's
+  // failures.
+  std::int32_t SwitchToUpdateMode() noexcept;
+  std::int32_t CompareBlock(std::uint32_t block) noexcept;
   // Cuts the mode switch's pause short, at once and for the rest of the library's life. Any
   // thread may call it (not a signal handler).
   void RequestStop() noexcept;

@@ -2,12 +2,16 @@
 // one program (this test's) reaches another program on the same file (kmr4150-status), and a
 // scenario's steps reach both.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "ControlCommands.h"
 #include "ControlSocket.h"
@@ -15,12 +19,14 @@
 #include "KMR4150SimControl.h"
 #include "ScratchFolder.h"
 #include "ShellCommand.h"
+#include "files/FileLock.h"
 
 namespace kmr4150::board {
 namespace {
 
 using files::ScratchFolder;
 using Json = nlohmann::json;
+using namespace std::chrono_literals;
 
 // This process is the first program on the board: its board shares the file that every test
 // names, so the file is named before the board first serves a call.
@@ -104,6 +110,59 @@ TEST_F(SharedBoardControlTest, AFailureUntilClearedStaysUntilClear) {
   EXPECT_EQ(Status(0)["read_failures"], 0);
 }
 
+// Another program holds the state file's lock longer than the board waits for it (until every
+// answer is in, where a user saw 12 s): every change says so within its bound, however many come
+// at once, and no client is left to report an answer it did not get; readings go on meanwhile,
+// from the file as it is.
+TEST_F(SharedBoardControlTest,
+       DuringAHoldOfTheLockChangesAreRefusedWithinTheirBoundAndReadingsGoOn) {
+  ASSERT_EQ(Board("set GetBackupBatteryVoltage 3400").exitStatus, 0);
+  ASSERT_EQ(Board("fail GetSupplyVoltage 1").exitStatus, 0);
+  files::FileLock hold = files::FileLock::Acquire(StatePath() + ".lock", 0ms);
+  ASSERT_TRUE(hold.Held()) << hold.Reason();
+
+  const auto start = std::chrono::steady_clock::now();
+  std::int32_t millivolts = 0;
+  EXPECT_EQ(GetBackupBatteryVoltage(&millivolts), 1);
+  EXPECT_EQ(millivolts, 3400);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "the reading waited";
+
+  struct Answer {
+    CommandRun run{-1, {}};
+    std::chrono::steady_clock::duration took{};
+  };
+  std::vector<Answer> answers(3);
+  std::vector<std::thread> clients;
+  for (std::size_t client = 0; client < answers.size(); ++client) {
+    clients.emplace_back([&, client] {
+      const auto sent = std::chrono::steady_clock::now();
+      answers[client].run = Board("set GetBackupBatteryVoltage " + std::to_string(3500 + client));
+      answers[client].took = std::chrono::steady_clock::now() - sent;
+    });
+  }
+  // A reading that would count a failure off is a change: it waits, and counts nothing off.
+  std::int32_t supplyDuringHold = -1;
+  clients.emplace_back([&] {
+    std::int32_t supply = 0;
+    supplyDuringHold = GetSupplyVoltage(&supply);
+  });
+  for (std::thread& client : clients) client.join();
+  const std::string refusal = "kmr4150-board: error: the lock " + StatePath() +
+                              ".lock is held by shared_board_control_tests, process " +
+                              std::to_string(::getpid()) + " (waited 5 s)\n";
+  for (const Answer& answer : answers) {
+    EXPECT_EQ(answer.run.exitStatus, 1);
+    EXPECT_EQ(answer.run.output, refusal);
+    EXPECT_LT(answer.took, 6s);
+  }
+  EXPECT_EQ(GetBackupBatteryVoltage(&millivolts), 1);
+  EXPECT_EQ(millivolts, 3400) << "a change refused was made all the same";
+  EXPECT_EQ(supplyDuringHold, 0);
+  hold.Release();
+  EXPECT_EQ(GetSupplyVoltage(&millivolts), 0) << "the failure was counted off without the lock";
+  EXPECT_EQ(GetSupplyVoltage(&millivolts), 1);
+}
+
 TEST_F(SharedBoardControlTest, RefusesWhatIsNoFailureOfAGetter) {
   struct Case {
     const char* arguments;
@@ -117,6 +176,8 @@ TEST_F(SharedBoardControlTest, RefusesWhatIsNoFailureOfAGetter) {
       {"fail GetSupplyVoltage 1 2", "error: fail takes a getter and a count or not"},
       {"fail", "error: fail takes a getter and a count or not"},
       {"clear GetSupplyVoltage now", "error: clear takes a getter or nothing"},
+      {"clear NoSuchGetter", "error: NoSuchGetter cannot be made to fail"},
+      {"clear SetGPSControl", "error: SetGPSControl cannot be made to fail"},
   };
   for (const Case& c : cases) {
     const CommandRun run = Board(c.arguments);
@@ -126,16 +187,24 @@ TEST_F(SharedBoardControlTest, RefusesWhatIsNoFailureOfAGetter) {
   EXPECT_EQ(Status(0)["read_failures"], 0);
 }
 
-TEST_F(SharedBoardControlTest, ADamagedFileRefusesTheChangeAndStaysAsItIs) {
-  const std::string damaged = R"({"settings": {}, "flash": {}, "readings": {"voltage": 1}})";
-  ScratchFolder::Put(StatePath(), damaged);
-  for (const char* command :
-       {"set GetBackupBatteryVoltage 3400", "fail GetSupplyVoltage", "clear"}) {
-    const CommandRun run = Board(command);
-    EXPECT_EQ(run.exitStatus, 1) << command << ": " << run.output;
+TEST_F(SharedBoardControlTest, ADamagedFileRefusesTheChangeNamingTheFileAndWhyAndStaysAsItIs) {
+  for (const std::string& damaged :
+       {std::string("garbage"),
+        std::string(R"({"settings": {}, "flash": {}, "readings": {"voltage": 1}})")}) {
+    SCOPED_TRACE(damaged);
+    ScratchFolder::Put(StatePath(), damaged);
+    for (const char* command : {"set GetBackupBatteryVoltage 3400", "fail GetSupplyVoltage",
+                                "fail GetSupplyVoltage 2", "clear GetSupplyVoltage", "clear"}) {
+      const CommandRun run = Board(command);
+      EXPECT_EQ(run.exitStatus, 1) << command;
+      EXPECT_EQ(run.output.rfind(
+                    "kmr4150-board: error: the state file " + StatePath() + " is refused: ", 0),
+                0u)
+          << command << ": " << run.output;
+    }
+    EXPECT_EQ(ScratchFolder::Get(StatePath()), damaged);
+    Status(3);
   }
-  EXPECT_EQ(ScratchFolder::Get(StatePath()), damaged);
-  Status(3);
 }
 
 TEST_F(SharedBoardControlTest, PlaysAScenarioInOrderAndStopsAtTheFirstStepRefused) {
@@ -172,6 +241,18 @@ TEST_F(SharedBoardControlTest, PlaysAScenarioInOrderAndStopsAtTheFirstStepRefuse
             "kmr4150-board: scenario " + scenario + " refused, line 2: unknown command: reboot\n")
       << "nothing sent before the whole file is checked";
   EXPECT_EQ(Board("play").exitStatus, 2);
+
+  // With no board to answer, a scenario fails before its first step, one without a step too.
+  for (const char* content : {"", "# nothing yet\n\n", "60 key\n"}) {
+    ScratchFolder::Put(scenario, content);
+    const CommandRun unanswered = Shell(
+        KMR4150_BOARD_PATH " --socket " + *folder_ / "nobody.sock" + " play " + scenario + " 2>&1",
+        5);
+    EXPECT_EQ(unanswered.exitStatus, 1) << content;
+    EXPECT_EQ(unanswered.output, "kmr4150-board: cannot reach the board at " +
+                                     *folder_ / "nobody.sock" + ": No such file or directory\n")
+        << content;
+  }
   EXPECT_EQ(Board("play " + *folder_ / "none").output,
             "kmr4150-board: cannot read the scenario " + *folder_ / "none" + ": no such file\n");
 }

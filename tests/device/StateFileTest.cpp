@@ -14,6 +14,7 @@
 #include "FileSizeLimit.h"
 #include "OrdinaryUser.h"
 #include "ScratchFolder.h"
+#include "SharedFolder.h"
 #include "StateCodec.h"
 #include "StateFile.h"
 #include "files/FileLock.h"
@@ -38,8 +39,8 @@ struct Program {
   // One device call: action changes the board. Returns what the call would: whether the
   // session was ready and its change kept.
   bool CallOnBoard(const std::function<void(StoredBoard&)>& action) {
-    StateFile::Session session(file, board);
-    if (!session.Ready()) return false;
+    StateFile::Session session(file);
+    if (!session.Begin(board)) return false;
     action(board);
     return session.Keep();
   }
@@ -149,6 +150,25 @@ TEST_F(StateFileTest, RootsFileIsNotTakenOverByAnotherUsersProgram) {
   struct stat status {};
   ASSERT_EQ(::stat(Path().c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, 0u) << "the state file became the user's";
+}
+
+TEST_F(StateFileTest, RootDoesNotFollowAnotherUsersLinkInAStickyFolderToItsFile) {
+  if (!files::RunningAsRoot()) GTEST_SKIP() << "a link that belongs to another user needs root";
+  SaveStartingState();
+  ASSERT_EQ(::chmod(Path().c_str(), 0600), 0);
+  const std::string saved = ScratchFolder::Get(Path());
+  const files::SharedFolder shared(folder_);
+  ASSERT_TRUE(shared.Plant("board.json", Path(), files::kOrdinaryUid));
+
+  Program program(shared / "board.json");
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(program.Call([](Settings& s) { s.apn = "through the link"; }));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("cannot save the change, the call fails: " + shared.Refusal("board.json")),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(ScratchFolder::Get(Path()), saved);
+  EXPECT_TRUE(std::filesystem::is_symlink(shared / "board.json"));
 }
 
 TEST_F(StateFileTest, ADamagedFileFailsEveryCallAndStaysAsItIs) {
@@ -327,6 +347,26 @@ TEST_F(StateFileTest, NeverWritesThroughALinkAtAPredictableName) {
   Program reader(Path());
   ASSERT_TRUE(reader.Call());
   EXPECT_EQ(reader.settings.apn, "again");
+}
+
+TEST_F(StateFileTest, AReadingTakesTheFileAsItIsWhileAnotherProgramHoldsTheLock) {
+  SaveStartingState();
+  const files::FileLock held = files::FileLock::Acquire(Path() + ".lock", 0ms);
+  ASSERT_TRUE(held.Held()) << held.Reason();
+  Program reader(Path());
+  EXPECT_EQ(reader.file.Read(reader.board), std::nullopt);
+  EXPECT_EQ(reader.settings.apn, "before");
+  EXPECT_EQ(reader.settings.gps, 0);
+
+  // Damaged, it is refused as a change refuses it, naming the file.
+  ScratchFolder::Put(Path(), "garbage");
+  ::testing::internal::CaptureStderr();
+  const auto refusal = reader.file.Read(reader.board);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(refusal.has_value());
+  EXPECT_EQ(refusal->rfind("the state file " + Path() + " is refused: not JSON: ", 0), 0u)
+      << *refusal;
+  EXPECT_EQ(reader.settings.apn, "before") << "what the board had stays";
 }
 
 TEST_F(StateFileTest, ALockNotGrantedInTimeFailsTheCallNamingTheLock) {

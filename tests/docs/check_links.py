@@ -9,7 +9,8 @@ checkout), outside fenced code blocks:
     Markdown file, and its #anchor a heading of the target Markdown file (or of the file
     itself for a bare #anchor); http(s) and mailto addresses are not fetched;
   - a code span that starts with one of the tree's top-level folders (`utility/...`,
-    `docs/...`) must name a path that exists, from the top of the tree. Braces list
+    `docs/...`) must name a path that exists, from the top of the tree or from the Markdown
+    file's folder (ansible/README.md names the collection's own `examples/...`). Braces list
     alternatives ({h,cpp}), and * and <placeholder> stand for any name; paths under build/
     are skipped.
 Prints one line per broken link and exits with 1 when there is any.
@@ -127,7 +128,7 @@ def check_file(top, relative, top_folders, anchor_cache):
             if "/" not in candidate or first not in top_folders or first.startswith("build"):
                 continue
             for expanded in expansions(candidate):
-                if not exists(top, expanded):
+                if not exists(top, expanded) and not exists(os.path.dirname(path), expanded):
                     problems.append(f"{relative}:{number}: `{span.group(2)}`: no such path")
                     break
     return problems

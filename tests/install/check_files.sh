@@ -19,6 +19,7 @@ expected=(
   "$LIBDIR/cmake/KMR4150_MCU_Update/KMR4150_MCU_UpdateTargets.cmake"
   "$SIMULATED_BOARD_LIBDIR/libKMR4150.so"
   "$DATADIR/applications/KMR4150_Utility.desktop" "$LIBEXECDIR/kmr4150/kmr4150-utility-launcher"
+  "$LIBEXECDIR/kmr4150/kmr4150-status-down"
   "$DATADIR/applications/kmr4150-utility-simulated.desktop"
   "$DATADIR/icons/hicolor/scalable/apps/kmr4150-utility.svg"
   "$DATADIR/metainfo/io.github.kmr4150.KMR4150_Utility.metainfo.xml"
@@ -30,7 +31,21 @@ case " $PACKAGES " in
     expected+=("$collection/MANIFEST.json" "$collection/FILES.json" "$collection/README.md"
                "$collection/roles/firmware/meta/argument_specs.yml"
                "$collection/roles/settings/meta/argument_specs.yml"
-               "$collection/plugins/modules/mcu_firmware.py" "$collection/playbooks/rollout_firmware.yml") ;;
+               "$collection/plugins/modules/mcu_firmware.py" "$collection/playbooks/rollout_firmware.yml"
+               "$collection/plugins/action/role_variables.py"
+               "$collection/examples/simulated-fleet/vehicles.ini") ;;
+esac
+# The Mender modules and inventory, each a link to the one program, where Mender looks for them.
+case " $PACKAGES " in
+  *" kmr4150-mender "*)
+    mender_names=("$DATADIR/mender/modules/v3/kmr4150-mcu-firmware" "$DATADIR/mender/modules/v3/kmr4150-settings"
+                  "$DATADIR/mender/inventory/mender-inventory-kmr4150")
+    for name in "${mender_names[@]}"; do
+      [ -L "$name" ] && [ "$(readlink -f "$name")" = "$ROOT/$LIBEXECDIR/kmr4150/kmr4150-mender" ] ||
+        fail "$name does not link to $LIBEXECDIR/kmr4150/kmr4150-mender"
+    done
+    [ -x "$LIBEXECDIR/kmr4150/kmr4150-mender" ] || fail "$LIBEXECDIR/kmr4150/kmr4150-mender is not executable"
+    expected+=("$BINDIR/kmr4150-mender-artifact" "$MANDIR/man1/kmr4150-mender.1.gz") ;;
 esac
 for package in $PACKAGES; do
   expected+=("$DATADIR/doc/$package/copyright" "$DATADIR/doc/$package/changelog.Debian.gz"

@@ -36,6 +36,11 @@ for package in $PACKAGES; do
   signature=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./usr/share/doc/$package/changelog.Debian.gz" |
     gzip -dc | sed -n 's/^ -- \(.*\)  .*/\1/p' | head -n 1)
   [ "$signature" = "$MAINTAINER" ] || fail "the changelog of $package is signed '$signature'"
+  # Once the folder of trusted firmware keys exists, only signed images are flashed: no package
+  # makes it, placing the first key does.
+  if dpkg-deb --contents "$deb" | grep -q 'firmware-keys'; then
+    fail "$package makes the folder of trusted firmware keys"
+  fi
 done
 [ "$(find "$WORK" -maxdepth 1 -name '*.deb' | wc -l)" -eq "${#debs[@]}" ] ||
   fail "cpack made other packages than $PACKAGES: $(cd "$WORK" && echo *.deb)"

@@ -1,20 +1,23 @@
 // Signed images: what is flashed and what is refused before the serial line is opened, with
-// keys made in the test; and the files the minisign program itself writes.
+// keys made in the test, and which key files are safe to trust.
 
-#include <cstdlib>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 
+#include "OrdinaryUser.h"
 #include "VehicleUpdaterFixture.h"
 #include "mcu_update_cli/ExitStatus.h"
-#include "mcu_update_cli/MinisignPublicKey.h"
-#include "mcu_update_cli/MinisignSignature.h"
-#include "mcu_update_cli/MinisignText.h"
-#include "mcu_update_cli/SignatureVerifier.h"
 
 namespace kmr4150::mcu::test {
 namespace {
 
 using Form = MinisignTestKey::Form;
+
+void SetMode(const std::string& path, unsigned mode) {
+  std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode));
+}
 
 class ImageSignatureTest : public VehicleUpdaterTest {
  protected:
@@ -30,12 +33,14 @@ class ImageSignatureTest : public VehicleUpdaterTest {
 TEST_F(ImageSignatureTest, ASignedImageIsFlashedAndItsSignerReported) {
   for (const Form form : {Form::kPrehashed, Form::kLegacy}) {
     Trust(key_);
+    Trust(key_, "copy.pub");  // one key in two files is one key
     PutSignature(key_.Sign(image_.Bytes(), form, "release 2.1 for the fleet"));
     const UpdaterRun run = Run({"--json", imagePath_});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(FlashHolds(image_.Bytes()));
     EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
-    const auto report = run.Json();
+    auto report = run.Json();  // not const: a missing field fails the test, not the program
+    EXPECT_EQ(report["image"]["signature"]["checked"], true);
     EXPECT_EQ(report["image"]["signature"]["key_id"], key_.IdText());
     EXPECT_EQ(report["image"]["signature"]["trusted_comment"], "release 2.1 for the fleet");
     EXPECT_EQ(report["result"]["recorded"], true);
@@ -46,13 +51,16 @@ TEST_F(ImageSignatureTest, ASignedImageIsFlashedAndItsSignerReported) {
   }
 }
 
-TEST_F(ImageSignatureTest, WithoutTrustedKeysAnUnsignedImageIsFlashedWithOneWarning) {
-  const UpdaterRun run = Run({imagePath_});
+// Only where there is no key folder at all; the report says why nothing was checked.
+TEST_F(ImageSignatureTest, WithoutAKeyFolderAnUnsignedImageIsFlashedWithOneWarning) {
+  const UpdaterRun run = Run({"--json", imagePath_});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(FlashHolds(image_.Bytes()));
+  EXPECT_EQ(run.Json()["image"]["signature"],
+            (nlohmann::json{{"checked", false}, {"why", "there is no key folder " + keys_}}));
   const std::string warning = "kmr4150-mcu-update: warning: " + imagePath_ +
-                              " is not signed and no trusted key is configured: it is flashed "
-                              "unchecked\n";
+                              " is not signed and there is no key folder " + keys_ +
+                              ": it is flashed unchecked\n";
   EXPECT_NE(run.err.find(warning), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("warning", run.err.find(warning) + warning.size()), std::string::npos)
       << run.err;
@@ -81,7 +89,10 @@ struct Refusal {
   std::function<std::vector<std::string>(RefusedImageTest&)> prepare;
   int exitCode;
   const char* statusName;
-  const char* message;  // part of the message; IMAGE and SIG stand for the files' paths
+  // Part of the message; IMAGE, SIG, KEYS and FOLDER stand for the image's, the signature's,
+  // the key folder's and the test folder's paths.
+  const char* message;
+  bool needsRoot = false;  // to make a file another user's
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
@@ -93,11 +104,18 @@ class RefusedImageTest : public ImageSignatureTest, public ::testing::WithParamI
   using ImageSignatureTest::imagePath_;
   using ImageSignatureTest::key_;
   using ImageSignatureTest::PutSignature;
+  using ImageSignatureTest::Trust;
   std::string Folder(const std::string& name) const { return folder_ / name; }
   std::string KeyFolder() const { return keys_; }
+  std::string TrustedKey() const { return keys_ + "/fleet.pub"; }
 };
 
 std::vector<std::string> None() { return {}; }
+
+std::vector<std::string> Signed(RefusedImageTest& test) {
+  test.PutSignature(test.key_.Sign(test.image_.Bytes()));
+  return None();
+}
 
 const Refusal kRefusals[] = {
     {"Unsigned", [](RefusedImageTest&) { return None(); }, 20, "unsigned",
@@ -167,12 +185,102 @@ const Refusal kRefusals[] = {
        files::ScratchFolder::Put(test.imagePath_ + ".minisig", "");
        return None();
      },
-     21, "signature_unreadable", "it ends after line 0 of 4"},
+     21, "signature_unreadable", "is no minisign signature: it is empty"},
     {"NamedSignatureMissing",
      [](RefusedImageTest& test) {
        return std::vector<std::string>{"--signature", test.Folder("missing.minisig")};
      },
      21, "signature_unreadable", "cannot read the signature "},
+    // Once the key folder exists, signatures are required, with keys in it or not.
+    {"EmptyKeyFolder",
+     [](RefusedImageTest& test) {
+       std::filesystem::remove(test.TrustedKey());
+       return None();
+     },
+     24, "keys_unusable",
+     "no trusted key in KEYS: where the key folder exists, only an image signed by one of its "
+     "keys is flashed; the MCU was not touched"},
+    {"KeyFolderOfNoPublicKeyFile",
+     [](RefusedImageTest& test) {
+       std::filesystem::rename(test.TrustedKey(), test.TrustedKey() + ".old");
+       test.Trust(test.key_, ".hidden.pub");
+       return Signed(test);
+     },
+     24, "keys_unusable", "no trusted key in KEYS: "},
+    {"KeyFolderUnreadable",
+     [](RefusedImageTest& test) {
+       std::filesystem::remove_all(test.KeyFolder());
+       files::ScratchFolder::Put(test.KeyFolder(), "no folder\n");
+       return None();
+     },
+     24, "keys_unusable", "cannot use the key folder KEYS: Not a directory"},
+    {"NoKeyFolderButSignaturesRequired",
+     [](RefusedImageTest& test) {
+       std::filesystem::remove_all(test.KeyFolder());
+       return std::vector<std::string>{"--require-signature"};
+     },
+     24, "keys_unusable",
+     "no trusted key in KEYS, which does not exist, and signatures are required"},
+    // Keys only from files that no one but root (and the updater's user) can change.
+    {"KeyFolderWritableByAll",
+     [](RefusedImageTest& test) {
+       SetMode(test.KeyFolder(), 0777);
+       return Signed(test);
+     },
+     24, "keys_unusable",
+     "cannot use the key folder KEYS: KEYS is writable by group and others (only what root"},
+    {"KeyFolderWritableByItsGroup",
+     [](RefusedImageTest& test) {
+       SetMode(test.KeyFolder(), 0775);
+       return Signed(test);
+     },
+     24, "keys_unusable", "KEYS is writable by its group"},
+    {"KeyWritableByAll",
+     [](RefusedImageTest& test) {
+       SetMode(test.TrustedKey(), 0666);
+       return Signed(test);
+     },
+     24, "keys_unusable",
+     "cannot use the public key KEYS/fleet.pub: KEYS/fleet.pub is writable by group and others"},
+    {"KeyLinkedFromAFolderWritableByAll",
+     [](RefusedImageTest& test) {
+       std::filesystem::create_directory(test.Folder("open"));
+       SetMode(test.Folder("open"), 0777);
+       std::filesystem::rename(test.TrustedKey(), test.Folder("open/fleet.pub"));
+       std::filesystem::create_symlink(test.Folder("open/fleet.pub"), test.TrustedKey());
+       return Signed(test);
+     },
+     24, "keys_unusable",
+     "cannot use the public key KEYS/fleet.pub: FOLDER/open is writable by group and others"},
+    {"PublicKeyOptionWritableByAll",
+     [](RefusedImageTest& test) {
+       std::filesystem::copy_file(test.TrustedKey(), test.Folder("extra.pub"));
+       SetMode(test.Folder("extra.pub"), 0666);
+       Signed(test);
+       return std::vector<std::string>{"--public-key", test.Folder("extra.pub")};
+     },
+     24, "keys_unusable", "FOLDER/extra.pub is writable by group and others"},
+    // In a sticky folder such as /tmp anyone may add a file, but a key of another user's is
+    // never trusted, nor any other key beside it.
+    {"KeyPlantedByAnotherUser",
+     [](RefusedImageTest& test) {
+       SetMode(test.KeyFolder(), 01777);
+       const MinisignTestKey planted;
+       test.Trust(planted, "planted.pub");
+       EXPECT_EQ(::chown((test.KeyFolder() + "/planted.pub").c_str(), files::kOrdinaryUid,
+                         files::kOrdinaryGid),
+                 0);
+       test.PutSignature(planted.Sign(test.image_.Bytes()));
+       return None();
+     },
+     24, "keys_unusable", "KEYS/planted.pub is owned by uid 65534", true},
+    // Not the first of them silently: the folder is refused.
+    {"TwoKeysUnderOneId",
+     [](RefusedImageTest& test) {
+       test.Trust(test.key_.SameIdOtherKey(), "other.pub");
+       return Signed(test);
+     },
+     24, "keys_unusable", "KEYS/other.pub holds another key with the id "},
     {"DamagedTrustedKey",
      [](RefusedImageTest& test) {
        test.PutSignature(test.key_.Sign(test.image_.Bytes()));
@@ -186,6 +294,9 @@ const Refusal kRefusals[] = {
 // status and message, and goes into the history.
 TEST_P(RefusedImageTest, IsRefusedBeforeTheSerialLineIsOpened) {
   const Refusal& refusal = GetParam();
+  if (refusal.needsRoot && !files::RunningAsRoot()) {
+    GTEST_SKIP() << "only root can make a file another user's (nobody's)";
+  }
   Trust(key_);
   std::vector<std::string> arguments = refusal.prepare(*this);
   arguments.insert(arguments.end(), {"--json", imagePath_});
@@ -194,7 +305,9 @@ TEST_P(RefusedImageTest, IsRefusedBeforeTheSerialLineIsOpened) {
   std::string message = refusal.message;
   for (const auto& [name, value] :
        {std::pair<std::string, std::string>{"SIG", imagePath_ + ".minisig"},
-        {"IMAGE", imagePath_}}) {
+        {"IMAGE", imagePath_},
+        {"KEYS", keys_},
+        {"FOLDER/", folder_ / ""}}) {
     for (auto at = message.find(name); at != std::string::npos; at = message.find(name, at + 1)) {
       message.replace(at, name.size(), value);
     }
@@ -202,7 +315,7 @@ TEST_P(RefusedImageTest, IsRefusedBeforeTheSerialLineIsOpened) {
   EXPECT_EQ(run.exitCode, refusal.exitCode) << run.err;
   EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
   EXPECT_EQ(mcu_.WireTraffic().bytesReceived, 0u);
-  const auto report = run.Json();
+  auto report = run.Json();  // not const: a missing field fails the test, not the program
   EXPECT_EQ(report["result"]["name"], refusal.statusName);
   EXPECT_EQ(report["mcu_state"]["state"], "untouched");
   EXPECT_EQ(report["image"]["signature"], nullptr);
@@ -210,128 +323,19 @@ TEST_P(RefusedImageTest, IsRefusedBeforeTheSerialLineIsOpened) {
   EXPECT_EQ(State().Record().status, history::RecordRead::Status::kNone);
 }
 
+// A folder such as /tmp, root's and sticky, is safe: no one can replace another's key there.
+TEST_F(ImageSignatureTest, AKeyInAStickyFolderOfRootsIsTrusted) {
+  if (!files::RunningAsRoot()) GTEST_SKIP() << "only root can make a folder root's";
+  Trust(key_);
+  SetMode(keys_, 01777);
+  PutSignature(key_.Sign(image_.Bytes()));
+  const UpdaterRun run = Run({imagePath_});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(FlashHolds(image_.Bytes()));
+}
+
 INSTANTIATE_TEST_SUITE_P(EachFault, RefusedImageTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& test) { return std::string(test.param.name); });
-
-// The files minisign itself writes, in both forms, read and checked as the updater does.
-TEST(MinisignProgramTest, ItsKeysAndSignaturesAreAccepted) {
-  if (std::system("minisign -v > /dev/null 2>&1") != 0) GTEST_SKIP() << "minisign is not installed";
-  const files::ScratchFolder folder;
-  const std::string key = folder / "fleet.key";
-  const std::string pub = folder / "fleet.pub";
-  const std::string image = folder / "fw.bin";
-  const TestImage bytes(kApplicationOffset + 4000, 3);
-  files::ScratchFolder::Put(image, std::string(bytes.Bytes().begin(), bytes.Bytes().end()));
-  ASSERT_EQ(std::system(("minisign -G -W -p " + pub + " -s " + key + " > /dev/null").c_str()), 0);
-  const auto parsedKey = updater::ParsePublicKey(files::ScratchFolder::Get(pub));
-  ASSERT_TRUE(std::holds_alternative<updater::MinisignPublicKey>(parsedKey))
-      << std::get<std::string>(parsedKey);
-  const auto& publicKey = std::get<updater::MinisignPublicKey>(parsedKey);
-  EXPECT_NE(files::ScratchFolder::Get(pub).find(updater::KeyIdText(publicKey.id)),
-            std::string::npos)
-      << "the id as minisign prints it";
-
-  for (const bool legacy : {false, true}) {
-    const std::string signatureFile = folder / (legacy ? "legacy.minisig" : "prehashed.minisig");
-    const std::string command = "minisign -S" + std::string(legacy ? " -l" : "") + " -s " + key +
-                                " -m " + image + " -x " + signatureFile +
-                                " -t 'release 3' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    const auto parsed = updater::ParseSignature(files::ScratchFolder::Get(signatureFile));
-    ASSERT_TRUE(std::holds_alternative<updater::MinisignSignature>(parsed))
-        << std::get<std::string>(parsed);
-    const auto& signature = std::get<updater::MinisignSignature>(parsed);
-    EXPECT_EQ(signature.form,
-              legacy ? updater::SignatureForm::kLegacy : updater::SignatureForm::kPrehashed);
-    EXPECT_EQ(signature.trustedComment, "release 3");
-    EXPECT_EQ(updater::VerifySignature(bytes.Bytes(), signature, {&publicKey, 1}),
-              updater::SignatureVerdict::kVerified);
-    std::vector<std::uint8_t> altered = bytes.Bytes();
-    altered.back() ^= 0x80;
-    EXPECT_EQ(updater::VerifySignature(altered, signature, {&publicKey, 1}),
-              updater::SignatureVerdict::kImageMismatch);
-  }
-}
-
-// minisign prints an id without its leading zeros, in its key files too: one in 16 keys has
-// an id whose first digit would be one.
-TEST(MinisignReadersTest, KeyIdsAreWrittenAsMinisignWritesThem) {
-  const struct {
-    updater::KeyId id;  // as stored: little-endian
-    const char* text;
-  } cases[] = {
-      {{0x2A, 0x95, 0xB1, 0xF6, 0x4D, 0x32, 0x30, 0xEA}, "EA30324DF6B1952A"},
-      {{0x6C, 0x64, 0x99, 0xFB, 0x89, 0xC5, 0xC5, 0x0C}, "CC5C589FB99646C"},
-      {{0x01, 0, 0, 0, 0, 0, 0, 0}, "1"},
-      {{0, 0, 0, 0, 0, 0, 0, 0}, "0"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(updater::KeyIdText(c.id), c.text);
-}
-
-struct MalformedText {
-  const char* name;
-  std::string text;
-};
-
-// The readers refuse what is no key or signature, and take minisign's files with CR LF line
-// ends too.
-TEST(MinisignReadersTest, RefuseMalformedFiles) {
-  const MinisignTestKey key;
-  const std::vector<std::uint8_t> data{1, 2, 3};
-  const std::string keyFile = key.PublicKeyFile();
-  const std::string signature = key.Sign(data).File();
-  const auto crlf = [](std::string text) {
-    for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
-      text.replace(at, 1, "\r\n");
-    }
-    return text;
-  };
-  EXPECT_TRUE(
-      std::holds_alternative<updater::MinisignPublicKey>(updater::ParsePublicKey(crlf(keyFile))));
-  EXPECT_TRUE(
-      std::holds_alternative<updater::MinisignSignature>(updater::ParseSignature(crlf(signature))));
-
-  const MalformedText keys[] = {
-      {"empty", ""},
-      {"comment only", keyFile.substr(0, keyFile.find('\n') + 1)},
-      {"no comment", keyFile.substr(keyFile.find('\n') + 1)},
-      {"extra line", keyFile + "RWQ=\n"},
-      {"signature instead", signature},
-      {"zero byte", keyFile.substr(0, 30) + std::string(1, '\0') + keyFile.substr(30)},
-      {"bad base64", keyFile.substr(0, keyFile.size() - 3) + "*=\n"},
-  };
-  for (const MalformedText& text : keys) {
-    EXPECT_TRUE(std::holds_alternative<std::string>(updater::ParsePublicKey(text.text)))
-        << text.name;
-  }
-  const MalformedText signatures[] = {
-      {"three lines", signature.substr(0, signature.rfind('\n', signature.size() - 2) + 1)},
-      {"five lines", signature + "x\n"},
-      {"key instead", keyFile},
-      {"no trusted comment",
-       [&] {
-         std::string text = signature;
-         text.replace(text.find("trusted comment: "), 17, "trusted: ");
-         return text;
-       }()},
-      {"stray carriage return",
-       [&] {
-         std::string text = signature;
-         text.insert(text.find("trusted comment: ") + 20, "\r");
-         return text;
-       }()},
-      {"unknown algorithm",
-       [&] {
-         auto parts = key.Sign(data);
-         parts.signatureLine[1] = 'X';
-         return parts.File();
-       }()},
-  };
-  for (const MalformedText& text : signatures) {
-    EXPECT_TRUE(std::holds_alternative<std::string>(updater::ParseSignature(text.text)))
-        << text.name;
-  }
-}
 
 }  // namespace
 }  // namespace kmr4150::mcu::test

@@ -129,8 +129,9 @@ TEST_F(UpdaterCliTest, UpdatesTheMcuAndShowsALinePerPhase) {
   EXPECT_EQ(result.err,
             "Loading image done\n"
             "kmr4150-mcu-update: warning: " +
-                image.Path() +
-                " is not signed and no trusted key is configured: it is flashed unchecked\n"
+                image.Path() + " is not signed and there is no key folder " +
+                (vehicle_ / "no-keys") +
+                ": it is flashed unchecked\n"
                 "Checking image done\n"
                 "Connecting done\n"
                 "Entering update mode and erasing done\n"
@@ -750,7 +751,7 @@ const UsageRun kUsageRuns[] = {
     {"MissingPublicKey",
      {"--device", "SIM", "--public-key", "/nonexistent/fleet.pub", "LARGE"},
      24,
-     "cannot read the public key /nonexistent/fleet.pub: No such file or directory; the MCU was "
+     "cannot use the public key /nonexistent/fleet.pub: No such file or directory; the MCU was "
      "not touched"},
     {"MissingNamedSignature",
      {"--device", "SIM", "--signature", "/nonexistent/fw.minisig", "LARGE"},

@@ -200,6 +200,12 @@ TEST(UpdaterDocumentationTest, TheManualPageNamesEveryFieldOfTheReports) {
   CollectKeys(nlohmann::json::parse(UpdateReport(outcome, phases, "/dev/ttyS4", image,
                                                  {kExitWriteFailed, "m", true})),
               keys);
+  ReportedImage unchecked = image;
+  unchecked.signerKeyId.reset();
+  unchecked.signatureUncheckedWhy = "there is no key folder /etc/kmr4150/firmware-keys";
+  CollectKeys(nlohmann::json::parse(UpdateReport(outcome, phases, "/dev/ttyS4", unchecked,
+                                                 {kExitSuccess, "m", true})),
+              keys);
   CollectKeys(
       nlohmann::json::parse(InfoReport("/dev/ttyS4", outcome.mcuBefore, image,
                                        RunsImageAnswer{RunsImage::kYes, "r"}, {kExitSuccess, "m"})),
@@ -214,6 +220,14 @@ TEST(UpdaterDocumentationTest, TheManualPageNamesEveryFieldOfTheReports) {
                   HistoryReport("/var/lib/kmr4150", history, record, {kExitSuccess, "m"})),
               keys);
   CollectKeys(nlohmann::json::parse(RefusalReport({kExitUsage, "m"})), keys);
+  ReadBackOutcome readBack;
+  readBack.mcuBefore = answered;
+  readBack.mcuAfter = answered;
+  readBack.blocksTotal = readBack.blocksCompared = readBack.blocksDiffering = 1;
+  readBack.firstDifferingAddress = 0x08010000;
+  CollectKeys(nlohmann::json::parse(
+                  ReadBackReport("/dev/ttyS4", image, readBack, {kExitReadBackDiffers, "m", true})),
+              keys);
 
   const std::string section =
       Plain(ManSection(ReadSource("docs/man/kmr4150-mcu-update.1"), "JSON REPORT"));

@@ -194,6 +194,46 @@ TEST_F(UpdaterProcessTest, SigtermDuringTheWriteGivesOneReportAndTheMcuStaysInUp
   restarted.Stop();
 }
 
+// A stop during --verify, in the mode switch's pause or during the read-back: the MCU, switched
+// to update mode for the reads, is restarted into its application before the updater ends, as
+// --restart would bring it back, and its flash file is as it was.
+TEST_F(UpdaterProcessTest, AStopDuringVerifyLeavesTheMcuInItsApplication) {
+  const TestImage image(kApplicationOffset + 40 * kBlock, 5);
+  const StopMoment moments[] = {
+      {"SIGINT at 1 s, in the pause", SIGINT, "Connecting done\n", 1000ms},
+      {"SIGTERM during the read-back", SIGTERM, "Connecting done\n", 6000ms},
+  };
+  for (const StopMoment& moment : moments) {
+    SCOPED_TRACE(moment.name);
+    const std::filesystem::path flash = Scratch("flash.bin");
+    WriteBytes(flash, image.Bytes());    // a raw image: the MCU runs it
+    SimProcess sim(flash, {"--paced"});  // 40 blocks read back at 115200 baud: about 3.6 s
+    ChildProcess updater(Updater({"--json", "--device", sim.Device(), "--verify", image.Path()}));
+    ASSERT_TRUE(updater.ErrHolds(moment.after, 10s)) << updater.Err();
+    std::this_thread::sleep_for(moment.delay);
+    updater.Signal(moment.signal);
+    EXPECT_EQ(ExitStatus(updater.Wait(10s)), 128 + moment.signal) << updater.Err();
+    const nlohmann::json report = OneDocument(updater.Out());
+    EXPECT_EQ(report["command"], "verify");
+    EXPECT_EQ(report["matches"], nullptr);
+    EXPECT_LT(report["blocks"]["compared"], 40);
+    if (moment.signal == SIGTERM) {
+      EXPECT_GT(report["blocks"]["compared"], 0);
+    }
+    EXPECT_EQ(report["mcu_state"]["state"], "unchanged");
+
+    ChildProcess info(Updater({"--json", "--info", "--device", sim.Device()}));
+    EXPECT_EQ(ExitStatus(info.Wait(10s)), 0) << info.Err();
+    EXPECT_EQ(OneDocument(info.Out())["mcu"]["mode"], "application");
+    sim.Stop();
+    const std::string saved = ReadFile(flash);
+    ASSERT_GE(saved.size(), image.Bytes().size());
+    EXPECT_EQ(saved.substr(0, image.Bytes().size()),
+              std::string(image.Bytes().begin(), image.Bytes().end()))
+        << "the flash changed";
+  }
+}
+
 // A blank simulated MCU stays in update mode and claims no application; --serial names it.
 TEST_F(UpdaterProcessTest, ABlankSimulatedMcuStaysInUpdateModeUnderItsOwnSerial) {
   SimProcess sim(Scratch("new-flash.bin"), {"--serial", "SIM-000042"});

@@ -1,7 +1,8 @@
 #pragma once
 
 // The command-line updater against the simulated MCU on a vehicle of its own: a folder of
-// trusted keys, a state folder for the history and the record, and a journal the test reads.
+// trusted keys (made with the first key trusted), a state folder for the history and the record,
+// and a journal the test reads.
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,7 @@ class VehicleUpdaterTest : public ::testing::Test {
     return options;
   }
 
-  void SetUp() override {
-    std::filesystem::create_directory(keys_);
-    mcu_.Start();
-  }
+  void SetUp() override { mcu_.Start(); }
 
   void TearDown() override {
     mcu_.Stop();
@@ -77,8 +75,16 @@ class VehicleUpdaterTest : public ::testing::Test {
     return path;
   }
 
+  // As `install -D -m 0644` places it, whatever the test's umask.
   void Trust(const MinisignTestKey& key, const std::string& name = "fleet.pub") {
-    files::ScratchFolder::Put(keys_ + "/" + name, key.PublicKeyFile());
+    using std::filesystem::perms;
+    std::filesystem::create_directory(keys_);
+    std::filesystem::permissions(keys_, perms::owner_all | perms::group_read | perms::group_exec |
+                                            perms::others_read | perms::others_exec);
+    const std::string path = keys_ + "/" + name;
+    files::ScratchFolder::Put(path, key.PublicKeyFile());
+    std::filesystem::permissions(
+        path, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
   }
 
   bool FlashHolds(const std::vector<std::uint8_t>& bytes) const {

@@ -1,4 +1,6 @@
 // kmr4150-status --prometheus on the simulated board, read back through a reader of the format.
+#include <chrono>
+
 #include "ExpositionParser.h"
 #include "StatusBoard.h"
 
@@ -32,11 +34,25 @@ struct Series {
   double value;
 };
 
+// Seconds since the epoch.
+double Now() {
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count());
+}
+
 TEST_F(PrometheusFormTest, ReportsEveryValueInBaseUnits) {
   SetKnownValues();
+  const double before = Now();
   const Exposition metrics = Metrics(kExitRead);
+  const double after = Now();
+  const std::optional<double> readTime = metrics.Value("kmr4150_last_read_timestamp_seconds");
+  ASSERT_TRUE(readTime.has_value());
+  EXPECT_GE(*readTime, before);
+  EXPECT_LE(*readTime, after);
   const Series expected[] = {
       {"kmr4150_up", {}, 1},
+      {"kmr4150_last_read_timestamp_seconds", {}, *readTime},
       {"kmr4150_read_failures", {}, 0},
       {"kmr4150_board_info",
        {{"bios", "R1.10"},
@@ -101,6 +117,8 @@ TEST_F(PrometheusFormTest, LeavesOutWhatFailedAndCountsTheCalls) {
   FailSomeReadings();
   const Exposition metrics = Metrics(kExitSomeFailed);
   EXPECT_EQ(metrics.Value("kmr4150_up"), 1);
+  // The board answered: some readings failing leave the read's time.
+  EXPECT_TRUE(metrics.Value("kmr4150_last_read_timestamp_seconds").has_value());
   EXPECT_EQ(metrics.Value("kmr4150_read_failures"), 4);
   // The IMEI's label is gone, the other versions stay.
   EXPECT_EQ(

@@ -142,6 +142,13 @@ TEST_F(StatusAppTest, ReportsTheMcuFirmwareAndTheLastUpdateAttempt) {
   ASSERT_EQ(folderState.RecordAttempt(
                 {{"time", 1765772000}, {"result", "verify_failed"}, {"status", 7}}, {}),
             std::nullopt);
+  // A read-back afterwards (--verify) is no update attempt.
+  ASSERT_EQ(folderState.RecordAttempt({{"time", 1765773000},
+                                       {"command", "verify"},
+                                       {"result", "readback_differs"},
+                                       {"status", 27}},
+                                      {}),
+            std::nullopt);
   const auto [withHistory, with] = metrics();
   EXPECT_EQ(withHistory, kExitRead);
   EXPECT_EQ(with.Value("kmr4150_mcu_firmware_info",

@@ -126,16 +126,16 @@ TEST_F(ConfigTab1Test, ValuesAreShownAsTheirTexts) {
   auto& page = ConfigTab1();
   for (const Case& c : cases) {
     ASSERT_TRUE(sim::SetOutputs(c.getter, c.outputs)) << c.getter;
-    page.ReadMCUVersion();
-    page.ReadHWVersion();
-    page.ReadIgnition();
-    page.ReadSupplyVoltage();
-    page.ReadInputFrequency();
-    page.ReadWWANStatus();
-    page.ReadWiFiStatus();
-    page.ReadBTStatus();
-    page.ReadGPSStatus();
-    page.ReadWatchdogConfig();
+    page.Query("ReadMCUVersion");
+    page.Query("ReadHWVersion");
+    page.Query("ReadIgnition");
+    page.Query("ReadSupplyVoltage");
+    page.Query("ReadInputFrequency");
+    page.Query("ReadWWANStatus");
+    page.Query("ReadWiFiStatus");
+    page.Query("ReadBTStatus");
+    page.Query("ReadGPSStatus");
+    page.Query("ReadWatchdogConfig");
     for (const auto& [id, text] : c.fields)
       EXPECT_EQ(Text(id), text) << c.getter << " field " << id.value;
   }

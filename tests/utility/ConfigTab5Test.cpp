@@ -247,7 +247,7 @@ TEST_F(ConfigTab5Test, ReportedAddressFillsItsControlByItsNumbersLowEightBitsEac
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reported);
     ASSERT_TRUE(sim::SetText("Get3GDNS", 0, c.reported));
-    ConfigTab5().ReadDNS1();
+    ConfigTab5().Query("ReadDNS1");
     EXPECT_EQ(PageText(kDns1), QString::fromStdString(c.reported));
     EXPECT_EQ(PageText(kDns1Entry), c.address);
   }
@@ -291,15 +291,15 @@ TEST_F(ConfigTab5Test, ValuesAreShownAsTheirListTextsOrNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.getter) + " " + std::to_string(c.value));
     ASSERT_TRUE(sim::SetOutputs(c.getter, {c.value}));
-    page.ReadServerPort();
-    page.ReadTrackerStatus();
-    page.ReadTrackerMode();
-    page.ReadTrackerDelayTime();
-    page.ReadTrackerResponseTime();
-    page.ReadTrackerThreshtap();
-    page.ReadTrackerAngle();
-    page.ReadSMSStatus();
-    page.ReadSMSCodingType();
+    page.Query("ReadServerPort");
+    page.Query("ReadTrackerStatus");
+    page.Query("ReadTrackerMode");
+    page.Query("ReadTrackerDelayTime");
+    page.Query("ReadTrackerResponseTime");
+    page.Query("ReadTrackerThreshtap");
+    page.Query("ReadTrackerAngle");
+    page.Query("ReadSMSStatus");
+    page.Query("ReadSMSCodingType");
     EXPECT_EQ(PageText(c.field), c.text);
   }
 }
@@ -311,20 +311,20 @@ TEST_F(ConfigTab5Test, SmsTextIsReadInTheCodingTheDeviceLastReported) {
 
   // No coding reported yet: the message is not asked for.
   EXPECT_EQ(page.SmsCodingType(), -1);
-  page.ReadSMSContent();
+  page.Query("ReadSMSContent");
   EXPECT_EQ(PageText(kSmsContent), "?");
   EXPECT_TRUE(Calls().empty());
 
   ASSERT_TRUE(sim::SetOutputs("GetSMSCodingType", {1}));
-  page.ReadSMSCodingType();
-  page.ReadSMSContent();
+  page.Query("ReadSMSCodingType");
+  page.Query("ReadSMSContent");
   EXPECT_EQ(LastCall("GetSMSContent_Unicode").args, std::vector<std::int64_t>{64});
   EXPECT_EQ(PageText(kSmsContent), "Grüße 你好");
   EXPECT_EQ(PageText(kSmsContentEntry), "Grüße 你好");
 
   // A failed read of the coding keeps the one reported before.
   sim::FailFunction("GetSMSCodingType");
-  page.ReadSMSCodingType();
+  page.Query("ReadSMSCodingType");
   EXPECT_EQ(PageText(kSmsCodingType), "?");
   EXPECT_EQ(page.SmsCodingType(), 1);
   sim::ClearFailures();
@@ -332,8 +332,8 @@ TEST_F(ConfigTab5Test, SmsTextIsReadInTheCodingTheDeviceLastReported) {
   // A coding the page does not know: "Undefined", and the message is not asked for.
   ASSERT_TRUE(sim::SetOutputs("GetSMSCodingType", {2}));
   sim::ClearJournal();
-  page.ReadSMSCodingType();
-  page.ReadSMSContent();
+  page.Query("ReadSMSCodingType");
+  page.Query("ReadSMSContent");
   EXPECT_EQ(PageText(kSmsCodingType), "Undefined");
   EXPECT_EQ(PageText(kSmsContent), "?");
   EXPECT_EQ(PageText(kSmsContentEntry), "Grüße 你好") << "the text to send stays";

@@ -9,7 +9,8 @@
 
 namespace kmr4150::board {
 
-int PlayScenarioFile(const std::string& path, const LineSender& send, std::ostream& out) {
+int PlayScenarioFile(const std::string& path, const BoardReach& reach, const LineSender& send,
+                     std::ostream& out) {
   const files::FileRead file = files::ReadRegularFile(path, kMaxScenarioBytes);
   if (!file.Read()) {
     std::fprintf(
@@ -23,6 +24,8 @@ int PlayScenarioFile(const std::string& path, const LineSender& send, std::ostre
                  scenario.error.c_str());
     return 1;
   }
+  // Reached first: a scenario whose first step comes late, or none at all, fails at once too.
+  if (const int status = reach(); status != 0) return status;
   SteadyScenarioClock clock;
   const ScenarioStep* stopped = PlayScenario(scenario.steps, clock, [&](const ScenarioStep& step) {
     char at[32];

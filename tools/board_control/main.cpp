@@ -89,6 +89,8 @@ std::optional<milliseconds> ParseSeconds(const char* text) {
 
 // Sends one command line and prints the board's answer on out; returns the exit status.
 int SendLine(const std::string& path, std::string line, milliseconds timeout, std::ostream& out);
+// Connects to the board and lets go: 0 when a board took the connection, else 1, said.
+int Reach(const std::string& path, milliseconds timeout);
 
 std::string Seconds(milliseconds duration) {
   char text[32];
@@ -152,7 +154,7 @@ int Run(int argc, char* argv[], std::ostream& out) {
   if (std::string_view(argv[first]) == "play") {
     if (argc - first != 2) return UsageError("play takes one scenario file");
     return kmr4150::board::PlayScenarioFile(
-        argv[first + 1],
+        argv[first + 1], [&] { return Reach(path, timeout); },
         [&](const std::string& line) { return SendLine(path, line, timeout, out); }, out);
   }
   std::string line;
@@ -163,27 +165,48 @@ int Run(int argc, char* argv[], std::ostream& out) {
   return SendLine(path, line, timeout, out);
 }
 
-int SendLine(const std::string& path, std::string line, milliseconds timeout, std::ostream& out) {
-  if (line.find('\n') != std::string::npos) return Fail("a command is one line", "");
-  line += '\n';
-
+// A connection to the board at path, within timeout; -1 once the reason is said.
+int Connect(const std::string& path, milliseconds timeout) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return Fail("socket path too long: ", path);
+  if (path.size() >= sizeof address.sun_path) {
+    Fail("socket path too long: ", path);
+    return -1;
+  }
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
 
-  const Clock::time_point deadline = Clock::now() + timeout;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0 || !SetSendTimeout(fd, timeout)) {
-    return Fail("cannot make a socket: ", std::strerror(errno));
+    Fail("cannot make a socket: ", std::strerror(errno));
+    return -1;
   }
   // connect() waits while the board's queue of connections is full.
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     if (errno == EAGAIN) {
-      return Fail("the board at ", path + " took no connection within " + Seconds(timeout));
+      Fail("the board at ", path + " took no connection within " + Seconds(timeout));
+    } else {
+      Fail("cannot reach the board at ", path + ": " + std::strerror(errno));
     }
-    return Fail("cannot reach the board at ", path + ": " + std::strerror(errno));
+    close(fd);
+    return -1;
   }
+  return fd;
+}
+
+int Reach(const std::string& path, milliseconds timeout) {
+  const int fd = Connect(path, timeout);
+  if (fd < 0) return 1;
+  close(fd);
+  return 0;
+}
+
+int SendLine(const std::string& path, std::string line, milliseconds timeout, std::ostream& out) {
+  if (line.find('\n') != std::string::npos) return Fail("a command is one line", "");
+  line += '\n';
+
+  const Clock::time_point deadline = Clock::now() + timeout;
+  const int fd = Connect(path, timeout);
+  if (fd < 0) return 1;
   if (!SetSendTimeout(fd, Left(deadline)) ||
       send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
     if (errno == EAGAIN) {

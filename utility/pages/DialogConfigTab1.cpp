@@ -2,35 +2,52 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <cstring>
 
 #include "../ChoiceList.h"
 #include "../FieldTexts.h"
+#include "../QueryRows.h"
 #include "../resources/ConfigTab1Template.h"
+#include "BoardFacts.h"
 #include "CallGroup.h"
+#include "DeviceResult.h"
 #include "KMR4150.h"
 #include "Readings.h"
 
 namespace kmr4150 {
-namespace {
-
-constexpr int kBiosBufferSize = 32;
-
-}  // namespace
 
 using namespace config_tab1;
 
+std::span<const CDialogConfigTab1::Row> CDialogConfigTab1::Rows() {
+  using Page = CDialogConfigTab1;
+  static const Row rows[] = {
+      {"ReadMCUVersion", &Page::ReadMCUVersion},
+      {"ReadHWVersion", &Page::ReadHWVersion},
+      {"ReadIgnition", &Page::ReadIgnition},
+      {"ReadSupplyVoltage", &Page::ReadSupplyVoltage},
+      {"ReadInputFrequency", &Page::ReadInputFrequency},
+      {"ReadWWANStatus", &Page::ReadWWANStatus},
+      {"ReadWiFiStatus", &Page::ReadWiFiStatus},
+      {"ReadBTStatus", &Page::ReadBTStatus},
+      {"ReadGPSStatus", &Page::ReadGPSStatus},
+      {"ReadWatchdogConfig", &Page::ReadWatchdogConfig},
+  };
+  return rows;
+}
+
+StagedReadPlan CDialogConfigTab1::Plan(CDialogConfigTab1& page) {
+  StagedReadPlan plan{
+      .steps = {}, .stepIntervalMs = 100, .firstLiveIntervalMs = 100, .liveQuery = [self = &page] {
+        self->OnLiveRefresh();
+      }};
+  for (const Row& row : Rows()) plan.steps.push_back([self = &page, &row] { (self->*row.read)(); });
+  return plan;
+}
+
 CDialogConfigTab1::CDialogConfigTab1(QWidget& parent, const Platform& platform)
-    : StagedReadPage(kConfigTab1Template, parent, platform.timers,
-                     {.steps = {[this] { ReadMCUVersion(); }, [this] { ReadHWVersion(); },
-                                [this] { ReadIgnition(); }, [this] { ReadSupplyVoltage(); },
-                                [this] { ReadInputFrequency(); }, [this] { ReadWWANStatus(); },
-                                [this] { ReadWiFiStatus(); }, [this] { ReadBTStatus(); },
-                                [this] { ReadGPSStatus(); }, [this] { ReadWatchdogConfig(); }},
-                      .stepIntervalMs = 100,
-                      .firstLiveIntervalMs = 100,
-                      .liveQuery = [this] { OnLiveRefresh(); }}),
+    : StagedReadPage(kConfigTab1Template, parent, platform.timers, Plan(*this)),
       boardWrites_(platform.boardWrites) {}
+
+void CDialogConfigTab1::Query(std::string_view name) { (this->*QueryRow(Rows(), name).read)(); }
 
 void CDialogConfigTab1::OnControlsBuilt() {
   FillChoiceLists(Controls(), kConfigTab1Lists);
@@ -51,26 +68,21 @@ std::int32_t CDialogConfigTab1::Selection(ComboId combo) const {
 }
 
 void CDialogConfigTab1::ReadBIOSVersion() {
-  char buffer[kBiosBufferSize] = {};
-  if (Get_BIOS_Version(buffer, kBiosBufferSize) != 0) {
-    Controls().SetText(
-        kBiosVersion,
-        QString::fromLocal8Bit(buffer, static_cast<qsizetype>(strnlen(buffer, sizeof buffer))));
-  } else {
-    Controls().SetText(kBiosVersion, QStringLiteral("unknown"));
-  }
+  const settings::TextRead bios = settings::ReadBiosVersion();
+  Controls().SetText(kBiosVersion, bios.outcome.Succeeded() ? QString::fromLocal8Bit(bios.text)
+                                                            : QStringLiteral("unknown"));
 }
 
 void CDialogConfigTab1::ReadMCUVersion() {
   std::int32_t version = 0;
-  Controls().SetText(kMcuVersion, GetMCUVersion(&version) == 1
+  Controls().SetText(kMcuVersion, settings::Succeeded(GetMCUVersion(&version))
                                       ? FieldText(settings::McuVersionText(version))
                                       : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadHWVersion() {
   std::int32_t revision = 0;
-  Controls().SetText(kHwVersion, GetHWVersion(&revision) == 1
+  Controls().SetText(kHwVersion, settings::Succeeded(GetHWVersion(&revision))
                                      ? FieldText(settings::HardwareRevisionText(revision))
                                      : kFailedReadText);
 }
@@ -78,21 +90,21 @@ void CDialogConfigTab1::ReadHWVersion() {
 void CDialogConfigTab1::ReadIgnition() {
   std::int32_t ignition = 0;
   Controls().SetText(kIgnition,
-                     GetIgnitionStatus(&ignition) == 1
+                     settings::Succeeded(GetIgnitionStatus(&ignition))
                          ? FieldText(settings::StateText(settings::kIgnitionStates, ignition))
                          : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadSupplyVoltage() {
   std::int32_t millivolts = 0;
-  Controls().SetText(kSupplyVoltage, GetSupplyVoltage(&millivolts) == 1
+  Controls().SetText(kSupplyVoltage, settings::Succeeded(GetSupplyVoltage(&millivolts))
                                          ? FieldText(settings::VoltsText(millivolts))
                                          : kFailedReadText);
 }
 
 void CDialogConfigTab1::ReadInputFrequency() {
   std::int32_t hertz = 0;
-  Controls().SetText(kInputFrequency, GetInputFrequency(&hertz) == 1
+  Controls().SetText(kInputFrequency, settings::Succeeded(GetInputFrequency(&hertz))
                                           ? FieldText(settings::HertzText(hertz))
                                           : FieldText(settings::kFailedFrequencyText));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "../ChoiceList.h"
 #include "../StagedReadPage.h"
@@ -37,6 +39,20 @@ class CDialogConfigTab1 final : public StagedReadPage {
   // Live-refresh ticks that found the page visible, over the whole program run.
   static std::uint32_t LiveTickCounter() { return liveTickCounter_; }
 
+  // Runs the query of that name ("ReadMCUVersion" … "ReadWatchdogConfig") on its own.
+  void Query(std::string_view name);
+
+ private:
+  struct Row {
+    std::string_view query;
+    void (CDialogConfigTab1::*read)();
+  };
+  // The staged read's queries, in their order.
+  static std::span<const Row> Rows();
+  static StagedReadPlan Plan(CDialogConfigTab1& page);
+
+  void OnControlsBuilt() override;
+
   void ReadMCUVersion();
   void ReadHWVersion();
   void ReadIgnition();
@@ -47,9 +63,6 @@ class CDialogConfigTab1 final : public StagedReadPage {
   void ReadBTStatus();
   void ReadGPSStatus();
   void ReadWatchdogConfig();
-
- private:
-  void OnControlsBuilt() override;
 
   void ReadBIOSVersion();
   void OnLiveRefresh();

@@ -8,6 +8,7 @@
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab2Template.h"
 #include "CallGroup.h"
+#include "DeviceResult.h"
 #include "KMR4150.h"
 
 namespace kmr4150 {
@@ -73,7 +74,8 @@ void CDialogConfigTab2::ReadGPOStatus() {
 
 void CDialogConfigTab2::ReadGPIStatus() {
   std::array<std::int32_t, 4> levels{};
-  const bool read = GetGPIStatus(&levels[0], &levels[1], &levels[2], &levels[3]) == 1;
+  const bool read =
+      settings::Succeeded(GetGPIStatus(&levels[0], &levels[1], &levels[2], &levels[3]));
   ShowLevels(Controls(), {kGpi1Status, kGpi2Status, kGpi3Status, kGpi4Status}, levels, read);
 }
 

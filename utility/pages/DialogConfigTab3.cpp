@@ -8,6 +8,7 @@
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab3Template.h"
 #include "CallGroup.h"
+#include "DeviceResult.h"
 #include "KMR4150.h"
 #include "Readings.h"
 
@@ -70,9 +71,10 @@ void CDialogConfigTab3::ReadStartupShutdownOption() {
 
 void CDialogConfigTab3::ReadPowerType() {
   std::int32_t type = 0;
-  Controls().SetText(kPowerTypeStatus, GetPowerType(&type) == 1 ? FieldText(settings::StateText(
-                                                                      settings::kPowerTypes, type))
-                                                                : kFailedReadText);
+  Controls().SetText(kPowerTypeStatus,
+                     settings::Succeeded(GetPowerType(&type))
+                         ? FieldText(settings::StateText(settings::kPowerTypes, type))
+                         : kFailedReadText);
 }
 
 void CDialogConfigTab3::ReadDelayTimeOption() {

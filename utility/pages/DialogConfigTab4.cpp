@@ -7,6 +7,7 @@
 #include "../ChoiceList.h"
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab4Template.h"
+#include "DeviceResult.h"
 #include "KMR4150.h"
 
 namespace kmr4150 {
@@ -160,7 +161,8 @@ void CDialogConfigTab4::WriteSelectedRegister() {
   const std::optional<std::uint8_t> address = ChosenRegister();
   const std::optional<std::uint8_t> value = ParseHexText(Controls().Text(kValueToWrite));
   // Without a register or a value there is nothing to write, and the device is not asked.
-  const bool written = address && value && SetGsensorData(*address, &*value, 1) == 1;
+  const bool written =
+      address && value && settings::Succeeded(SetGsensorData(*address, &*value, 1));
   ReportCommand(written, QStringLiteral("Set Gsensor Data Success."),
                 QStringLiteral("Set Gsensor Data Failed!!!"));
 }
@@ -168,7 +170,7 @@ void CDialogConfigTab4::WriteSelectedRegister() {
 void CDialogConfigTab4::ReadSelectedRegister() {
   const std::optional<std::uint8_t> address = ChosenRegister();
   std::array<std::uint8_t, kRegisterBufferSize> buffer{};
-  const bool read = address && GetGsensorData(*address, buffer.data(), 1) == 1;
+  const bool read = address && settings::Succeeded(GetGsensorData(*address, buffer.data(), 1));
   Controls().SetText(kRegisterValue, read ? RegisterText(buffer[0]) : kFailedReadText);
 }
 
@@ -182,12 +184,13 @@ void CDialogConfigTab4::ReadAllRegisters() {
 
 bool CDialogConfigTab4::FillRegisterTable(QTreeWidget& table) const {
   std::array<std::uint8_t, kRegisterBufferSize> buffer{};
-  if (GetGsensorData(kDevIdRegister, buffer.data(), 1) != 1) return false;
+  if (!settings::Succeeded(GetGsensorData(kDevIdRegister, buffer.data(), 1))) return false;
   AddRow(table, QString::number(kDevIdRegister), kDevIdRow, RegisterText(buffer[0]));
   AddRow(table, QString::fromUtf8(kReservedNum), kReservedRow, QString());
 
   buffer.fill(0);
-  if (GetGsensorData(kFirstUserRegister, buffer.data(), kUserRegisterCount) != 1) return false;
+  if (!settings::Succeeded(GetGsensorData(kFirstUserRegister, buffer.data(), kUserRegisterCount)))
+    return false;
   for (std::size_t i = 0; i < std::size(kUserRows); ++i) {
     AddRow(table, QString::number(kFirstUserRegister + i), kUserRows[i], RegisterText(buffer[i]));
   }
@@ -197,7 +200,8 @@ bool CDialogConfigTab4::FillRegisterTable(QTreeWidget& table) const {
 void CDialogConfigTab4::ReadAxisData() {
   std::array<std::uint8_t, kAxisBufferSize> buffer{};
   // A failed read leaves the last readings.
-  if (GetGsensorData(kFirstAxisRegister, buffer.data(), kAxisByteCount) != 1) return;
+  if (!settings::Succeeded(GetGsensorData(kFirstAxisRegister, buffer.data(), kAxisByteCount)))
+    return;
   const FieldId fields[] = {kAxisX, kAxisY, kAxisZ};
   for (std::size_t axis = 0; axis < std::size(fields); ++axis) {
     Controls().SetText(fields[axis],

@@ -17,8 +17,11 @@
 #include "../DeviceText.h"
 #include "../FieldTexts.h"
 #include "../IpAddressControl.h"
+#include "../QueryRows.h"
 #include "../resources/ConfigTab5Template.h"
+#include "BoardFacts.h"
 #include "CallGroup.h"
+#include "DeviceResult.h"
 #include "DottedAddress.h"
 #include "KMR4150.h"
 
@@ -26,10 +29,6 @@ namespace kmr4150 {
 namespace {
 
 using namespace config_tab5;
-
-// The buffer the device writes the IMEI into, in bytes; the settings' buffers are their
-// groups'.
-constexpr std::int32_t kImeiBuffer = 32;
 
 // What each editable field can send: the buffer "Set" reads it into, less the terminator.
 constexpr TextLimit BytesOf(const settings::Setting& setting) {
@@ -44,17 +43,11 @@ constexpr TextLimit kSmsUnicodeLimit{settings::kSmsUnicodeUnits, TextUnit::kUtf1
 
 constexpr int kFullProgress = 100;
 
-// Where the progress bar stands once the query at index is done: the staged read moves it
-// there after the query, "Get" and "Set" before their call of the same setting.
-constexpr int ProgressAt(std::size_t index) {
-  return static_cast<int>(index * kFullProgress / (CDialogConfigTab5::kQueryCount - 1));
+// Where the progress bar stands once the row at index is done: the staged read moves it there
+// after the row's query, "Get" and "Set" before their call of the same row.
+int ProgressAt(std::size_t index, std::size_t rows) {
+  return static_cast<int>(index * kFullProgress / (rows - 1));
 }
-
-// The fields that show what the device reports, as "Get" empties them.
-constexpr FieldId kReportedFields[] = {
-    kApn,         kDns1,          kDns2,        kServerIp,       kServerPort, kMachineName,
-    kPhoneNumber, kTrackerStatus, kTrackerMode, kActivationTime, kSendPeriod, kAccelerationForce,
-    kTiltAngle,   kImei,          kSmsStatus,   kSmsCodingType};
 
 QString ListTextOrNumber(const settings::Setting& setting, std::int32_t value,
                          const char* numberFormat) {
@@ -86,68 +79,66 @@ bool WriteOne(const settings::Setting& setting, settings::Value value) {
   return settings::GroupOf(setting).write(std::span(&value, 1)).Succeeded();
 }
 
-bool WriteText(const settings::Setting& setting, const QByteArray& bytes) {
-  return WriteOne(setting, bytes.toStdString());
-}
-
-bool WriteAddress(const settings::Setting& setting, std::uint32_t address) {
-  return WriteOne(setting, settings::FormatDottedAddress(address));
-}
-
 }  // namespace
 
-const std::array<CDialogConfigTab5::Query, CDialogConfigTab5::kQueryCount>
-    CDialogConfigTab5::kQueries{
-        &CDialogConfigTab5::ReadAPN,
-        &CDialogConfigTab5::ReadDNS1,
-        &CDialogConfigTab5::ReadDNS2,
-        &CDialogConfigTab5::ReadServerIP,
-        &CDialogConfigTab5::ReadServerPort,
-        &CDialogConfigTab5::ReadMachineName,
-        &CDialogConfigTab5::ReadPhoneNumber,
-        &CDialogConfigTab5::ReadTrackerStatus,
-        &CDialogConfigTab5::ReadTrackerMode,
-        &CDialogConfigTab5::ReadTrackerDelayTime,
-        &CDialogConfigTab5::ReadTrackerResponseTime,
-        &CDialogConfigTab5::ReadTrackerThreshtap,
-        &CDialogConfigTab5::ReadTrackerAngle,
-        &CDialogConfigTab5::ReadSMSStatus,
-        &CDialogConfigTab5::ReadSMSCodingType,
-        &CDialogConfigTab5::ReadSMSContent,
-        &CDialogConfigTab5::ReadIMEI,
-    };
-
-const std::array<CDialogConfigTab5::SetRow, CDialogConfigTab5::kQueryCount - 1>
-    CDialogConfigTab5::kSetRows{{
-        {"WWAN APN", &CDialogConfigTab5::WriteAPN},
-        {"WWAN DNS1", &CDialogConfigTab5::WriteDNS1},
-        {"WWAN DNS2", &CDialogConfigTab5::WriteDNS2},
-        {"Server IP", &CDialogConfigTab5::WriteServerIP},
-        {"Server Port", &CDialogConfigTab5::WriteServerPort},
-        {"Machine Name", &CDialogConfigTab5::WriteMachineName},
-        {"Phone Number", &CDialogConfigTab5::WritePhoneNumber},
-        {"Tracker", &CDialogConfigTab5::WriteTrackerControl},
-        {"Tracker Mode", &CDialogConfigTab5::WriteTrackerMode},
-        {"Activation Time", &CDialogConfigTab5::WriteTrackerDelayTime},
-        {"Send Period", &CDialogConfigTab5::WriteTrackerResponseTime},
-        {"Acceleration Force", &CDialogConfigTab5::WriteTrackerThreshtap},
-        {"Tilt Angle", &CDialogConfigTab5::WriteTrackerAngle},
-        {"SMS", &CDialogConfigTab5::WriteSMSControl},
-        {"SMS Coding Type", &CDialogConfigTab5::WriteSMSCodingType},
-        {"SMS Content", &CDialogConfigTab5::WriteSMSContent},
-    }};
+std::span<const CDialogConfigTab5::Row> CDialogConfigTab5::Rows() {
+  using Page = CDialogConfigTab5;
+  namespace s = settings;
+  static const Row rows[] = {
+      {"ReadAPN", "WWAN APN", &s::kApn, kApn, kApnEntry, &Page::ReadText, &Page::WriteText},
+      {"ReadDNS1", "WWAN DNS1", &s::kDns1, kDns1, kDns1Entry, &Page::ReadAddress,
+       &Page::WriteAddress},
+      {"ReadDNS2", "WWAN DNS2", &s::kDns2, kDns2, kDns2Entry, &Page::ReadAddress,
+       &Page::WriteAddress},
+      {"ReadServerIP", "Server IP", &s::kServerIp, kServerIp, kServerIpEntry, &Page::ReadAddress,
+       &Page::WriteAddress},
+      {"ReadServerPort", "Server Port", &s::kServerPort, kServerPort, kServerPortEntry,
+       &Page::ReadPort, &Page::WritePort},
+      {"ReadMachineName", "Machine Name", &s::kMachineName, kMachineName, kMachineNameEntry,
+       &Page::ReadText, &Page::WriteText},
+      // The slot chosen now picks the setting.
+      {"ReadPhoneNumber", "Phone Number", &s::kPhoneNumbers[0], kPhoneNumber, kPhoneNumberEntry,
+       &Page::ReadPhoneNumber, &Page::WritePhoneNumber},
+      {"ReadTrackerStatus", "Tracker", &s::kTracker, kTrackerStatus, kTrackerChoice,
+       &Page::ReadSwitch, &Page::WriteChoice},
+      {"ReadTrackerMode", "Tracker Mode", &s::kTrackerMode, kTrackerMode, kTrackerModeChoice,
+       &Page::ReadMode, &Page::WriteChoice},
+      {"ReadTrackerDelayTime", "Activation Time", &s::kTrackerActivationTime, kActivationTime,
+       kActivationTimeChoice, &Page::ReadSecondsOrList, &Page::WriteChoice},
+      {"ReadTrackerResponseTime", "Send Period", &s::kTrackerSendPeriod, kSendPeriod,
+       kSendPeriodChoice, &Page::ReadSecondsOrList, &Page::WriteChoice},
+      {"ReadTrackerThreshtap", "Acceleration Force", &s::kTrackerAccelerationForce,
+       kAccelerationForce, kAccelerationForceChoice, &Page::ReadNumberOrList, &Page::WriteChoice},
+      {"ReadTrackerAngle", "Tilt Angle", &s::kTrackerTiltAngle, kTiltAngle, kTiltAngleChoice,
+       &Page::ReadNumberOrList, &Page::WriteChoice},
+      {"ReadSMSStatus", "SMS", &s::kSms, kSmsStatus, kSmsChoice, &Page::ReadSwitch,
+       &Page::WriteChoice},
+      {"ReadSMSCodingType", "SMS Coding Type", &s::kSmsCoding, kSmsCodingType, kSmsCodingTypeChoice,
+       &Page::ReadSmsCoding, &Page::WriteSmsCoding},
+      {"ReadSMSContent", "SMS Content", &s::kSmsText, kSmsContent, kSmsContentEntry,
+       &Page::ReadSmsContent, &Page::WriteSmsContent},
+      {"ReadIMEI", "IMEI", nullptr, kImei, {}, &Page::ReadImei, nullptr},
+  };
+  return rows;
+}
 
 StagedReadPlan CDialogConfigTab5::Plan(CDialogConfigTab5& page) {
   StagedReadPlan plan;
   plan.stepIntervalMs = 100;
   plan.startedWhen = StartedWhen::kAtClosingStep;
-  for (std::size_t index = 0; index < kQueryCount; ++index) {
-    plan.steps.push_back([self = &page, index] {
-      (self->*kQueries[index])();
-      self->SetProgress(ProgressAt(index));
+  const std::span<const Row> rows = Rows();
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    plan.steps.push_back([self = &page, &row = rows[index], index, count = rows.size()] {
+      (self->*row.read)(row);
+      self->SetProgress(ProgressAt(index, count));
     });
   }
   return plan;
+}
+
+void CDialogConfigTab5::Query(std::string_view name) {
+  const Row& row = QueryRow(Rows(), name);
+  (this->*row.read)(row);
 }
 
 CDialogConfigTab5::CDialogConfigTab5(QWidget& parent, const Platform& platform)
@@ -206,9 +197,9 @@ void CDialogConfigTab5::Finish(const QString& text) {
 
 // ---- Queries ----
 
-template <ControlKind Kind>
-bool CDialogConfigTab5::ShowRead(bool read, ControlId<Kind> field, const QString& text) {
-  Controls().SetText(field, read ? text : kFailedReadText);
+bool CDialogConfigTab5::ShowRead(bool read, const Row& row, const QString& text) {
+  std::visit([&](auto field) { Controls().SetText(field, read ? text : kFailedReadText); },
+             row.field);
   return read && FillsEntries();
 }
 
@@ -219,163 +210,134 @@ void CDialogConfigTab5::FillEntry(ControlId<Kind> entry, const QString& text, co
   deviceTexts_[entry.value].Hold(Controls().Text(entry), sent);
 }
 
-void CDialogConfigTab5::ShowTextRead(bool read, FieldId field, EditId entry,
-                                     std::span<const char> buffer) {
+void CDialogConfigTab5::ShowTextRead(bool read, const Row& row, std::span<const char> buffer) {
   const QString text = DeviceText(buffer);
-  if (ShowRead(read, field, text)) FillEntry(entry, text, DeviceBytes(buffer));
+  if (ShowRead(read, row, text)) FillEntry(std::get<EditId>(row.entry), text, DeviceBytes(buffer));
 }
 
-void CDialogConfigTab5::ReadAPN() {
-  const auto apn = ReadOne(settings::kApn);
-  ShowTextRead(apn.has_value(), kApn, kApnEntry, TextOf(apn));
+void CDialogConfigTab5::ReadText(const Row& row) {
+  const auto text = ReadOne(*row.setting);
+  ShowTextRead(text.has_value(), row, TextOf(text));
 }
 
-void CDialogConfigTab5::ShowAddressRead(bool read, FieldId field, IpAddressId entry,
-                                        std::span<const char> buffer) {
-  if (ShowRead(read, field, DeviceText(buffer))) {
-    const std::string_view text(buffer.data(), strnlen(buffer.data(), buffer.size()));
-    Controls()[entry].SetAddress(settings::ParseDottedAddress(text));
+void CDialogConfigTab5::ReadAddress(const Row& row) {
+  const auto address = ReadOne(*row.setting);
+  const std::string text = TextOf(address);
+  if (ShowRead(address.has_value(), row, DeviceText(text))) {
+    Controls()[std::get<IpAddressId>(row.entry)].SetAddress(settings::ParseDottedAddress(text));
   }
 }
 
-void CDialogConfigTab5::ReadAddress(const settings::Setting& setting, FieldId field,
-                                    IpAddressId entry) {
-  const auto address = ReadOne(setting);
-  ShowAddressRead(address.has_value(), field, entry, TextOf(address));
-}
-
-void CDialogConfigTab5::ReadDNS1() { ReadAddress(settings::kDns1, kDns1, kDns1Entry); }
-
-void CDialogConfigTab5::ReadDNS2() { ReadAddress(settings::kDns2, kDns2, kDns2Entry); }
-
-void CDialogConfigTab5::ReadServerIP() {
-  ReadAddress(settings::kServerIp, kServerIp, kServerIpEntry);
-}
-
-void CDialogConfigTab5::ReadServerPort() {
-  const auto port = ReadOne(settings::kServerPort);
+void CDialogConfigTab5::ReadPort(const Row& row) {
+  const auto port = ReadOne(*row.setting);
   const QString number = QString::number(CodeOf(port));
-  if (ShowRead(port.has_value(), kServerPort, number)) Controls().SetText(kServerPortEntry, number);
+  if (ShowRead(port.has_value(), row, number)) {
+    Controls().SetText(std::get<EditId>(row.entry), number);
+  }
 }
 
-void CDialogConfigTab5::ReadMachineName() {
-  const auto name = ReadOne(settings::kMachineName);
-  ShowTextRead(name.has_value(), kMachineName, kMachineNameEntry, TextOf(name));
-}
-
-void CDialogConfigTab5::ReadPhoneNumber() {
+void CDialogConfigTab5::ReadPhoneNumber(const Row& row) {
   // The slot chosen now; choosing another slot reads nothing by itself.
   std::string number;
   const bool read = settings::ReadPhoneNumber(PhoneSlot(), number).Succeeded();
-  ShowTextRead(read, kPhoneNumber, kPhoneNumberEntry, number);
+  ShowTextRead(read, row, number);
 }
 
-void CDialogConfigTab5::ReadTrackerStatus() {
-  const auto on = ReadOne(settings::kTracker);
-  Controls().SetText(kTrackerStatus, on ? DisableEnableText(CodeOf(on)) : kFailedReadText);
+void CDialogConfigTab5::ReadSwitch(const Row& row) {
+  const auto on = ReadOne(*row.setting);
+  ShowRead(on.has_value(), row, DisableEnableText(CodeOf(on)));
 }
 
-void CDialogConfigTab5::ReadTrackerMode() {
-  const auto mode = ReadOne(settings::kTrackerMode);
-  Controls().SetText(
-      kTrackerMode, mode ? ChoiceItem(settings::kTrackerMode, CodeOf(mode)).value_or(kUndefinedText)
-                         : kFailedReadText);
+void CDialogConfigTab5::ReadMode(const Row& row) {
+  const auto mode = ReadOne(*row.setting);
+  ShowRead(mode.has_value(), row, ChoiceItem(*row.setting, CodeOf(mode)).value_or(kUndefinedText));
 }
 
-void CDialogConfigTab5::ShowListOrNumber(const settings::Setting& setting, FieldId field,
-                                         const char* numberFormat) {
-  const auto code = ReadOne(setting);
-  Controls().SetText(
-      field, code ? ListTextOrNumber(setting, CodeOf(code), numberFormat) : kFailedReadText);
+void CDialogConfigTab5::ShowListOrNumber(const Row& row, const char* numberFormat) {
+  const auto code = ReadOne(*row.setting);
+  ShowRead(code.has_value(), row, ListTextOrNumber(*row.setting, CodeOf(code), numberFormat));
 }
 
-void CDialogConfigTab5::ReadTrackerDelayTime() {
-  ShowListOrNumber(settings::kTrackerActivationTime, kActivationTime, "%d Second");
-}
+void CDialogConfigTab5::ReadSecondsOrList(const Row& row) { ShowListOrNumber(row, "%d Second"); }
 
-void CDialogConfigTab5::ReadTrackerResponseTime() {
-  ShowListOrNumber(settings::kTrackerSendPeriod, kSendPeriod, "%d Second");
-}
+void CDialogConfigTab5::ReadNumberOrList(const Row& row) { ShowListOrNumber(row, "%d"); }
 
-void CDialogConfigTab5::ReadTrackerThreshtap() {
-  ShowListOrNumber(settings::kTrackerAccelerationForce, kAccelerationForce, "%d");
-}
-
-void CDialogConfigTab5::ReadTrackerAngle() {
-  ShowListOrNumber(settings::kTrackerTiltAngle, kTiltAngle, "%d");
-}
-
-void CDialogConfigTab5::ReadSMSStatus() {
-  const auto on = ReadOne(settings::kSms);
-  Controls().SetText(kSmsStatus, on ? DisableEnableText(CodeOf(on)) : kFailedReadText);
-}
-
-void CDialogConfigTab5::ReadSMSCodingType() {
+void CDialogConfigTab5::ReadSmsCoding(const Row& row) {
   std::int32_t coding = 0;
   if (!settings::ReadSmsCoding(coding).Succeeded()) {
-    Controls().SetText(kSmsCodingType, kFailedReadText);
+    ShowRead(false, row, QString());
     return;
   }
   // Only a reported coding is kept: a failed read leaves the last one.
   smsCodingType_ = coding;
-  Controls().SetText(kSmsCodingType,
-                     coding == settings::kSmsAsciiCoding     ? QStringLiteral("ASCII Code")
-                     : coding == settings::kSmsUnicodeCoding ? QStringLiteral("Unicode")
-                                                             : kUndefinedText);
+  ShowRead(true, row,
+           coding == settings::kSmsAsciiCoding     ? QStringLiteral("ASCII Code")
+           : coding == settings::kSmsUnicodeCoding ? QStringLiteral("Unicode")
+                                                   : kUndefinedText);
 }
 
-void CDialogConfigTab5::ReadSMSContent() {
+void CDialogConfigTab5::ReadSmsContent(const Row& row) {
+  const auto entry = std::get<MultiLineEditId>(row.entry);
   if (smsCodingType_ == settings::kSmsAsciiCoding) {
     std::string bytes;
     const bool read = settings::ReadSmsAsciiText(bytes).Succeeded();
     const QString text = DeviceText(bytes);
-    if (ShowRead(read, kSmsContent, text)) FillEntry(kSmsContentEntry, text, DeviceBytes(bytes));
+    if (ShowRead(read, row, text)) FillEntry(entry, text, DeviceBytes(bytes));
   } else if (smsCodingType_ == settings::kSmsUnicodeCoding) {
     std::u16string units;
     const bool read = settings::ReadSmsUnicodeText(units).Succeeded();
     const QString text = DeviceText(units);
-    if (ShowRead(read, kSmsContent, text)) FillEntry(kSmsContentEntry, text, text);
+    if (ShowRead(read, row, text)) FillEntry(entry, text, text);
   } else {
-    ShowRead(false, kSmsContent, QString());
+    ShowRead(false, row, QString());
   }
 }
 
-void CDialogConfigTab5::ReadIMEI() {
-  std::array<char, kImeiBuffer> buffer{};
-  Controls().SetText(
-      kImei, GetIMEI(buffer.data(), kImeiBuffer) == 1 ? DeviceText(buffer) : kFailedReadText);
+void CDialogConfigTab5::ReadImei(const Row& row) {
+  const settings::TextRead imei = settings::ReadImei();
+  std::visit(
+      [&](auto field) {
+        Controls().SetText(field,
+                           imei.outcome.Succeeded() ? DeviceText(imei.text) : kFailedReadText);
+      },
+      row.field);
 }
 
 // ---- "Get" ----
 
 void CDialogConfigTab5::OnGetAll() {
-  for (const FieldId id : kReportedFields) Controls().SetText(id, QString());
-  Controls().SetText(kSmsContent, QString());
+  const std::span<const Row> rows = Rows();
+  for (const Row& row : rows)
+    std::visit([&](auto field) { Controls().SetText(field, QString()); }, row.field);
   repaint();  // the emptied fields show before the device is asked
-  for (std::size_t index = 0; index + 1 < kQueryCount; ++index) {
-    SetProgress(ProgressAt(index));
-    (this->*kQueries[index])();
-    Pause();
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    SetProgress(ProgressAt(index, rows.size()));
+    (this->*rows[index].read)(rows[index]);
+    if (index + 1 < rows.size()) Pause();
   }
-  SetProgress(kFullProgress);
-  ReadIMEI();
   Finish(QStringLiteral("Get all data finished."));
 }
 
 // ---- "Set" ----
 
 void CDialogConfigTab5::OnSetAll() {
+  const std::span<const Row> rows = Rows();
   QStringList failed;
   const bool ran = boardWrites_.Run([&] {
-    for (std::size_t index = 0; index < std::size(kSetRows); ++index) {
-      if (index > 0) Pause();
-      SetProgress(ProgressAt(index));
-      const SetRow& row = kSetRows[index];
-      if (!(this->*row.write)()) failed << QString::fromUtf8(row.setting);
+    bool first = true;
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+      const Row& row = rows[index];
+      if (row.write == nullptr) continue;
+      if (!first) Pause();
+      first = false;
+      SetProgress(ProgressAt(index, rows.size()));
+      if (!(this->*row.write)(row)) failed << QString::fromUtf8(row.label);
     }
   });
   if (!ran) {
-    for (const SetRow& row : kSetRows) failed << QString::fromUtf8(row.setting);
+    for (const Row& row : rows) {
+      if (row.write != nullptr) failed << QString::fromUtf8(row.label);
+    }
   }
   Finish(failed.isEmpty() ? QStringLiteral("Set all data finished.")
                           : QStringLiteral("Set all data finished, but these failed: %1.")
@@ -393,81 +355,47 @@ QByteArray CDialogConfigTab5::BytesToSend(ControlId<Kind> entry, TextLimit limit
   return DeviceTextOf(entry.value).Bytes(Controls().Text(entry), limit.max);
 }
 
-bool CDialogConfigTab5::WriteAPN() {
-  return WriteText(settings::kApn, BytesToSend(kApnEntry, kApnLimit));
+bool CDialogConfigTab5::WriteText(const Row& row) {
+  const QByteArray bytes = BytesToSend(std::get<EditId>(row.entry), BytesOf(*row.setting));
+  return WriteOne(*row.setting, bytes.toStdString());
 }
 
-bool CDialogConfigTab5::WriteDNS1() {
-  return WriteAddress(settings::kDns1, Controls()[kDns1Entry].Address());
+bool CDialogConfigTab5::WriteAddress(const Row& row) {
+  const std::uint32_t address = Controls()[std::get<IpAddressId>(row.entry)].Address();
+  return WriteOne(*row.setting, settings::FormatDottedAddress(address));
 }
 
-bool CDialogConfigTab5::WriteDNS2() {
-  return WriteAddress(settings::kDns2, Controls()[kDns2Entry].Address());
-}
-
-bool CDialogConfigTab5::WriteServerIP() {
-  return WriteAddress(settings::kServerIp, Controls()[kServerIpEntry].Address());
-}
-
-bool CDialogConfigTab5::WriteServerPort() {
+bool CDialogConfigTab5::WritePort(const Row& row) {
   // A text that is no port number is not sent, and counts as failed.
-  const auto port = ParsePortNumber(Controls().Text(kServerPortEntry));
-  return port && WriteOne(settings::kServerPort, *port);
+  const auto port = ParsePortNumber(Controls().Text(std::get<EditId>(row.entry)));
+  return port && WriteOne(*row.setting, *port);
 }
 
-bool CDialogConfigTab5::WriteMachineName() {
-  return WriteText(settings::kMachineName, BytesToSend(kMachineNameEntry, kMachineNameLimit));
+bool CDialogConfigTab5::WritePhoneNumber(const Row& row) {
+  const QByteArray bytes = BytesToSend(std::get<EditId>(row.entry), BytesOf(*row.setting));
+  return settings::WritePhoneNumber(PhoneSlot(), bytes.toStdString()).Succeeded();
 }
 
-bool CDialogConfigTab5::WritePhoneNumber() {
-  return settings::WritePhoneNumber(PhoneSlot(),
-                                    BytesToSend(kPhoneNumberEntry, kPhoneNumberLimit).toStdString())
-      .Succeeded();
+bool CDialogConfigTab5::WriteChoice(const Row& row) {
+  return WriteOne(*row.setting, Selection(std::get<ComboId>(row.entry)));
 }
 
-bool CDialogConfigTab5::WriteTrackerControl() {
-  return WriteOne(settings::kTracker, Selection(kTrackerChoice));
+bool CDialogConfigTab5::WriteSmsCoding(const Row& row) {
+  return settings::WriteSmsCoding(Selection(std::get<ComboId>(row.entry))).Succeeded();
 }
 
-bool CDialogConfigTab5::WriteTrackerMode() {
-  return WriteOne(settings::kTrackerMode, Selection(kTrackerModeChoice));
-}
-
-bool CDialogConfigTab5::WriteTrackerDelayTime() {
-  return WriteOne(settings::kTrackerActivationTime, Selection(kActivationTimeChoice));
-}
-
-bool CDialogConfigTab5::WriteTrackerResponseTime() {
-  return WriteOne(settings::kTrackerSendPeriod, Selection(kSendPeriodChoice));
-}
-
-bool CDialogConfigTab5::WriteTrackerThreshtap() {
-  return WriteOne(settings::kTrackerAccelerationForce, Selection(kAccelerationForceChoice));
-}
-
-bool CDialogConfigTab5::WriteTrackerAngle() {
-  return WriteOne(settings::kTrackerTiltAngle, Selection(kTiltAngleChoice));
-}
-
-bool CDialogConfigTab5::WriteSMSControl() {
-  return WriteOne(settings::kSms, Selection(kSmsChoice));
-}
-
-bool CDialogConfigTab5::WriteSMSCodingType() {
-  return settings::WriteSmsCoding(Selection(kSmsCodingTypeChoice)).Succeeded();
-}
-
-bool CDialogConfigTab5::WriteSMSContent() {
+bool CDialogConfigTab5::WriteSmsContent(const Row& row) {
   // The coding chosen now decides, not the one the device last reported, and the text is cut
   // to what that coding sends.
+  const auto entry = std::get<MultiLineEditId>(row.entry);
   const std::int32_t coding = Selection(kSmsCodingTypeChoice);
   if (coding == settings::kSmsAsciiCoding) {
-    return settings::WriteSmsAsciiText(BytesToSend(kSmsContentEntry, kSmsAsciiLimit).toStdString())
+    return settings::WriteSmsAsciiText(BytesToSend(entry, kSmsAsciiLimit).toStdString())
         .Succeeded();
   }
   if (coding == settings::kSmsUnicodeCoding) {
-    const QString message = DeviceTextOf(kSmsContentEntry.value)
-                                .Wide(Controls().Text(kSmsContentEntry), kSmsUnicodeLimit.max);
+    const QString message =
+        DeviceTextOf(entry.value).Wide(Controls().Text(entry), kSmsUnicodeLimit.max);
     return settings::WriteSmsUnicodeText(
                std::u16string_view(reinterpret_cast<const char16_t*>(message.utf16()),
                                    static_cast<std::size_t>(message.size())))

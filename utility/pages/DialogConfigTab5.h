@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <span>
+#include <string_view>
+#include <variant>
 
 #include "../ChoiceList.h"
 #include "../HeldDeviceText.h"
@@ -33,94 +35,84 @@ inline constexpr ChoiceListSource kConfigTab5Lists[] = {
 // seventeen queries fills the fields and, until it has run to its end once, the controls
 // beside them that hold what to send; "Get" reads every value again and "Set" sends every
 // setting, both pacing their device calls and showing how far they are on the progress bar.
+// One table of rows, one a setting (and the IMEI, which is only read), drives all three.
 class CDialogConfigTab5 final : public StagedReadPage {
   Q_OBJECT
 
  public:
   // The pause after each paced device call of "Get" and "Set".
   static constexpr int kPauseMs = 100;
-  // The staged read's queries, each followed by a move of the progress bar.
-  static constexpr std::size_t kQueryCount = 17;
 
   CDialogConfigTab5(QWidget& parent, const Platform& platform);
 
   // The SMS coding type the device last reported; -1 before it has reported one.
   std::int32_t SmsCodingType() const { return smsCodingType_; }
-
-  void ReadAPN();
-  void ReadDNS1();
-  void ReadDNS2();
-  void ReadServerIP();
-  void ReadServerPort();
-  void ReadMachineName();
-  void ReadPhoneNumber();
-  void ReadTrackerStatus();
-  void ReadTrackerMode();
-  void ReadTrackerDelayTime();
-  void ReadTrackerResponseTime();
-  void ReadTrackerThreshtap();
-  void ReadTrackerAngle();
-  void ReadSMSStatus();
-  void ReadSMSCodingType();
-  void ReadSMSContent();
-  void ReadIMEI();
+  // Runs the query of that name ("ReadAPN" … "ReadIMEI") on its own.
+  void Query(std::string_view name);
 
  protected:
   void OnControlsBuilt() override;
 
  private:
-  // What "Set" sends for a list's selection: the index, or the value it stands for.
-  std::int32_t Selection(ComboId combo) const;
-  // The phone-number slot chosen now: its index, -1 without a selection.
-  std::int32_t PhoneSlot() const;
-
-  using Query = void (CDialogConfigTab5::*)();
-  // Each returns whether its setting reached the device.
-  using Write = bool (CDialogConfigTab5::*)();
-  struct SetRow {
-    const char* setting;  // as the page labels it
-    Write write;
+  struct Row;
+  using Read = void (CDialogConfigTab5::*)(const Row&);
+  // Whether the setting reached the device.
+  using Write = bool (CDialogConfigTab5::*)(const Row&);
+  using ReportedField = std::variant<FieldId, MultiLineFieldId>;
+  using Entry = std::variant<std::monostate, EditId, MultiLineEditId, IpAddressId, ComboId>;
+  struct Row {
+    std::string_view query;
+    const char* label;                 // the setting as the page labels it, for "Set"'s result
+    const settings::Setting* setting;  // the setting whose group the row's calls go through
+    ReportedField field;               // what the device reports
+    Entry entry;                       // what "Set" sends
+    Read read;
+    Write write;  // none for the IMEI
   };
-
-  // The queries of the staged read and "Get", in their order.
-  static const std::array<Query, kQueryCount> kQueries;
-  // The rows of "Set", in their order: every setting the page reads but the IMEI.
-  static const std::array<SetRow, kQueryCount - 1> kSetRows;
+  // In the order of the staged read, "Get" and "Set".
+  static std::span<const Row> Rows();
 
   static StagedReadPlan Plan(CDialogConfigTab5& page);
 
   void OnGetAll();
   void OnSetAll();
 
-  bool WriteAPN();
-  bool WriteDNS1();
-  bool WriteDNS2();
-  bool WriteServerIP();
-  bool WriteServerPort();
-  bool WriteMachineName();
-  bool WritePhoneNumber();
-  bool WriteTrackerControl();
-  bool WriteTrackerMode();
-  bool WriteTrackerDelayTime();
-  bool WriteTrackerResponseTime();
-  bool WriteTrackerThreshtap();
-  bool WriteTrackerAngle();
-  bool WriteSMSControl();
-  bool WriteSMSCodingType();
-  bool WriteSMSContent();
+  // What "Set" sends for a list's selection: the index, or the value it stands for.
+  std::int32_t Selection(ComboId combo) const;
+  // The phone-number slot chosen now: its index, -1 without a selection.
+  std::int32_t PhoneSlot() const;
+
+  // ---- The rows' queries ----
+  void ReadText(const Row& row);
+  void ReadAddress(const Row& row);
+  void ReadPort(const Row& row);
+  void ReadPhoneNumber(const Row& row);
+  void ReadSwitch(const Row& row);
+  void ReadMode(const Row& row);
+  void ReadSecondsOrList(const Row& row);
+  void ReadNumberOrList(const Row& row);
+  void ReadSmsCoding(const Row& row);
+  void ReadSmsContent(const Row& row);
+  void ReadImei(const Row& row);
+
+  // ---- The rows' writes ----
+  bool WriteText(const Row& row);
+  bool WriteAddress(const Row& row);
+  bool WritePort(const Row& row);
+  bool WritePhoneNumber(const Row& row);
+  bool WriteChoice(const Row& row);
+  bool WriteSmsCoding(const Row& row);
+  bool WriteSmsContent(const Row& row);
 
   // The controls beside the fields take what the device reports until the first staged read
   // has run to its end.
   bool FillsEntries() const { return StartedFlag() == 0; }
-  // Shows what a query read in field, or "?" when it failed; true when the control beside
-  // takes the value too.
-  template <ControlKind Kind>
-  bool ShowRead(bool read, ControlId<Kind> field, const QString& text);
-  void ReadAddress(const settings::Setting& setting, FieldId field, IpAddressId entry);
+  // Shows what a query read in the row's field, or "?" when it failed; true when the control
+  // beside takes the value too.
+  bool ShowRead(bool read, const Row& row, const QString& text);
+  void ShowTextRead(bool read, const Row& row, std::span<const char> buffer);
   // Shows a setting's code as its list's item, or as a number when the list has none.
-  void ShowListOrNumber(const settings::Setting& setting, FieldId field, const char* numberFormat);
-  void ShowAddressRead(bool read, FieldId field, IpAddressId entry, std::span<const char> buffer);
-  void ShowTextRead(bool read, FieldId field, EditId entry, std::span<const char> buffer);
+  void ShowListOrNumber(const Row& row, const char* numberFormat);
   // Shows a text the device sent in an editable field whole, keeping what it sent (bytes or
   // wide units) for "Set".
   template <ControlKind Kind, class Sent>

@@ -8,6 +8,7 @@
 #include "../AlarmRed.h"
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab6Template.h"
+#include "DeviceResult.h"
 #include "KMR4150.h"
 #include "Readings.h"
 
@@ -49,19 +50,19 @@ CDialogConfigTab6::CDialogConfigTab6(QWidget& parent, const Platform& platform)
                       .firstLiveIntervalMs = 500,
                       .liveQuery = [this] { OnLiveRefresh(); }}),
       journal_(platform.journal),
-      notifications_(BatteryRelay(), platform.clock, platform.timers,
-                     [this](const notify::PendingNotifications& alarms) {
-                       // The journal has each alarm; the latest is the one to show, and under a
-                       // storm it may have been merged into an earlier one.
-                       for (const notify::Notification& alarm : alarms.notifications) {
-                         journal_.Record({EventKind::kBatteryAlarm,
-                                          AlarmText(alarm.value & 0xFF).toStdString(),
-                                          alarm.value});
-                       }
-                       OnBatteryAlarm(std::ranges::max_element(alarms.notifications, {},
-                                                               &notify::Notification::lastSequence)
-                                          ->value);
-                     }) {}
+      notifications_(
+          BatteryRelay(), platform.clock, platform.timers,
+          [this](const notify::PendingNotifications& alarms) {
+            // The journal has each alarm; the latest is the one to show, and under a
+            // storm it may have been merged into an earlier one.
+            for (const notify::Notification& alarm : alarms.notifications) {
+              journal_.Record({EventKind::kBatteryAlarm,
+                               AlarmText(alarm.value & 0xFF).toStdString(), alarm.value});
+            }
+            OnBatteryAlarm(std::ranges::max_element(alarms.notifications, {},
+                                                    &notify::Notification::lastSequence)
+                               ->value);
+          }) {}
 
 void CDialogConfigTab6::OnControlsBuilt() {
   KeepAlarmRed(Controls()[kAlarmText]);
@@ -94,21 +95,21 @@ void CDialogConfigTab6::ReadBatteryStatus() {
   if (batteryAlarmFlag.load() != 0) return;
   std::int32_t status = 0;
   Controls().SetText(kBatteryStatus,
-                     GetBackupBatteryStatus(&status) == 1
+                     settings::Succeeded(GetBackupBatteryStatus(&status))
                          ? FieldText(settings::StateText(settings::kChargeStates, status))
                          : kFailedReadText);
 }
 
 void CDialogConfigTab6::ReadBatteryVoltage() {
   std::int32_t millivolts = 0;
-  Controls().SetText(kBatteryVoltage, GetBackupBatteryVoltage(&millivolts) == 1
+  Controls().SetText(kBatteryVoltage, settings::Succeeded(GetBackupBatteryVoltage(&millivolts))
                                           ? FieldText(settings::VoltsText(millivolts))
                                           : kFailedReadText);
 }
 
 void CDialogConfigTab6::ReadBatteryTemperature() {
   std::int32_t celsius = 0;
-  Controls().SetText(kBatteryTemperature, GetBackupBatteryTemperature(&celsius) == 1
+  Controls().SetText(kBatteryTemperature, settings::Succeeded(GetBackupBatteryTemperature(&celsius))
                                               ? FieldText(settings::CelsiusText(celsius))
                                               : kFailedReadText);
 }

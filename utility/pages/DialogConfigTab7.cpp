@@ -4,6 +4,7 @@
 
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab7Template.h"
+#include "DeviceResult.h"
 #include "KMR4150.h"
 #include "Readings.h"
 
@@ -22,7 +23,7 @@ QString PortStatusText(std::int32_t status) {
 void ReadInto(const DialogControls& controls, FieldId field, std::int32_t (*getter)(std::int32_t*),
               QString (*text)(std::int32_t)) {
   std::int32_t value = 0;
-  controls.SetText(field, getter(&value) == 1 ? text(value) : kFailedReadText);
+  controls.SetText(field, settings::Succeeded(getter(&value)) ? text(value) : kFailedReadText);
 }
 
 QString Number(std::int32_t value) { return QString::number(value); }

@@ -15,12 +15,18 @@ description:
   - Asks the vehicle's MCU with C(kmr4150-mcu-update --json --info IMAGE) whether it runs the
     image. The updater answers C(yes) only with proof (the vehicle's record of its last verified
     update wrote exactly this image and the MCU reports its version text); the vehicle is then
-    left alone. On C(no) or C(unknown) the MCU is updated with C(kmr4150-mcu-update --json).
+    left alone. On C(no) or C(unknown) the MCU is updated with C(kmr4150-mcu-update --json),
+    always with the vehicle's folder of trusted keys (O(key_dir)).
+  - With O(verify_by_readback) the skip is decided by C(kmr4150-mcu-update --verify IMAGE)
+    instead, which reads the MCU's flash back and compares it with the image.
   - The image on the vehicle must be the one released (O(sha256)); any other file is never
     flashed.
-  - In check mode nothing is flashed and the module says what would be done - C(would update),
-    C(would skip (runs the image)) or C(cannot tell) - with the reason.
-  - Reports C(changed) only when the MCU was touched.
+  - In check mode nothing is flashed and the module says what would be done, "would update"
+    (with the updater's answer and reason) or "would skip (runs the image)", from the read-only
+    C(--info); an MCU that cannot be asked fails the vehicle as C(unreachable) in check mode
+    too.
+  - Reports C(changed) only when the MCU was touched (in check mode, when it would be). Diff mode
+    shows the MCU's version text and image SHA-256 before and the release's after.
 author:
   - The KMR4150 Linux software developers
 options:
@@ -43,27 +49,34 @@ options:
     type: str
     default: ''
   retries:
-    description: Tries again of a failed block (the updater's C(--retries)).
+    description: Tries again of a failed block (the updater's C(--retries), 0 to 100).
     type: int
     default: 3
   key_dir:
     description:
-      - The folder of trusted minisign public keys on the vehicle for the update (the
-        updater's C(--key-dir)); empty for the updater's default. With any trusted key, the
-        updater flashes only an image signed by one (its signature beside it as C(.minisig)).
+      - The folder of trusted minisign public keys on the vehicle (the updater's C(--key-dir)),
+        given to every update. With any trusted key in it, the updater flashes only an image
+        signed by one (its signature beside it as C(.minisig)) and refuses an unsigned one.
     type: path
-    default: ''
+    required: true
   state_dir:
     description:
       - The vehicle's folder of update history and records (the updater's C(--state-dir));
         empty for the updater's default.
     type: path
     default: ''
+  verify_by_readback:
+    description:
+      - Decide the skip by reading the MCU's flash back (C(--verify IMAGE), exit status 0 when
+        it matches, 27 when it differs) rather than by the vehicle's record. Check mode still
+        asks only C(--info), which changes nothing on the MCU.
+    type: bool
+    default: false
 attributes:
   check_mode:
     support: full
   diff_mode:
-    support: none
+    support: full
   platform:
     platforms: posix
 notes:
@@ -83,8 +96,8 @@ EXAMPLES = r'''
 RETURN = r'''
 outcome:
   description:
-    - C(updated), C(skipped) or C(failed); in check mode C(would update),
-      C(would skip (runs the image)) or C(cannot tell).
+    - C(updated), C(skipped), C(failed) or C(unreachable) (the MCU could not be asked); in
+      check mode "would update", "would skip (runs the image)" or C(unreachable).
   returned: always
   type: str
   sample: updated
@@ -103,6 +116,10 @@ info_report:
   description: The updater's C(--info) report, or null when it printed none.
   returned: always
   type: dict
+verify_report:
+  description: The updater's C(--verify) report, or null when the flash was not read back.
+  returned: always
+  type: dict
 update_report:
   description: The updater's update report, or null when no update was tried.
   returned: always
@@ -115,6 +132,8 @@ from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.kmr4150.fleet.plugins.module_utils.report import json_report
 
 _READ_CHUNK = 1 << 16
+# The updater's exit status of --verify when the flash differs from the image.
+_VERIFY_DIFFERS = 27
 
 
 def _file_sha256(path):
@@ -134,13 +153,25 @@ def _message(report, stderr, rc):
 
 
 def _runs_image(report):
-    """The updater's answer, "yes", "no" or "unknown", and its reason."""
+    '''The updater's answer, "yes", "no" or "unknown", and its reason.'''
     answer = report.get('runs_image')
     reason = report.get('runs_image_reason') or ''
     if answer in ('yes', 'no', 'unknown'):
         return answer, reason
     # An updater that answers with a boolean gives no proof: never skip on its word.
     return 'unknown', 'this updater gives no proof of what the MCU runs (answer %r)' % (answer,)
+
+
+def _diff(info, answer, reason, sha256):
+    '''The MCU's version text and image before, the release's after.'''
+    mcu = (info or {}).get('mcu') or {}
+    image = (info or {}).get('image') or {}
+    running = mcu.get('firmware_version')
+    proven = sha256 if answer == 'yes' else 'not known (runs the image: %s, %s)' % (answer, reason)
+    before = 'version: %s\nimage SHA-256: %s\n' % (
+        running if running is not None else '(the MCU did not tell)', proven)
+    after = 'version: %s\nimage SHA-256: %s\n' % (image.get('version'), sha256)
+    return dict(before=before, after=after, before_header='MCU', after_header='release')
 
 
 def main():
@@ -151,40 +182,31 @@ def main():
             command=dict(type='str', default='kmr4150-mcu-update'),
             device=dict(type='str', default=''),
             retries=dict(type='int', default=3),
-            key_dir=dict(type='path', default=''),
+            key_dir=dict(type='path', required=True),
             state_dir=dict(type='path', default=''),
+            verify_by_readback=dict(type='bool', default=False),
         ),
         supports_check_mode=True,
     )
     params = module.params
-    result = dict(changed=False, outcome='cannot tell', reason='', mcu_state='untouched',
-                  info_report=None, update_report=None)
+    result = dict(changed=False, outcome='failed', reason='', mcu_state='untouched',
+                  info_report=None, verify_report=None, update_report=None)
 
     def finish(outcome, reason, failed=False):
         result.update(outcome=outcome, reason=reason)
         if failed:
-            module.fail_json(msg=reason, **result)
+            module.fail_json(msg='%s: %s' % (outcome, reason), **result)
         module.exit_json(**result)
 
-    def refuse(reason):
-        # In check mode a vehicle that cannot be judged is reported, not failed, so that the
-        # check covers the whole fleet.
-        if module.check_mode:
-            finish('cannot tell', reason)
-        finish('failed', reason, failed=True)
-
+    if not params['key_dir']:
+        finish('failed', 'no folder of trusted keys (key_dir) is given', failed=True)
     try:
         found = _file_sha256(params['image'])
     except (IOError, OSError) as error:
-        if module.check_mode:
-            refuse('the vehicle does not hold the image %s yet (check mode copies nothing): %s'
-                   % (params['image'], error.strerror))
-        refuse('cannot read the image %s: %s' % (params['image'], error.strerror))
+        finish('failed', 'cannot read the image %s: %s' % (params['image'], error.strerror), failed=True)
     if found != params['sha256'].lower():
-        if module.check_mode:
-            refuse('the vehicle holds another image at %s (check mode copies nothing)' % params['image'])
-        refuse('the image %s on the vehicle is not the one released (SHA-256 %s, not %s)'
-               % (params['image'], found, params['sha256']))
+        finish('failed', 'the image %s on the vehicle is not the one released (SHA-256 %s, not %s)'
+               % (params['image'], found, params['sha256']), failed=True)
 
     base = [params['command']]
     if params['device']:
@@ -196,18 +218,35 @@ def main():
     info = json_report(stdout)
     result['info_report'] = info
     if rc != 0 or info is None:
-        refuse('the MCU could not be asked what it runs: %s' % _message(info, stderr, rc))
-
+        finish('unreachable', _message(info, stderr, rc), failed=True)
     answer, reason = _runs_image(info)
-    if answer == 'yes':
-        finish('would skip (runs the image)' if module.check_mode else 'skipped', reason)
+    if module._diff:
+        result['diff'] = _diff(info, answer, reason, params['sha256'].lower())
+
     if module.check_mode:
+        if params['verify_by_readback']:
+            reason += '; the real run reads the flash back to decide'
+        if answer == 'yes':
+            finish('would skip (runs the image)', reason)
+        result['changed'] = True
         finish('would update', 'runs the image: %s (%s)' % (answer, reason))
 
-    # Trust matters to the update only: --info flashes nothing.
-    trust = ['--key-dir', params['key_dir']] if params['key_dir'] else []
+    if params['verify_by_readback']:
+        rc, stdout, stderr = module.run_command(base + ['--json', '--verify', params['image']])
+        verify = json_report(stdout)
+        result['verify_report'] = verify
+        if rc == 0:
+            finish('skipped', 'read back, the flash matches the image')
+        if rc != _VERIFY_DIFFERS:
+            finish('unreachable', 'the flash could not be read back: %s' % _message(verify, stderr, rc),
+                   failed=True)
+        answer, reason = 'no', 'read back, the flash differs: %s' % _message(verify, stderr, rc)
+    elif answer == 'yes':
+        finish('skipped', reason)
+
     rc, stdout, stderr = module.run_command(
-        base + trust + ['--json', '--retries', str(params['retries']), params['image']])
+        base + ['--key-dir', params['key_dir'], '--json', '--retries', str(params['retries']),
+                params['image']])
     update = json_report(stdout)
     result['update_report'] = update
     state = ((update or {}).get('mcu_state') or {}).get('state')
@@ -216,9 +255,10 @@ def main():
     result['changed'] = state not in ('untouched', 'unchanged')
     if rc == 0 and update is not None:
         finish('updated', 'runs the image: %s (%s)' % (answer, reason))
-    description = ((update or {}).get('mcu_state') or {}).get('description')
     message = _message(update, stderr, rc)
-    if description:
+    description = ((update or {}).get('mcu_state') or {}).get('description')
+    # The updater's message may give the MCU's state already.
+    if description and description not in message:
         message = '%s; %s' % (message, description)
     finish('failed', message, failed=True)
 

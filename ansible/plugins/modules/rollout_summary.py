@@ -9,14 +9,16 @@ __metaclass__ = type
 DOCUMENTATION = r'''
 ---
 module: rollout_summary
-short_description: Write a firmware rollout's summary, one line per vehicle
+short_description: Write a fleet run's summary, one line per vehicle
 version_added: 1.0.0
 description:
   - Writes C(summary.json) into a run's folder, replacing the one an earlier batch of the same
-    run wrote, and returns the summary as a short table.
-  - Each vehicle of the run is C(updated), C(skipped), C(failed) (with its MCU's state)
-    or C(not reached); in check mode C(would update), C(would skip (runs the image)) or
-    C(cannot tell).
+    run wrote, and returns the summary as a table.
+  - Each vehicle of the run has the outcome its role recorded (for the firmware role
+    C(updated), C(skipped), C(failed) or C(unreachable), in check mode C(would update),
+    "would skip (runs the image)" or C(unreachable); for the settings role C(changed),
+    C(unchanged) or C(failed), in check mode C(would change) or C(would not change)), with
+    the state of its MCU or board and why, or C(not reached).
   - "Meant for the controller (C(delegate_to: localhost), C(run_once))."
 author:
   - The KMR4150 Linux software developers
@@ -26,7 +28,10 @@ options:
     type: path
     required: true
   run:
-    description: What the summary says of the run as a whole (start time, image, check mode).
+    description:
+      - What the summary says of the run as a whole (its start, check mode, image or profile).
+        Its C(stopped), why the run stopped before any vehicle (empty when it did not), becomes
+        the summary's C(stopped), null when empty.
     type: dict
     required: true
   vehicles:
@@ -36,16 +41,16 @@ options:
     required: true
   outcomes:
     description:
-      - The outcome of each vehicle reached, as the firmware role records it (C(vehicle),
-        C(outcome), C(reason), C(mcu_state), C(reports)). A vehicle of O(vehicles) without one
-        was not reached.
+      - The outcome of each vehicle reached, as the roles record it (C(vehicle), C(outcome),
+        C(failed), C(reason), C(state), C(reports)). A vehicle of O(vehicles) without one was
+        not reached.
     type: list
     elements: dict
     required: true
-  stopped:
-    description: Why the run stopped before any vehicle, or empty.
+  state_column:
+    description: The table's heading for where each vehicle stands (C(MCU), C(BOARD)).
     type: str
-    default: ''
+    default: MCU
 extends_documentation_fragment:
   - kmr4150.fleet.controller_reports
 '''
@@ -54,10 +59,11 @@ EXAMPLES = r'''
 - name: Write the run's summary
   kmr4150.fleet.rollout_summary:
     path: "{{ run_dir }}"
-    run: {started: "2026-12-15T04:15:00Z", check_mode: false}
+    run: {started: "2026-12-15T041500Z", check_mode: false, stopped: ""}
     vehicles: "{{ ansible_play_hosts_all }}"
     outcomes:
-      - {vehicle: vehicle1, outcome: updated, reason: "runs the image: no", mcu_state: updated, reports: []}
+      - {vehicle: vehicle1, outcome: updated, failed: false, reason: "runs the image: no",
+         state: updated, reports: []}
   delegate_to: localhost
   run_once: true
   register: summary
@@ -69,8 +75,13 @@ unfinished:
   returned: success
   type: list
   elements: str
+failed_vehicles:
+  description: The vehicles whose outcome failed.
+  returned: success
+  type: list
+  elements: str
 table:
-  description: The summary as lines of a table, for printing.
+  description: The summary as lines of a table, for printing; the reasons are whole.
   returned: success
   type: list
   elements: str
@@ -90,26 +101,22 @@ import tempfile
 
 from ansible.module_utils.basic import AnsibleModule
 
-FORMAT = 'kmr4150.fleet rollout summary 1'
-_REASON_WIDTH = 90
+FORMAT = 'kmr4150.fleet rollout summary 2'
 
 
 def _vehicle_line(vehicle, outcome):
     if outcome is None:
-        return dict(vehicle=vehicle, outcome='not reached', mcu_state='untouched',
-                    reason='the rollout stopped before this vehicle', reports=[])
+        return dict(vehicle=vehicle, outcome='not reached', failed=False, state='untouched',
+                    reason='the run stopped before this vehicle', reports=[])
     return dict(vehicle=vehicle, outcome=outcome.get('outcome', 'failed'),
-                mcu_state=outcome.get('mcu_state', 'unknown'),
+                failed=bool(outcome.get('failed', True)), state=outcome.get('state', 'unknown'),
                 reason=outcome.get('reason', ''), reports=outcome.get('reports', []))
 
 
-def _table(lines):
-    rows = [('VEHICLE', 'OUTCOME', 'MCU', 'REASON')]
-    for line in lines:
-        reason = ' '.join(line['reason'].split())
-        if len(reason) > _REASON_WIDTH:
-            reason = reason[:_REASON_WIDTH - 3] + '...'
-        rows.append((line['vehicle'], line['outcome'], line['mcu_state'], reason))
+def _table(lines, state_column):
+    rows = [('VEHICLE', 'OUTCOME', state_column, 'REASON')]
+    rows += [(line['vehicle'], line['outcome'], line['state'], ' '.join(line['reason'].split()))
+             for line in lines]
     widths = [max(len(row[i]) for row in rows) for i in range(3)]
     return ['  '.join([row[i].ljust(widths[i]) for i in range(3)] + [row[3]]).rstrip() for row in rows]
 
@@ -121,7 +128,7 @@ def main():
             run=dict(type='dict', required=True),
             vehicles=dict(type='list', elements='str', required=True),
             outcomes=dict(type='list', elements='dict', required=True),
-            stopped=dict(type='str', default=''),
+            state_column=dict(type='str', default='MCU'),
         ),
     )
     outcomes = dict((o.get('vehicle'), o) for o in module.params['outcomes'])
@@ -132,11 +139,12 @@ def main():
     counts = {}
     for line in lines:
         counts[line['outcome']] = counts.get(line['outcome'], 0) + 1
-    summary = dict(format=FORMAT, run=module.params['run'], stopped=module.params['stopped'] or None,
-                   counts=counts, vehicles=lines)
-    table = _table(lines)
-    if module.params['stopped']:
-        table.append('Stopped: %s' % module.params['stopped'])
+    run = dict(module.params['run'])
+    stopped = run.pop('stopped', '') or None
+    summary = dict(format=FORMAT, run=run, stopped=stopped, counts=counts, vehicles=lines)
+    table = _table(lines, module.params['state_column'])
+    if stopped:
+        table.append('Stopped: %s' % stopped)
 
     path = os.path.join(module.params['path'], 'summary.json')
     try:
@@ -147,8 +155,9 @@ def main():
     except (IOError, OSError) as error:
         module.fail_json(msg='cannot write the summary into %s: %s' % (module.params['path'], error.strerror))
     module.atomic_move(temporary, path)
-    unfinished = [line['vehicle'] for line in lines if line['outcome'] == 'not reached']
-    module.exit_json(changed=True, summary=summary, table=table, file=path, unfinished=unfinished)
+    module.exit_json(changed=True, summary=summary, table=table, file=path,
+                     unfinished=[line['vehicle'] for line in lines if line['outcome'] == 'not reached'],
+                     failed_vehicles=[line['vehicle'] for line in lines if line['failed']])
 
 
 if __name__ == '__main__':

@@ -19,6 +19,7 @@ description:
     vehicle, not even the profile.
   - Reports C(changed) only when a setting on the board changed; diff mode shows each
     setting's value on the board and in the profile.
+  - Returns, for a fleet run's summary, the vehicle's outcome, the state of its board and why.
 author:
   - The KMR4150 Linux software developers
 options:
@@ -54,6 +55,24 @@ EXAMPLES = r'''
 '''
 
 RETURN = r'''
+outcome:
+  description:
+    - C(changed), C(unchanged) or C(failed); in check mode "would change" or "would not change".
+  returned: always
+  type: str
+  sample: changed
+board_state:
+  description:
+    - The board's state, C(untouched) (nothing written), C(written) (not saved),
+      C(saved) (saved into the MCU's flash), C(partly_written) (the command failed after
+      writing some settings) or C(unknown) (it failed without a report).
+  returned: always
+  type: str
+  sample: saved
+reason:
+  description: Why, in words (the settings written, or the command's message).
+  returned: always
+  type: str
 changes:
   description: Each setting that differed, with its C(old) and C(new) value and C(written).
   returned: when the command printed its report
@@ -115,7 +134,8 @@ def main():
         os.close(memory)
 
     report = json_report(stdout)
-    result = dict(changed=False)
+    result = dict(changed=False, outcome='failed', board_state='unknown', reason='')
+    written = []
     if applied is not None:
         # The changes are the first run's; a save after it finds the board matching.
         changes = applied.get('changes', [])
@@ -131,8 +151,23 @@ def main():
         lines = [line for line in stderr.splitlines() if line.strip()]
         message = failure or ('; '.join(problems) if problems else None) or \
             (lines[-1] if lines else 'status %d and no message' % rc)
+        if applied is not None:
+            # A failed save leaves the settings written; a failed apply those it wrote.
+            result['board_state'] = 'written' if applied.get('changed') else \
+                'partly_written' if written else 'untouched'
+        result['reason'] = message
         module.fail_json(msg='%s apply failed (status %d): %s' % (module.params['command'], rc, message),
                          rc=rc, stderr=stderr, **result)
+    names = ', '.join(c['setting'] for c in result.get('changes', []))
+    if module.check_mode:
+        result.update(outcome='would change' if result['changed'] else 'would not change',
+                      board_state='untouched',
+                      reason='would write ' + names if result['changed'] else 'the board matches the profile')
+    elif result['changed']:
+        result.update(outcome='changed', board_state='saved' if result['saved'] else 'written',
+                      reason='wrote ' + names + ('; saved' if result['saved'] else ''))
+    else:
+        result.update(outcome='unchanged', board_state='untouched', reason='the board matches the profile')
     module.exit_json(**result)
 
 

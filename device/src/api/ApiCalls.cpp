@@ -8,16 +8,15 @@
 namespace kmr4150::board::api {
 
 std::int32_t ReadOutputs(std::string_view getter, std::initializer_list<std::int32_t*> outputs) {
-  return Board::Instance().Handle(
-      {getter, {}, {}, Board::Access::kConnected}, [&](BoardModel& model) {
-        if (std::ranges::any_of(outputs, [](const std::int32_t* out) { return out == nullptr; }))
-          return false;
-        const auto values = model.Outputs(getter);
-        if (!values || values->size() != outputs.size()) return false;
-        auto out = outputs.begin();
-        for (const std::int32_t value : *values) **out++ = value;
-        return true;
-      });
+  return Board::Instance().Handle(McuReading(getter), [&](BoardModel& model) {
+    if (std::ranges::any_of(outputs, [](const std::int32_t* out) { return out == nullptr; }))
+      return false;
+    const auto values = model.Outputs(getter);
+    if (!values || values->size() != outputs.size()) return false;
+    auto out = outputs.begin();
+    for (const std::int32_t value : *values) **out++ = value;
+    return true;
+  });
 }
 
 std::int32_t ReadText(Board::Call call, std::int32_t index, char* buffer, std::int32_t size) {

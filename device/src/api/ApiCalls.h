@@ -17,15 +17,16 @@ namespace kmr4150::board::api {
 
 using Args = std::vector<std::int64_t>;
 
-// A call of an MCU function without a text argument.
-inline Board::Call McuCall(std::string_view function, Args args = {}) {
-  return {function, std::move(args), {}, Board::Access::kConnected};
+// A call of an MCU function that reads (a getter), without a text argument.
+inline Board::Call McuReading(std::string_view function, Args args = {}) {
+  return {function, std::move(args), {}, Board::Access::kConnected, Board::Effect::kReads};
 }
 
 // Copies the values the output table gives for getter into the outputs; fails on a null output.
 std::int32_t ReadOutputs(std::string_view getter, std::initializer_list<std::int32_t*> outputs);
 
-// Copies the text behind getter (at index: DNS server or phone slot) into the buffer.
+// Copies the text behind getter (at index: DNS server or phone slot) into the buffer; call is
+// a reading.
 std::int32_t ReadText(Board::Call call, std::int32_t index, char* buffer, std::int32_t size);
 
 // Validates and stores integer settings: apply returns false to refuse the values.

@@ -69,7 +69,7 @@ int32_t SetRTCControl(int32_t enabled) {
 
 int32_t SetRTCTimer(int32_t hour, int32_t minute, int32_t second) {
   return Board::Instance().Handle(
-      {"SetRTCTimer", {hour, minute, second}, {}, Board::Access::kConnected},
+      {"SetRTCTimer", {hour, minute, second}, {}, Board::Access::kConnected, Board::Effect::kReads},
       [&](BoardModel& model) {
         if (!IsTimeOfDay(hour, minute, second)) return false;
         model.SetRtc(hour, minute, second);

@@ -50,7 +50,7 @@ std::optional<std::string> PhoneNumberIn(const char* buffer) {
 }  // namespace
 
 int32_t Get3GAPN(char* text, int32_t size) {
-  return ReadText(McuCall("Get3GAPN", {size}), 0, text, size);
+  return ReadText(McuReading("Get3GAPN", {size}), 0, text, size);
 }
 
 int32_t Set3GAPN(const char* text, int32_t length) {
@@ -59,7 +59,7 @@ int32_t Set3GAPN(const char* text, int32_t length) {
 }
 
 int32_t Get3GDNS(int32_t server, char* text, int32_t size) {
-  return ReadText(McuCall("Get3GDNS", {server, size}), server, text, size);
+  return ReadText(McuReading("Get3GDNS", {server, size}), server, text, size);
 }
 
 int32_t Set3GDNS(int32_t server, const char* text, int32_t length) {
@@ -70,7 +70,7 @@ int32_t Set3GDNS(int32_t server, const char* text, int32_t length) {
 }
 
 int32_t Get3GServerIP(char* text, int32_t size) {
-  return ReadText(McuCall("Get3GServerIP", {size}), 0, text, size);
+  return ReadText(McuReading("Get3GServerIP", {size}), 0, text, size);
 }
 
 int32_t SetServerIP(const char* text, int32_t length) {
@@ -85,7 +85,7 @@ int32_t SetServerPort(int32_t port) {
 }
 
 int32_t GetMachineName(char* text, int32_t size) {
-  return ReadText(McuCall("GetMachineName", {size}), 0, text, size);
+  return ReadText(McuReading("GetMachineName", {size}), 0, text, size);
 }
 
 int32_t SetMachineName(const char* text, int32_t length) {
@@ -95,10 +95,10 @@ int32_t SetMachineName(const char* text, int32_t length) {
 
 int32_t GetPhoneNumber(int32_t slot, char* text, int32_t one) {
   if (one != kOneNumber) {
-    return Board::Instance().Handle(McuCall("GetPhoneNumber", {slot, one}),
+    return Board::Instance().Handle(McuReading("GetPhoneNumber", {slot, one}),
                                     [](BoardModel&) { return false; });
   }
-  return ReadText(McuCall("GetPhoneNumber", {slot, one}), slot, text,
+  return ReadText(McuReading("GetPhoneNumber", {slot, one}), slot, text,
                   static_cast<int32_t>(kPhoneNumberBuffer));
 }
 
@@ -159,7 +159,7 @@ int32_t SetSMSCodingType(int32_t codingType) {
 }
 
 int32_t GetSMSContent_ASCII(char* text, int32_t size) {
-  return ReadText(McuCall("GetSMSContent_ASCII", {size}), 0, text, size);
+  return ReadText(McuReading("GetSMSContent_ASCII", {size}), 0, text, size);
 }
 
 int32_t SetSMSContent_ASCII(const char* text, int32_t length) {
@@ -168,9 +168,10 @@ int32_t SetSMSContent_ASCII(const char* text, int32_t length) {
 }
 
 int32_t GetSMSContent_Unicode(char16_t* text, int32_t size) {
-  return Board::Instance().Handle(McuCall("GetSMSContent_Unicode", {size}), [&](BoardModel& model) {
-    return CopyToBuffer(Utf8ToUtf16(model.Settings().smsMessage), text, size);
-  });
+  return Board::Instance().Handle(
+      McuReading("GetSMSContent_Unicode", {size}), [&](BoardModel& model) {
+        return CopyToBuffer(Utf8ToUtf16(model.Settings().smsMessage), text, size);
+      });
 }
 
 int32_t SetSMSContent_Unicode(const char16_t* text, int32_t length) {
@@ -187,5 +188,5 @@ int32_t SetSMSContent_Unicode(const char16_t* text, int32_t length) {
 }
 
 int32_t GetIMEI(char* text, int32_t size) {
-  return ReadText(McuCall("GetIMEI", {size}), 0, text, size);
+  return ReadText(McuReading("GetIMEI", {size}), 0, text, size);
 }

@@ -1,6 +1,8 @@
 // An advisory lock on a file (flock), waited for within a bound. The lock file is opened
-// without following a link, and never replaced: only its name and its lock matter, and the
-// line in which its holder says who it is (files/LockHolder.h), when the holder may write it.
+// without following a link, nor a path through a link that another user left in a sticky,
+// world-writable folder (files/LinkFollowing.h), and never replaced: only its name and its lock
+// matter, and the line in which its holder says who it is (files/LockHolder.h), when the holder
+// may write it.
 //
 // flock belongs to an open file: two FileLocks on one path conflict even in one process.
 #pragma once

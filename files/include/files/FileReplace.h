@@ -8,7 +8,8 @@
 // open for writing (/dev/stdout, /dev/fd/N, /proc/self/fd/N, or a link to the file a
 // redirection opened) is written through that descriptor, at its offset or appending as it was
 // opened. A FIFO, a terminal or another device is written through as it is. Anything else (a
-// folder, a socket, a link to nothing) is refused.
+// folder, a socket, a link to nothing) is refused, and so is a path through a link that another
+// user left in a sticky, world-writable folder (files/LinkFollowing.h).
 #pragma once
 
 #include <chrono>

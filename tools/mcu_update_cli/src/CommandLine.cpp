@@ -73,6 +73,14 @@ std::optional<std::string> SetStateFolder(std::string_view value, UpdaterOptions
   return TakePath(value, "--state-dir", options.stateFolder);
 }
 
+std::optional<std::string> SetVerify(std::string_view value, UpdaterOptions& options) {
+  if (value.empty()) return "--verify needs an image";
+  if (!options.imagePath.empty()) return "only one image can be given";
+  options.verify = true;
+  options.imagePath = value;
+  return std::nullopt;
+}
+
 template <bool UpdaterOptions::*kFlag>
 std::optional<std::string> SetFlag(std::string_view, UpdaterOptions& options) {
   options.*kFlag = true;
@@ -95,8 +103,13 @@ constexpr std::array kOptionSpecs{
                "trust this minisign public key too; may be given more than once", AddPublicKey},
     OptionSpec{"--key-dir", "", "DIR",
                "the folder of trusted minisign public keys (*.pub) (default " KMR_FIRMWARE_KEY_DIR
-               "); with any trusted key, only an image signed by one is flashed",
+               "); once it exists, only an image signed by one of its keys is flashed",
                SetKeyFolder},
+    OptionSpec{"--require-signature", "", "",
+               "refuse an image that is not signed by a trusted key also where no key folder "
+               "exists (always so in a build with KMR_REQUIRE_FIRMWARE_SIGNATURE=ON; this "
+               "build: " KMR_REQUIRE_FIRMWARE_SIGNATURE_TEXT ")",
+               SetFlag<&UpdaterOptions::requireSignature>},
     OptionSpec{"--state-dir", "", "DIR",
                "where the update history and the firmware record are kept (default "
                "$STATE_DIRECTORY, else " KMR_STATE_DIR ")",
@@ -110,6 +123,13 @@ constexpr std::array kOptionSpecs{
                "the MCU runs it: yes only when the last verified update recorded on this vehicle "
                "wrote exactly this image, else no or unknown with the reason",
                SetFlag<&UpdaterOptions::showInfo>},
+    OptionSpec{"--verify", "", "IMAGE",
+               "read the MCU's application area back, compare it with IMAGE and write nothing: "
+               "matches (status 0, recorded on this vehicle as a verified update), or how many "
+               "blocks differ and the first one's address (status 27); the signature is checked "
+               "as for an update; an MCU that runs its application is switched to update mode "
+               "for it (without an erase) and restarted afterwards",
+               SetVerify},
     OptionSpec{"--restart", "", "",
                "restart the MCU and report its state: brings an MCU back to its application "
                "that was left in update mode with its firmware complete",
@@ -166,6 +186,7 @@ std::string UsageText() {
       "       kmr4150-mcu-update [--device PATH] [--json] --info [IMAGE]\n"
       "       kmr4150-mcu-update [--json] --history\n"
       "       kmr4150-mcu-update [--device PATH] [--json] --restart\n"
+      "       kmr4150-mcu-update [options] --verify IMAGE\n"
       "       kmr4150-mcu-update --help | --version\n"
       "Replaces the KMR4150 MCU's firmware with IMAGE, a raw copy of its flash from 0x08000000.\n";
   for (const OptionSpec& spec : kOptionSpecs) {
@@ -224,6 +245,9 @@ ParsedCommandLine ParseCommandLine(std::span<const char* const> arguments) {
   }
   if (options.showHistory && (options.showInfo || options.restart || !options.imagePath.empty())) {
     return Refused("--history takes no image, no --info and no --restart", json);
+  }
+  if (options.verify && (options.showInfo || options.showHistory || options.restart)) {
+    return Refused("--verify takes no --info, no --history and no --restart", json);
   }
   if (options.restart && (options.showInfo || !options.imagePath.empty())) {
     return Refused("--restart takes no image and no --info", json);

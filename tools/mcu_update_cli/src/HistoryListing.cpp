@@ -36,7 +36,13 @@ std::string RecordLine(const history::RecordRead& read) {
 std::string HistoryText(const history::HistoryRead& history, const history::RecordRead& record) {
   std::string text;
   for (const history::HistoryEntry& entry : history.entries) {
-    text += history::UtcText(entry.time) + "  " + entry.result;
+    text += history::UtcText(entry.time) + "  ";
+    // A read-back (--verify) that matched ended with the status of an update that worked.
+    if (Text(entry.fields, "command") == "verify") {
+      text += "verify: " + (entry.status == 0 ? std::string("matches") : entry.result);
+    } else {
+      text += entry.result;
+    }
     const auto image = entry.fields.find("image");
     if (image != entry.fields.end() && image->is_object()) {
       text += "  " + Text(*image, "path");

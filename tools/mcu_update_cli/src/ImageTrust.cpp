@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kUntouched = "; the MCU was not touched";
 
 ImageTrust Refused(ExitCode status, std::string message) {
-  return {status, message.append(kUntouched), std::nullopt, std::nullopt};
+  return {status, message.append(kUntouched), std::nullopt, std::nullopt, std::nullopt};
 }
 
 std::string KeyList(const std::vector<MinisignPublicKey>& keys) {
@@ -29,6 +29,15 @@ ImageTrust CheckImageTrust(std::span<const std::uint8_t> image, const std::strin
                            const TrustSettings& settings) {
   const TrustedKeys trusted = LoadTrustedKeys(settings.keyFolder, settings.keyFiles);
   if (trusted.problem) return Refused(kExitKeysUnusable, *trusted.problem);
+  if (trusted.keys.empty() && trusted.folderExists) {
+    return Refused(kExitKeysUnusable, "no trusted key in " + settings.keyFolder +
+                                          ": where the key folder exists, only an image signed "
+                                          "by one of its keys is flashed");
+  }
+  if (trusted.keys.empty() && settings.requireSignature) {
+    return Refused(kExitKeysUnusable, "no trusted key in " + settings.keyFolder +
+                                          ", which does not exist, and signatures are required");
+  }
 
   const std::string signaturePath = settings.signatureFile.value_or(imagePath + ".minisig");
   const files::FileRead file = files::ReadRegularFile(signaturePath, kSignatureFileLimit);
@@ -39,13 +48,11 @@ ImageTrust CheckImageTrust(std::span<const std::uint8_t> image, const std::strin
                    "cannot read the signature " + signaturePath + ": " + file.reason);
   }
   if (trusted.keys.empty()) {
+    const std::string why = "there is no key folder " + settings.keyFolder;
     return {kExitSuccess,
-            noSignature
-                ? imagePath +
-                      " is not signed and no trusted key is configured: it is "
-                      "flashed unchecked"
-                : "no trusted key is configured: the signature of " + imagePath + " is not checked",
-            std::nullopt, std::nullopt};
+            noSignature ? imagePath + " is not signed and " + why + ": it is flashed unchecked"
+                        : why + ": the signature of " + imagePath + " is not checked",
+            std::nullopt, std::nullopt, why};
   }
   if (noSignature) {
     return Refused(kExitUnsigned, imagePath + " is not signed (no " + signaturePath +
@@ -59,7 +66,7 @@ ImageTrust CheckImageTrust(std::span<const std::uint8_t> image, const std::strin
   const MinisignSignature& signature = std::get<MinisignSignature>(parsed);
   switch (VerifySignature(image, signature, trusted.keys)) {
     case SignatureVerdict::kVerified:
-      return {kExitSuccess, {}, KeyIdText(signature.keyId), signature.trustedComment};
+      return {kExitSuccess, {}, KeyIdText(signature.keyId), signature.trustedComment, std::nullopt};
     case SignatureVerdict::kUnknownKey:
       return Refused(kExitUnknownKey,
                      imagePath + " is signed by the key " + KeyIdText(signature.keyId) +

@@ -5,21 +5,19 @@
 namespace kmr4150::updater {
 namespace {
 
-constexpr std::string_view kCommentPrefix = "untrusted comment: ";
+// minisign reads the comment line into a buffer of this size and does not look at it.
+constexpr std::size_t kCommentBuffer = 1024;
+constexpr std::size_t kKeyBytes = 42;
 
 }  // namespace
 
 std::variant<MinisignPublicKey, std::string> ParsePublicKey(std::string_view text) {
-  const auto lines = TextLines(text);
-  if (!lines) return std::string("it holds a zero byte or a stray carriage return");
-  if (lines->size() != 2) {
-    return "it has " + std::to_string(lines->size()) + " lines, not a comment and a key";
-  }
-  if (!(*lines)[0].starts_with(kCommentPrefix)) {
-    return std::string("its first line is no \"untrusted comment: \" line");
-  }
-  std::array<std::uint8_t, 42> bytes{};
-  if (!DecodeBase64((*lines)[1], bytes)) {
+  MinisignLines lines(text);
+  if (!lines.Next(kCommentBuffer)) return std::string("it is empty");
+  const auto keyLine = lines.Next(Base64LineBuffer(kKeyBytes));
+  if (!keyLine) return std::string("it ends after its comment line");
+  std::array<std::uint8_t, kKeyBytes> bytes{};
+  if (!DecodeBase64(LineText(*keyLine), bytes)) {
     return std::string("its second line is no base64 key of 42 bytes");
   }
   if (bytes[0] != 'E' || bytes[1] != 'd') {

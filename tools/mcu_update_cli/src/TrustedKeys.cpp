@@ -1,18 +1,17 @@
 #include "mcu_update_cli/TrustedKeys.h"
 
 #include <algorithm>
-#include <filesystem>
 
-#include "files/RegularFileRead.h"
+#include "files/SafeFileRead.h"
 
 namespace kmr4150::updater {
 namespace {
 
 // Adds the key of `path`; false with the problem set when it cannot.
 bool AddKey(const std::string& path, TrustedKeys& trusted) {
-  const files::FileRead file = files::ReadRegularFile(path, kPublicKeyFileLimit);
+  const files::FileRead file = files::ReadSafeFile(path, kPublicKeyFileLimit);
   if (!file.Read()) {
-    trusted.problem = "cannot read the public key " + path + ": " + file.reason;
+    trusted.problem = "cannot use the public key " + path + ": " + file.reason;
     return false;
   }
   auto parsed = ParsePublicKey(file.content);
@@ -37,18 +36,16 @@ bool AddKey(const std::string& path, TrustedKeys& trusted) {
 
 TrustedKeys LoadTrustedKeys(const std::string& folder, std::span<const std::string> keyFiles) {
   TrustedKeys trusted;
-  std::vector<std::string> paths;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (!name.starts_with('.') && name.ends_with(".pub")) paths.push_back(entry->path().string());
-  }
-  if (error && error != std::errc::no_such_file_or_directory) {
-    trusted.problem = "cannot read the key folder " + folder + ": " + error.message();
+  const files::FolderList list = files::ListSafeFolder(folder);
+  if (list.status == files::FileRead::Status::kRefused) {
+    trusted.problem = "cannot use the key folder " + folder + ": " + list.reason;
     return trusted;
   }
-  std::sort(paths.begin(), paths.end());
+  trusted.folderExists = list.Read();
+  std::vector<std::string> paths;
+  for (const std::string& name : list.names) {
+    if (!name.starts_with('.') && name.ends_with(".pub")) paths.push_back(folder + "/" + name);
+  }
   paths.insert(paths.end(), keyFiles.begin(), keyFiles.end());
   for (const std::string& path : paths) {
     if (!AddKey(path, trusted)) {

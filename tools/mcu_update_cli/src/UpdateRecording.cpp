@@ -16,7 +16,13 @@ using history::Json;
 constexpr std::array<std::string_view, 5> kFlashChangedStates{
     "maybe_erased", "partly_written", "written", "verified", "maybe_finished"};
 
-std::optional<std::array<std::string, 5>> DeviceInformation(
+Json OptionalText(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json(nullptr);
+}
+
+}  // namespace
+
+std::optional<std::array<std::string, 5>> RecordedDeviceInformation(
     const std::optional<mcu::McuInformation>& mcu) {
   if (!mcu || mcu->modeResult != 1 || mcu->deviceInfoResult != 1) return std::nullopt;
   std::array<std::string, 5> fields;
@@ -24,28 +30,25 @@ std::optional<std::array<std::string, 5>> DeviceInformation(
   return fields;
 }
 
-Json OptionalText(const std::optional<std::string>& text) {
-  return text ? Json(*text) : Json(nullptr);
+Json HistoryImageOf(const ReportedImage& image) {
+  return {{"path", image.path},
+          {"size", image.size},
+          {"sha256", OptionalText(image.sha256)},
+          {"version", image.version ? Json(RecordedVersion(image)) : Json(nullptr)}};
 }
 
-std::string VersionText(const ReportedImage& image) {
+std::string RecordedVersion(const ReportedImage& image) {
   return image.version ? Printable(*image.version) : std::string();
 }
 
-}  // namespace
-
 Json HistoryEntryOf(const AttemptFacts& attempt) {
-  const auto information = DeviceInformation(attempt.outcome.mcuAfter);
+  const auto information = RecordedDeviceInformation(attempt.outcome.mcuAfter);
   return {{"time", attempt.time},
           {"result", ExitStatusOf(attempt.result.status).name},
           {"status", static_cast<int>(attempt.result.status)},
           {"message", attempt.result.message},
           {"device", attempt.device},
-          {"image",
-           {{"path", attempt.image.path},
-            {"size", attempt.image.size},
-            {"sha256", OptionalText(attempt.image.sha256)},
-            {"version", attempt.image.version ? Json(VersionText(attempt.image)) : Json(nullptr)}}},
+          {"image", HistoryImageOf(attempt.image)},
           {"signer_key_id", OptionalText(attempt.signerKeyId)},
           {"trusted_comment", OptionalText(attempt.trustedComment)},
           {"mcu_state", StandingAfter(attempt.outcome).state},
@@ -63,10 +66,10 @@ history::RecordChange RecordChangeOf(const AttemptFacts& attempt) {
                       .device = attempt.device,
                       .sha256 = *attempt.image.sha256,
                       .size = attempt.image.size,
-                      .version = VersionText(attempt.image),
+                      .version = RecordedVersion(attempt.image),
                       .signerKeyId = attempt.signerKeyId,
                       .trustedComment = attempt.trustedComment,
-                      .mcuDeviceInformation = DeviceInformation(attempt.outcome.mcuAfter),
+                      .mcuDeviceInformation = RecordedDeviceInformation(attempt.outcome.mcuAfter),
                       .flashChangedSince = std::nullopt};
   } else if (finished || std::find(kFlashChangedStates.begin(), kFlashChangedStates.end(), state) !=
                              kFlashChangedStates.end()) {

@@ -4,6 +4,7 @@
 
 #include "mcu_update_cli/McuStanding.h"
 #include "mcu_update_cli/McuText.h"
+#include "mcu_update_cli/ReadBackVerdict.h"
 
 namespace kmr4150::updater {
 namespace {
@@ -36,15 +37,24 @@ Json McuJson(const std::optional<mcu::McuInformation>& information) {
        information->finishStateResult == 1 ? Json(information->finishState) : Json(nullptr)}};
 }
 
+// Null for an image refused before its signature was settled, and in --info, which checks none.
+Json SignatureJson(const ReportedImage& image) {
+  if (image.signerKeyId) {
+    return {{"checked", true},
+            {"key_id", *image.signerKeyId},
+            {"trusted_comment", Optional(image.trustedComment)}};
+  }
+  if (image.signatureUncheckedWhy)
+    return {{"checked", false}, {"why", *image.signatureUncheckedWhy}};
+  return nullptr;
+}
+
 Json ImageJson(const ReportedImage& image) {
-  return {
-      {"path", image.path},
-      {"size", image.size},
-      {"sha256", Optional(image.sha256)},
-      {"version", image.version ? Json(Printable(*image.version)) : Json(nullptr)},
-      {"signature", image.signerKeyId ? Json{{"key_id", *image.signerKeyId},
-                                             {"trusted_comment", Optional(image.trustedComment)}}
-                                      : Json(nullptr)}};
+  return {{"path", image.path},
+          {"size", image.size},
+          {"sha256", Optional(image.sha256)},
+          {"version", image.version ? Json(Printable(*image.version)) : Json(nullptr)},
+          {"signature", SignatureJson(image)}};
 }
 
 Json ResultJson(const ReportResult& result) {
@@ -53,6 +63,12 @@ Json ResultJson(const ReportResult& result) {
             {"message", result.message}};
   if (result.recorded) json["recorded"] = *result.recorded;
   return json;
+}
+
+Json StandingJson(const McuStanding& standing) {
+  return {{"state", standing.state},
+          {"description", standing.description},
+          {"advice", standing.advice.empty() ? Json(nullptr) : Json(standing.advice)}};
 }
 
 // Paths and MCU texts may hold bytes that are no UTF-8; they are replaced rather than refused.
@@ -86,10 +102,7 @@ std::string UpdateReport(const UpdateOutcome& outcome, std::span<const PhaseLog:
                    {"verified", outcome.blocksVerified}}},
                  {"retries", outcome.retries},
                  {"result", ResultJson(result)},
-                 {"mcu_state",
-                  {{"state", standing.state},
-                   {"description", standing.description},
-                   {"advice", standing.advice.empty() ? Json(nullptr) : Json(standing.advice)}}}});
+                 {"mcu_state", StandingJson(standing)}});
 }
 
 std::string InfoReport(const std::string& device,
@@ -129,6 +142,29 @@ std::string RestartReport(const std::string& device,
                  {"device", device},
                  {"mcu", McuJson(after)},
                  {"result", ResultJson(result)}});
+}
+
+std::string ReadBackReport(const std::string& device, const ReportedImage& image,
+                           const ReadBackOutcome& outcome, const ReportResult& result) {
+  const Json first = outcome.firstDifferingAddress
+                         ? Json(AddressText(*outcome.firstDifferingAddress))
+                         : Json(nullptr);
+  return Dumped({{"format", kFormat},
+                 {"command", "verify"},
+                 {"device", device},
+                 {"image", ImageJson(image)},
+                 {"mcu_before", McuJson(outcome.mcuBefore)},
+                 {"mcu_after", McuJson(outcome.mcuAfter)},
+                 {"switched_to_update_mode", outcome.switched},
+                 {"blocks",
+                  {{"total", outcome.blocksTotal},
+                   {"compared", outcome.blocksCompared},
+                   {"differing", outcome.blocksDiffering},
+                   {"first_differing_address", first}}},
+                 {"matches", outcome.Compared() ? Json(outcome.Matches()) : Json(nullptr)},
+                 {"retries", outcome.retries},
+                 {"result", ResultJson(result)},
+                 {"mcu_state", StandingJson(StandingAfterReadBack(outcome))}});
 }
 
 std::string RefusalReport(const ReportResult& result) {

@@ -4,12 +4,15 @@
 #include "mcu_update_cli/CommandLine.h"
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/FailureReport.h"
+#include "mcu_update_cli/FlashReadBack.h"
 #include "mcu_update_cli/HistoryListing.h"
 #include "mcu_update_cli/ImageTrust.h"
 #include "mcu_update_cli/McuRestart.h"
 #include "mcu_update_cli/McuText.h"
 #include "mcu_update_cli/PhaseLog.h"
 #include "mcu_update_cli/ProgressBar.h"
+#include "mcu_update_cli/ReadBackRecording.h"
+#include "mcu_update_cli/ReadBackVerdict.h"
 #include "mcu_update_cli/RunsImageProof.h"
 #include "mcu_update_cli/UpdateDriver.h"
 #include "mcu_update_cli/UpdateRecording.h"
@@ -58,6 +61,7 @@ class Updater {
   int ShowInfo(StopRequest& stop);
   int ShowHistory();
   int Restart();
+  int Verify(StopRequest& stop);
 
  private:
   UpdateSubject Subject() const {
@@ -70,6 +74,16 @@ class Updater {
   // Puts the attempt into the history, the record and the journal; false when they could not
   // be written, which has been said.
   bool Record(AttemptFacts& attempt) const;
+  // The same for --verify.
+  bool Record(ReadBackFacts& readBack) const;
+  // Puts `entry` into the journal and the history and applies `change` to the record; false
+  // when they could not be written, which has been said.
+  bool Keep(const history::Json& entry, const history::RecordChange& change) const;
+  std::int64_t WallTime() const {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               environment_.wallNow().time_since_epoch())
+        .count();
+  }
   // Says `message` on the stream it belongs to and returns `status`.
   ExitCode Say(ExitCode status, const std::string& message) const;
   // Says so when the image's file changed while it was in use: what was loaded is what counts.
@@ -97,12 +111,14 @@ ExitCode Updater::Say(ExitCode status, const std::string& message) const {
 
 std::optional<ReportResult> Updater::CheckBeforeTheMcu(const LoadedImage& image,
                                                        AttemptFacts& attempt) const {
-  const ImageTrust trust = CheckImageTrust(image.Bytes(), options_.imagePath,
-                                           {options_.keyFolder.value_or(environment_.keyFolder),
-                                            options_.publicKeyPaths, options_.signaturePath});
+  const ImageTrust trust =
+      CheckImageTrust(image.Bytes(), options_.imagePath,
+                      {options_.keyFolder.value_or(environment_.keyFolder), options_.publicKeyPaths,
+                       options_.signaturePath, options_.requireSignature});
   if (trust.status != kExitSuccess) return ReportResult{trust.status, trust.message};
   attempt.signerKeyId = trust.signerKeyId;
   attempt.trustedComment = trust.trustedComment;
+  attempt.signatureUncheckedWhy = trust.uncheckedWhy;
   if (!trust.message.empty() && !options_.quiet) {
     streams_.err << kProgramName << ": warning: " << trust.message << '\n';
   }
@@ -113,12 +129,18 @@ std::optional<ReportResult> Updater::CheckBeforeTheMcu(const LoadedImage& image,
 }
 
 bool Updater::Record(AttemptFacts& attempt) const {
-  attempt.time =
-      std::chrono::duration_cast<std::chrono::seconds>(environment_.wallNow().time_since_epoch())
-          .count();
-  const history::Json entry = HistoryEntryOf(attempt);
+  attempt.time = WallTime();
+  return Keep(HistoryEntryOf(attempt), RecordChangeOf(attempt));
+}
+
+bool Updater::Record(ReadBackFacts& readBack) const {
+  readBack.time = WallTime();
+  return Keep(ReadBackEntryOf(readBack), ReadBackRecordChangeOf(readBack, state_.Record()));
+}
+
+bool Updater::Keep(const history::Json& entry, const history::RecordChange& change) const {
   environment_.journal(JournalFields(entry));
-  const auto problem = state_.RecordAttempt(entry, RecordChangeOf(attempt), [this] {
+  const auto problem = state_.RecordAttempt(entry, change, [this] {
     streams_.err << kProgramName << ": waiting for " << state_.LockPath()
                  << ": another updater is recording its attempt\n";
   });
@@ -178,6 +200,7 @@ int Updater::Update(StopRequest& stop) {
     ReportedImage image = attempt.image;
     image.signerKeyId = attempt.signerKeyId;
     image.trustedComment = attempt.trustedComment;
+    image.signatureUncheckedWhy = attempt.signatureUncheckedWhy;
     streams_.out << UpdateReport(attempt.outcome, phases.Phases(), library_.DevicePath(), image,
                                  result);
   }
@@ -262,6 +285,45 @@ int Updater::ShowInfo(StopRequest& stop) {
   return report(kExitSuccess, "the MCU on " + device + " answered");
 }
 
+int Updater::Verify(StopRequest& stop) {
+  ReadBackFacts readBack;
+  readBack.device = library_.DevicePath();
+  ReportResult result;
+  SilentProgress silent;
+  ProgressBar bar(streams_.err, streams_.errIsTerminal);
+  ProgressSink& progress = options_.quiet ? static_cast<ProgressSink&>(silent) : bar;
+  UpdateDriver loader(library_, progress, {.largestImage = options_.flashSize}, stop);
+  UpdateOutcome loaded = loader.Load(options_.imagePath);
+  AttemptFacts trusted;  // the signature's key and trusted comment
+  readBack.image = ImageOf(options_.imagePath, loaded);
+  if (loaded.succeeded && loaded.imageSize <= mcu::kApplicationOffset) {
+    loaded.succeeded = false;
+    loaded.failedStep = UpdateStep::kCheckImage;
+  }
+  if (!loaded.succeeded) {
+    result = {ExitCodeFor(loaded), FailureMessage(loaded, Subject())};
+  } else if (std::optional<ReportResult> refusal = CheckBeforeTheMcu(*loaded.image, trusted)) {
+    result = *refusal;
+  } else {
+    readBack.image.signerKeyId = trusted.signerKeyId;
+    readBack.image.trustedComment = trusted.trustedComment;
+    readBack.outcome = ReadBackFlash(library_, loaded.imageSize, options_.retries, progress, stop);
+    result = ReadBackVerdict(readBack.outcome, Subject());
+  }
+  readBack.result = result;
+  // A refused state cannot take the read-back; anything else is recorded.
+  result.recorded = result.status != kExitStateUnusable && Record(readBack);
+  if (!*result.recorded && result.status == kExitSuccess) {
+    result = {kExitStateUnusable,
+              result.message + ", but the match is not recorded on this vehicle", false};
+  }
+  Say(result.status, result.message);
+  if (options_.json) {
+    streams_.out << ReadBackReport(library_.DevicePath(), readBack.image, readBack.outcome, result);
+  }
+  return result.status;
+}
+
 int Updater::Restart() {
   const RestartOutcome outcome = RestartMcu(library_);
   if (options_.json) {
@@ -293,6 +355,7 @@ int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& str
   Updater updater(options, streams, environment);
   if (options.showHistory) return updater.ShowHistory();
   if (options.restart) return updater.Restart();
+  if (options.verify) return updater.Verify(stop);
   return options.showInfo ? updater.ShowInfo(stop) : updater.Update(stop);
 }
 

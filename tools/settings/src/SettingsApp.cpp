@@ -25,7 +25,7 @@ std::string JsonText(const Json& json) {
 
 int Dump(const CommandLine& line, std::ostream& out, std::ostream& err) {
   const BoardConnection connection;
-  if (connection.Result() != 1) {
+  if (!connection.Connected()) {
     err << "kmr4150-settings: " << connection.Reason() << "\n";
     return kExitNoConnection;
   }
@@ -107,7 +107,7 @@ int ApplyOrDiff(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
   }
   const BoardConnection connection;
-  if (connection.Result() != 1) {
+  if (!connection.Connected()) {
     return NotReached({"Connect", connection.Result(), {}, {}}, connection.Reason(),
                       kExitNoConnection, line, options, out, err);
   }

@@ -1,6 +1,7 @@
 #include "status_cli/BoardStatus.h"
 
 #include <array>
+#include <chrono>
 #include <initializer_list>
 #include <optional>
 #include <variant>
@@ -10,6 +11,7 @@
 #include "BoardFacts.h"
 #include "CallGroup.h"
 #include "Catalogue.h"
+#include "DeviceCall.h"
 #include "KMR4150.h"
 
 namespace kmr4150::status {
@@ -270,31 +272,32 @@ class Reader {
  public:
   explicit Reader(BoardStatus& status) : status_(status) {}
 
-  template <typename Value>
-  void Add(const ReadingSpec& spec, const std::optional<Value>& value, std::string_view function) {
-    if (value) {
-      status_.readings.push_back({&spec, *value});
+  void Text(const ReadingSpec& spec, const settings::TextRead& read) {
+    if (read.outcome.Succeeded()) {
+      status_.readings.push_back({&spec, read.text});
     } else {
-      Failed({&spec}, function);
+      Failed({&spec}, read.outcome.function);
     }
   }
 
-  void Number(const ReadingSpec& spec, std::string_view function,
-              std::int32_t (*getter)(std::int32_t*)) {
+  template <class Getter>
+  void Number(const ReadingSpec& spec, settings::DeviceCall<Getter> getter) {
     std::int32_t value = 0;
-    if (getter(&value) == 1) {
+    if (const settings::CallOutcome outcome = getter(&value); outcome.Succeeded()) {
       status_.readings.push_back({&spec, value});
     } else {
-      Failed({&spec}, function);
+      Failed({&spec}, outcome.function);
     }
   }
 
   // The four levels of one call.
-  void Levels(const std::array<ReadingSpec, 4>& specs, std::string_view function,
-              std::int32_t (*getter)(std::int32_t*, std::int32_t*, std::int32_t*, std::int32_t*)) {
+  template <class Getter>
+  void Levels(const std::array<ReadingSpec, 4>& specs, settings::DeviceCall<Getter> getter) {
     std::array<std::int32_t, 4> levels{};
-    if (getter(&levels[0], &levels[1], &levels[2], &levels[3]) != 1) {
-      Failed({&specs[0], &specs[1], &specs[2], &specs[3]}, function);
+    if (const settings::CallOutcome outcome =
+            getter(&levels[0], &levels[1], &levels[2], &levels[3]);
+        !outcome.Succeeded()) {
+      Failed({&specs[0], &specs[1], &specs[2], &specs[3]}, outcome.function);
       return;
     }
     for (std::size_t i = 0; i < specs.size(); ++i)
@@ -349,33 +352,35 @@ BoardStatus ReadBoardStatus() {
     return status;
   }
   status.connected = true;
+  status.readTime = std::chrono::duration_cast<std::chrono::seconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
   Reader reader(status);
 
-  const settings::BoardFacts facts = settings::ReadBoardFacts();
-  reader.Add(kBios, facts.biosVersion, "Get_BIOS_Version");
-  reader.Add(kMcu, facts.mcuVersion, "GetMCUVersion");
-  reader.Add(kHardware, facts.hardwareRevision, "GetHWVersion");
-  reader.Add(kImei, facts.imei, "GetIMEI");
+  reader.Text(kBios, settings::ReadBiosVersion());
+  reader.Number(kMcu, KMR_DEVICE_CALL(GetMCUVersion));
+  reader.Number(kHardware, KMR_DEVICE_CALL(GetHWVersion));
+  reader.Text(kImei, settings::ReadImei());
 
-  reader.Number(kSupplyVoltage, "GetSupplyVoltage", GetSupplyVoltage);
-  reader.Number(kFrequency, "GetInputFrequency", GetInputFrequency);
-  reader.Number(kIgnition, "GetIgnitionStatus", GetIgnitionStatus);
-  reader.Number(kPowerTypeReading, "GetPowerType", GetPowerType);
+  reader.Number(kSupplyVoltage, KMR_DEVICE_CALL(GetSupplyVoltage));
+  reader.Number(kFrequency, KMR_DEVICE_CALL(GetInputFrequency));
+  reader.Number(kIgnition, KMR_DEVICE_CALL(GetIgnitionStatus));
+  reader.Number(kPowerTypeReading, KMR_DEVICE_CALL(GetPowerType));
 
-  reader.Number(kBatteryStatus, "GetBackupBatteryStatus", GetBackupBatteryStatus);
-  reader.Number(kBatteryVoltage, "GetBackupBatteryVoltage", GetBackupBatteryVoltage);
-  reader.Number(kBatteryTemperature, "GetBackupBatteryTemperature", GetBackupBatteryTemperature);
+  reader.Number(kBatteryStatus, KMR_DEVICE_CALL(GetBackupBatteryStatus));
+  reader.Number(kBatteryVoltage, KMR_DEVICE_CALL(GetBackupBatteryVoltage));
+  reader.Number(kBatteryTemperature, KMR_DEVICE_CALL(GetBackupBatteryTemperature));
 
-  reader.Number(kPseFirmware, "GetPSEFWVersion", GetPSEFWVersion);
-  reader.Number(kPseTemperature, "GetPSETemperature", GetPSETemperature);
-  reader.Number(kTotalConsumption, "GetTotalConsumption", GetTotalConsumption);
-  reader.Number(kPowerBudget, "GetPowerBudget", GetPowerBudget);
-  reader.Number(kPort1Status, "GetPort1Status", GetPort1Status);
-  reader.Number(kPort2Status, "GetPort2Status", GetPort2Status);
-  reader.Number(kPort1Consumption, "GetPort1PowerConsumption", GetPort1PowerConsumption);
-  reader.Number(kPort2Consumption, "GetPort2PowerConsumption", GetPort2PowerConsumption);
+  reader.Number(kPseFirmware, KMR_DEVICE_CALL(GetPSEFWVersion));
+  reader.Number(kPseTemperature, KMR_DEVICE_CALL(GetPSETemperature));
+  reader.Number(kTotalConsumption, KMR_DEVICE_CALL(GetTotalConsumption));
+  reader.Number(kPowerBudget, KMR_DEVICE_CALL(GetPowerBudget));
+  reader.Number(kPort1Status, KMR_DEVICE_CALL(GetPort1Status));
+  reader.Number(kPort2Status, KMR_DEVICE_CALL(GetPort2Status));
+  reader.Number(kPort1Consumption, KMR_DEVICE_CALL(GetPort1PowerConsumption));
+  reader.Number(kPort2Consumption, KMR_DEVICE_CALL(GetPort2PowerConsumption));
 
-  reader.Levels(kGpis, "GetGPIStatus", GetGPIStatus);
+  reader.Levels(kGpis, KMR_DEVICE_CALL(GetGPIStatus));
   reader.Settings({&kGpos[0], &kGpos[1], &kGpos[2], &kGpos[3]});
 
   reader.Settings({&kWwan1, &kWwan1Wakeup, &kWwan2});

@@ -1,5 +1,7 @@
 #include "status_cli/LastUpdate.h"
 
+#include <algorithm>
+
 #include "status_cli/BoardStatus.h"
 #include "update_history/StateFolder.h"
 
@@ -17,8 +19,14 @@ LastUpdate ReadLastUpdate(const std::string& stateFolder) {
     case history::HistoryRead::Status::kRead:
       break;
   }
-  if (history.entries.empty()) return {};
-  return {history.entries.back().result, history.entries.back().time, {}};
+  // A read-back (kmr4150-mcu-update --verify) has its line too, but is no update attempt.
+  const auto update =
+      std::find_if(history.entries.rbegin(), history.entries.rend(), [](const auto& entry) {
+        const auto command = entry.fields.find("command");
+        return command == entry.fields.end() || *command != "verify";
+      });
+  if (update == history.entries.rend()) return {};
+  return {update->result, update->time, {}};
 }
 
 std::string McuFirmwareVersion(const BoardStatus& status) {

@@ -4,6 +4,7 @@
 
 #include "SmsTextUtf16.h"
 #include "status_cli/Exposition.h"
+#include "status_cli/UpMetric.h"
 
 namespace kmr4150::status {
 namespace {
@@ -73,13 +74,14 @@ void AddStateSet(Gauge& gauge, const Reading& reading) {
 }  // namespace
 
 std::string PrometheusForm(const BoardStatus& status) {
-  std::vector<Gauge> gauges{
-      Single("kmr4150_up",
-             "1 when the board answered, 0 when it could not be connected to (and no other "
-             "kmr4150 metric is given).",
-             status.connected ? 1 : 0)};
+  std::vector<Gauge> gauges{UpGauge(status.connected)};
   if (!status.connected) return ExpositionText(gauges);
 
+  // The alert rules count the values only while this is recent: a file that nobody rewrites
+  // keeps saying what the board said then.
+  gauges.push_back(Single("kmr4150_last_read_timestamp_seconds",
+                          "When the board answered this reading, in seconds since the epoch.",
+                          static_cast<double>(status.readTime)));
   gauges.push_back(Single("kmr4150_read_failures",
                           "Device calls of this reading that failed; the values they give are "
                           "left out.",

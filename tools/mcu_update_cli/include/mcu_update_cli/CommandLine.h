@@ -10,7 +10,8 @@
 namespace kmr4150::updater {
 
 struct UpdaterOptions {
-  // The image to write; with --info, the image to compare with (may be empty).
+  // The image to write; with --info or --verify, the image to compare with (may be empty with
+  // --info).
   std::string imagePath;
   // None: the library's built-in port.
   std::optional<std::string> devicePath;
@@ -22,12 +23,16 @@ struct UpdaterOptions {
   bool showInfo = false;     // describe the MCU instead of updating it
   bool showHistory = false;  // print the vehicle's update history instead
   bool restart = false;      // restart the MCU instead of updating it
+  bool verify = false;       // read the flash back and compare it with the image instead
   // The image's minisign signature; none: IMAGE.minisig.
   std::optional<std::string> signaturePath;
   // Trusted besides the keys of the key folder.
   std::vector<std::string> publicKeyPaths;
   // None: the environment's (KMR_FIRMWARE_KEY_DIR).
   std::optional<std::string> keyFolder;
+  // Refuse an image with no good signature even where no key folder exists; the build setting
+  // KMR_REQUIRE_FIRMWARE_SIGNATURE makes it so always.
+  bool requireSignature = KMR_REQUIRE_FIRMWARE_SIGNATURE;
   // None: $STATE_DIRECTORY, else KMR_STATE_DIR.
   std::optional<std::string> stateFolder;
   bool quiet = false;  // failures only

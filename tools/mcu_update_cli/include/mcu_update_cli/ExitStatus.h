@@ -25,6 +25,8 @@ enum ExitCode : int {
   kExitBadSignature = 23,
   kExitKeysUnusable = 24,
   kExitStateUnusable = 25,
+  // --verify: the flash was read back whole and differs from the image.
+  kExitReadBackDiffers = 27,
   // Stopped by a signal: 128 + its number, as a shell reports a process ended by it.
   kExitHangUpSignal = 129,  // SIGHUP
   kExitInterrupted = 130,   // SIGINT

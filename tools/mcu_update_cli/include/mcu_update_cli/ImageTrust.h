@@ -16,6 +16,9 @@ struct TrustSettings {
   std::string keyFolder;
   std::vector<std::string> keyFiles;         // --public-key
   std::optional<std::string> signatureFile;  // --signature; else IMAGE.minisig
+  // --require-signature or the build's KMR_REQUIRE_FIRMWARE_SIGNATURE: no key folder is no
+  // excuse.
+  bool requireSignature = false;
 };
 
 struct ImageTrust {
@@ -26,10 +29,14 @@ struct ImageTrust {
   // Of a signature verified by a trusted key.
   std::optional<std::string> signerKeyId;
   std::optional<std::string> trustedComment;
+  // Of an image flashed unchecked: why ("there is no key folder /etc/kmr4150/firmware-keys").
+  std::optional<std::string> uncheckedWhy;
 };
 
-// With no trusted key an image is flashed unchecked, with a warning. With one, it must carry a
-// signature by a trusted key over these bytes and its trusted comment.
+// Only where there is no key folder at all (and no --public-key), and signatures are not
+// required, is an image flashed unchecked, with a warning. Otherwise it must carry a signature
+// by a trusted key over these bytes and its trusted comment; a key folder with no key in it
+// refuses every image.
 ImageTrust CheckImageTrust(std::span<const std::uint8_t> image, const std::string& imagePath,
                            const TrustSettings& settings);
 

@@ -1,5 +1,6 @@
-// A minisign public key file (minisign -G writes it): an untrusted comment line, then in base64
-// the algorithm "Ed", the key's 8-byte id and its 32-byte Ed25519 public key.
+// A minisign public key file (minisign -G writes it): a comment line ("untrusted comment: ...",
+// which minisign does not look at), then in base64 the algorithm "Ed", the key's 8-byte id and
+// its 32-byte Ed25519 public key; what follows is not read.
 #pragma once
 
 #include <array>
@@ -17,8 +18,8 @@ struct MinisignPublicKey {
   std::array<std::uint8_t, 32> key{};
 };
 
-// Larger files are no public key.
-inline constexpr std::size_t kPublicKeyFileLimit = 4096;
+// Larger files are refused unread; minisign reads at most the first 1081 bytes of one.
+inline constexpr std::size_t kPublicKeyFileLimit = 65536;
 
 // The key, or why the text is none ("the second line is no base64 key of 42 bytes").
 std::variant<MinisignPublicKey, std::string> ParsePublicKey(std::string_view text);

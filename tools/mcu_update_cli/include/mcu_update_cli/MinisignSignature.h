@@ -1,4 +1,5 @@
-// A detached minisign signature file (minisign -S -m FILE writes FILE.minisig), four lines:
+// A detached minisign signature file (minisign -S -m FILE writes FILE.minisig), four lines (what
+// follows them is not read, as minisign does not):
 //   untrusted comment: <anything>
 //   base64 of the algorithm (2 bytes), the signing key's id (8) and the signature (64)
 //   trusted comment: <text>
@@ -27,8 +28,9 @@ struct MinisignSignature {
   std::array<std::uint8_t, 64> globalSignature{};
 };
 
-// Larger files are no signature; minisign's comments are far shorter.
-inline constexpr std::size_t kSignatureFileLimit = 8192;
+// Larger files are refused unread. minisign reads at most the first 9406 bytes of one (a trusted
+// comment of up to 8173 bytes) and passes over the rest, however long.
+inline constexpr std::size_t kSignatureFileLimit = 65536;
 
 // The signature, or why the text is none ("it ends after line 2").
 std::variant<MinisignSignature, std::string> ParseSignature(std::string_view text);

@@ -9,6 +9,7 @@
 
 #include "UpdateLibrary.h"
 #include "mcu_update_cli/ExitStatus.h"
+#include "mcu_update_cli/FlashReadBack.h"
 #include "mcu_update_cli/PhaseLog.h"
 #include "mcu_update_cli/RunsImageProof.h"
 #include "mcu_update_cli/UpdateDriver.h"
@@ -32,6 +33,8 @@ struct ReportedImage {
   // Of a signature verified by a trusted key.
   std::optional<std::string> signerKeyId{};
   std::optional<std::string> trustedComment{};
+  // Of an image flashed without a signature check: why it was not checked.
+  std::optional<std::string> signatureUncheckedWhy{};
 };
 
 // Each returns the document and a line end.
@@ -50,6 +53,10 @@ std::string HistoryReport(const std::string& stateFolder, const history::History
 std::string RestartReport(const std::string& device,
                           const std::optional<mcu::McuInformation>& after,
                           const ReportResult& result);
+// --verify: the blocks compared and how many differ, and what the MCU said of itself before
+// and after.
+std::string ReadBackReport(const std::string& device, const ReportedImage& image,
+                           const ReadBackOutcome& outcome, const ReportResult& result);
 // A command line that was refused.
 std::string RefusalReport(const ReportResult& result);
 

@@ -2,6 +2,7 @@
 // reports, in report order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace kmr4150::status {
 struct BoardStatus {
   bool connected = false;
   std::string connectFailure;  // why not, when not connected
+  // When the board answered, in seconds since the epoch; 0 when not connected.
+  std::int64_t readTime = 0;
   std::vector<Reading> readings;
   // The device functions that failed, in call order; their readings are failed.
   std::vector<std::string> failedCalls;

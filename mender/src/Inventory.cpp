@@ -1,0 +1,120 @@
+#include "Inventory.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "ChildProcess.h"
+#include "ImageStore.h"
+#include "Updater.h"
+#include "update_history/StateFolder.h"
+
+namespace kmr4150::mender {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Mender runs every inventory script in turn: ours answers within a second, whatever the board.
+constexpr std::chrono::milliseconds kAnswerWithin{900};
+constexpr const char* kUnreachable = "unreachable";
+constexpr const char* kUnreadable = "unreadable";
+constexpr const char* kNone = "none";
+
+// One line's value: printable, without the version texts' padding.
+std::string Value(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text.empty() ? "blank" : text;
+}
+
+std::string Field(const nlohmann::json& report, const char* pointer, const std::string& otherwise) {
+  const nlohmann::json::json_pointer at(pointer);
+  if (!report.is_object() || !report.contains(at)) return otherwise;
+  const auto& value = report.at(at);
+  if (value.is_string()) return Value(value.get<std::string>());
+  if (value.is_number_integer()) return std::to_string(value.get<long long>());
+  return otherwise;
+}
+
+std::string UtcTime(long long seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  char text[32];
+  if (gmtime_r(&time, &utc) == nullptr ||
+      std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc) == 0) {
+    return kUnreadable;
+  }
+  return text;
+}
+
+void Print(const char* key, const std::string& value) { std::cout << key << '=' << value << '\n'; }
+
+}  // namespace
+
+int RunInventory() {
+  const auto deadline = Clock::now() + kAnswerWithin;
+  const auto read = LoadModuleConfig();
+  const ModuleConfig config = read.config.value_or(ModuleConfig{});
+  if (!read.config) std::cerr << kInventoryName << ": " << read.error << std::endl;
+
+  ChildProcess board({"kmr4150-settings", "dump"}, ChildProcess::StandardError::kDrop);
+  std::optional<UpdaterRun> history;
+  if (read.config) {
+    ChildProcess historyCommand(UpdaterCommandLine(config, {"--history"}),
+                                ChildProcess::StandardError::kDrop);
+    history = ReadUpdaterRun(historyCommand.Finish(deadline));
+  }
+  const bool historyRead = history && history->Succeeded();
+  const nlohmann::json historyReport = historyRead ? history->report : nlohmann::json();
+  const std::string recorded = Field(historyReport, "/record/image/sha256", "");
+
+  std::optional<UpdaterRun> info;
+  if (read.config) {
+    const ImageStore store(
+        history::ChooseStateFolder(config.stateDir, std::getenv("STATE_DIRECTORY")));
+    std::vector<std::string> arguments{"--info"};
+    if (store.Holds(recorded)) arguments.push_back(store.ImagePath(recorded));
+    ChildProcess infoCommand(UpdaterCommandLine(config, arguments),
+                             ChildProcess::StandardError::kDrop);
+    info = ReadUpdaterRun(infoCommand.Finish(deadline));
+  }
+  const bool mcuAnswered = info && info->status == 0 && !info->report.is_null();
+  const nlohmann::json infoReport = mcuAnswered ? info->report : nlohmann::json();
+
+  const auto boardResult = board.Finish(deadline);
+  nlohmann::json dump;
+  if (boardResult.status == 0) {
+    dump = nlohmann::json::parse(boardResult.output, nullptr, false);
+    if (dump.is_discarded()) dump = nullptr;
+  }
+
+  Print("kmr4150_mcu_firmware_version", Field(infoReport, "/mcu/firmware_version", kUnreachable));
+  Print("kmr4150_mcu_image_sha256", !historyRead       ? kUnreadable
+                                    : recorded.empty() ? kNone
+                                                       : recorded);
+  Print("kmr4150_mcu_runs_image",
+        !mcuAnswered ? kUnreachable : Field(infoReport, "/runs_image", "unknown"));
+  std::string lastResult = historyRead ? kNone : kUnreadable;
+  std::string lastTime = lastResult;
+  if (historyRead && historyReport.contains("entries") && historyReport["entries"].is_array() &&
+      !historyReport["entries"].empty()) {
+    const auto& last = historyReport["entries"].back();
+    lastResult = Field(last, "/result", kUnreadable);
+    lastTime = last.contains("time") && last["time"].is_number_integer()
+                   ? UtcTime(last["time"].get<long long>())
+                   : kUnreadable;
+  }
+  Print("kmr4150_mcu_last_update_result", lastResult);
+  Print("kmr4150_mcu_last_update_time", lastTime);
+  Print("kmr4150_bios_version", Field(dump, "/board/bios_version", kUnreachable));
+  Print("kmr4150_mcu_version", Field(dump, "/board/mcu_version", kUnreachable));
+  Print("kmr4150_hardware_revision", Field(dump, "/board/hardware_revision", kUnreachable));
+  std::cout.flush();
+  return std::cout ? 0 : 1;
+}
+
+}  // namespace kmr4150::mender

@@ -1,0 +1,34 @@
+// What --verify leaves on the vehicle: its line in the update history (and the journal), and
+// for a read-back that matched, the firmware record, as a verified update leaves it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "mcu_update_cli/FlashReadBack.h"
+#include "mcu_update_cli/UpdateReport.h"
+#include "update_history/StateFolder.h"
+
+namespace kmr4150::updater {
+
+struct ReadBackFacts {
+  std::int64_t time = 0;  // seconds since the epoch, at its end
+  std::string device{};
+  // With the key that signed it, once its signature was checked.
+  ReportedImage image{};
+  ReadBackOutcome outcome{};
+  ReportResult result{};
+};
+
+// The history's entry: as an update's (time, result, status, message, device, image,
+// signer_key_id, trusted_comment, mcu_state, mcu_device_information), with command "verify" and
+// the blocks compared.
+history::Json ReadBackEntryOf(const ReadBackFacts& readBack);
+
+// A match (whether or not the MCU restarted after it) replaces the record as a verified update
+// does. A difference from the very image the record names for this MCU marks the record, since
+// the flash no longer holds it. Anything else changes nothing.
+history::RecordChange ReadBackRecordChangeOf(const ReadBackFacts& readBack,
+                                             const history::RecordRead& current);
+
+}  // namespace kmr4150::updater

@@ -433,6 +433,8 @@ enum class EarlierRecord {
 
 struct FaultRun {
   const char* name;
+  // Requests counted from the first after connecting, when the updater asks the MCU's mode,
+  // device information, device text and finish state once.
   std::vector<Fault> faults;
   unsigned retries;
   int exitCode;
@@ -486,7 +488,7 @@ const FaultRun kFaultRuns[] = {
      0,
      "MCU firmware updated"},
     {"LateModeAnswer",
-     {Spoil(McuCommand::kQueryMode, FaultKind::kLateAnswer)},
+     {Spoil(McuCommand::kQueryMode, FaultKind::kLateAnswer, 2)},
      3,
      5,
      "Entering update mode and erasing failed: the MCU does not answer the mode query (code -1)"},
@@ -538,7 +540,7 @@ const FaultRun kFaultRuns[] = {
      "verified",
      EarlierRecord::kMarked},
     {"ShortFinishStateAnswersAskedAgain",
-     {Spoil(McuCommand::kQueryFinishState, FaultKind::kWrongLength, 1, 2)},
+     {Spoil(McuCommand::kQueryFinishState, FaultKind::kWrongLength, 2, 2)},
      0,
      8,
      "the MCU did not report its finish state (code -2): the update is finished (the MCU "
@@ -565,7 +567,7 @@ const FaultRun kFaultRuns[] = {
      EarlierRecord::kReplaced},
     {"DroppedRestartAnswerAndTheModeQueryAfterIt",
      {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer),
-      Spoil(McuCommand::kQueryMode, FaultKind::kDropAnswer, 3)},
+      Spoil(McuCommand::kQueryMode, FaultKind::kDropAnswer, 4)},
      0,
      9,
      "Restarting the MCU failed: the MCU's answer to the restart was lost and it did not show "
@@ -574,7 +576,7 @@ const FaultRun kFaultRuns[] = {
      "maybe_restarted",
      EarlierRecord::kReplaced},
     {"DroppedFinishStateAnswerAskedAgain",
-     {Spoil(McuCommand::kQueryFinishState, FaultKind::kDropAnswer)},
+     {Spoil(McuCommand::kQueryFinishState, FaultKind::kDropAnswer, 2)},
      0,
      0,
      "MCU firmware updated from IMAGE (the MCU's first answer to the finish-state query did not "
@@ -583,7 +585,7 @@ const FaultRun kFaultRuns[] = {
      EarlierRecord::kReplaced},
     // The MCU finished, then vanished: the update is finished, whatever the line says.
     {"HangUpAfterTheFinish",
-     {Spoil(McuCommand::kQueryFinishState, FaultKind::kHangUp)},
+     {Spoil(McuCommand::kQueryFinishState, FaultKind::kHangUp, 2)},
      0,
      10,
      "Finishing failed: the serial line hung up (Input/output error): the update is finished "
@@ -646,9 +648,11 @@ TEST_P(UpdaterFaultTest, ExitsWithTheStepsStatusOrRecoversWithRetries) {
   earlier.sha256 = updater::Sha256Hex(std::vector<std::uint8_t>(kImageSize, 0x5A));
   earlier.size = kImageSize;
   earlier.version = "V1";
+  const std::string serial = "SIM-000001";  // the simulated MCU's
   if (param.mcuState != nullptr) {
     std::filesystem::create_directories(state.Path());
-    files::ScratchFolder::Put(state.RecordPath(), history::RecordText(earlier));
+    files::ScratchFolder::Put(state.RecordPath(serial),
+                              history::RecordText({.serial = serial, .lastUpdate = earlier}));
   }
   const RunResult result = Update(image, param.retries);
 
@@ -674,18 +678,22 @@ TEST_P(UpdaterFaultTest, ExitsWithTheStepsStatusOrRecoversWithRetries) {
   EXPECT_EQ(line.result,
             updater::ExitStatusOf(static_cast<updater::ExitCode>(param.exitCode)).name);
   EXPECT_EQ(line.fields["mcu_state"], param.mcuState);
-  const history::RecordRead record = state.Record();
+  const history::RecordRead record = state.Record(serial);
   ASSERT_EQ(record.status, history::RecordRead::Status::kRead) << record.reason;
+  ASSERT_TRUE(record.record.lastUpdate);
+  const history::FirmwareRecord& last = *record.record.lastUpdate;
   if (param.record == EarlierRecord::kReplaced) {
-    EXPECT_EQ(record.record.sha256, updater::Sha256Hex(image.Bytes()));
-    EXPECT_EQ(record.record.time, line.time);
+    EXPECT_EQ(last.sha256, updater::Sha256Hex(image.Bytes()));
+    EXPECT_EQ(last.time, line.time);
     EXPECT_FALSE(record.record.flashChangedSince);
   } else {
-    EXPECT_EQ(record.record.sha256, earlier.sha256);
-    EXPECT_EQ(record.record.time, earlier.time);
+    EXPECT_EQ(last.sha256, earlier.sha256);
+    EXPECT_EQ(last.time, earlier.time);
     ASSERT_TRUE(record.record.flashChangedSince);
     EXPECT_EQ(record.record.flashChangedSince->result, line.result);
-    EXPECT_EQ(record.record.flashChangedSince->time, line.time);
+    // Marked as the attempt began, before its erase.
+    EXPECT_LE(record.record.flashChangedSince->time, line.time);
+    EXPECT_EQ(record.record.flashChangedSince->imageSha256, updater::Sha256Hex(image.Bytes()));
   }
 }
 

@@ -48,12 +48,13 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
 
   ASSERT_EQ(Run({path}).exitCode, 0);
   EXPECT_EQ(HistoryResults(), std::vector<std::string>{"updated"});
-  const history::RecordRead record = State().Record();
+  const history::RecordRead record = McuRecord();
   ASSERT_EQ(record.status, history::RecordRead::Status::kRead) << record.reason;
-  EXPECT_EQ(record.record.sha256, updater::Sha256Hex(image.Bytes()));
-  EXPECT_EQ(record.record.size, kImageSize);
-  ASSERT_TRUE(record.record.mcuDeviceInformation);
-  EXPECT_EQ((*record.record.mcuDeviceInformation)[3], "SIM-000001");
+  ASSERT_TRUE(record.record.lastUpdate);
+  EXPECT_EQ(record.record.lastUpdate->sha256, updater::Sha256Hex(image.Bytes()));
+  EXPECT_EQ(record.record.lastUpdate->size, kImageSize);
+  ASSERT_TRUE(record.record.lastUpdate->mcuDeviceInformation);
+  EXPECT_EQ((*record.record.lastUpdate->mcuDeviceInformation)[3], "SIM-000001");
   EXPECT_FALSE(record.record.flashChangedSince);
 
   mcu_.AddFault({.command = McuCommand::kWriteFlash,
@@ -62,7 +63,7 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
                  .requests = 1});
   EXPECT_EQ(Run({path}).exitCode, updater::kExitWriteFailed);
   EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"updated", "write_failed"}));
-  const history::RecordRead marked = State().Record();
+  const history::RecordRead marked = McuRecord();
   ASSERT_TRUE(marked.record.flashChangedSince);
   EXPECT_EQ(marked.record.flashChangedSince->result, "write_failed");
 
@@ -71,7 +72,7 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
   EXPECT_EQ(Run({path}).exitCode, updater::kExitInterrupted);
   stop_ = std::make_unique<updater::StopRequest>();
   EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"updated", "write_failed", "interrupted"}));
-  EXPECT_EQ(State().Record().record.flashChangedSince->result, "write_failed");
+  EXPECT_EQ(McuRecord().record.flashChangedSince->result, "write_failed");
 
   const auto entries = State().History().entries;
   const auto& last = entries.back().fields;
@@ -82,9 +83,10 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
 
   // Each went to the journal too, under the updater's identifier, with its fields.
   ASSERT_EQ(journal_.size(), 3u);
-  const std::vector<std::string> fields{
-      "SYSLOG_IDENTIFIER=kmr4150-mcu-update", "KMR4150_RESULT=write_failed", "PRIORITY=3",
-      "KMR4150_IMAGE_SHA256=" + updater::Sha256Hex(image.Bytes()), "KMR4150_MCU_STATE=partly_written"};
+  const std::vector<std::string> fields{"SYSLOG_IDENTIFIER=kmr4150-mcu-update",
+                                        "KMR4150_RESULT=write_failed", "PRIORITY=3",
+                                        "KMR4150_IMAGE_SHA256=" + updater::Sha256Hex(image.Bytes()),
+                                        "KMR4150_MCU_STATE=partly_written"};
   for (const std::string& field : fields) {
     EXPECT_NE(std::find(journal_[1].begin(), journal_[1].end(), field), journal_[1].end()) << field;
   }
@@ -93,11 +95,14 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
   const UpdaterRun listing = Run({"--history"});
   EXPECT_EQ(listing.exitCode, 0) << listing.err;
   EXPECT_NE(listing.out.find("  write_failed  " + path), std::string::npos) << listing.out;
-  EXPECT_NE(listing.out.find("Last verified update: "), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("MCU SIM-000001: last verified update "), std::string::npos)
+      << listing.out;
   const auto json = Run({"--history", "--json"}).Json();
   ASSERT_EQ(json["entries"].size(), 3u);
   EXPECT_EQ(json["entries"][2]["result"], "interrupted");
-  EXPECT_EQ(json["record"]["image"]["sha256"], updater::Sha256Hex(image.Bytes()));
+  ASSERT_EQ(json["records"].size(), 1u);
+  EXPECT_EQ(json["records"][0]["record"]["last_verified_update"]["image"]["sha256"],
+            updater::Sha256Hex(image.Bytes()));
 }
 
 // On a memory file system where there is one, so that a thousand syncs to the disk cost nothing.
@@ -248,7 +253,8 @@ TEST_F(VehicleRecordsTest, RunsTheImageOnlyWithProof) {
             std::string::npos)
       << twinText;
 
-  // Another MCU (a board swapped in) given the same flash: the record names the first one.
+  // Another MCU (a board swapped in) given the same flash: the first one's record says nothing
+  // of it.
   mcusim::SimulatedMcuOptions otherOptions = QuickMcu();
   otherOptions.mcu.serial = "SIM-000002";
   mcusim::SimulatedMcu otherMcu(otherOptions);
@@ -256,14 +262,14 @@ TEST_F(VehicleRecordsTest, RunsTheImageOnlyWithProof) {
   otherMcu.Start();
   const auto [otherText, otherAnswer] = RunsImage(image, &otherMcu);
   EXPECT_EQ(otherAnswer, "unknown") << otherText;
-  EXPECT_NE(otherText.find("the MCU with serial SIM-000001, this one reports SIM-000002"),
+  EXPECT_NE(otherText.find("no verified update of this MCU (serial SIM-000002) is recorded"),
             std::string::npos)
       << otherText;
   otherMcu.Stop();
 
   // The twin written by other means than a recorded update: the MCU reports the version, but no
   // record vouches for this image.
-  std::filesystem::remove(State().RecordPath());
+  std::filesystem::remove(McuRecordPath());
   EXPECT_EQ(RunsImage(image).second, "unknown") << RunsImage(image).first;
 }
 
@@ -294,14 +300,21 @@ TEST_F(VehicleRecordsTest, AnAttemptThatChangedTheFlashLeavesTheAnswerUnknownOrN
   ASSERT_EQ(Run({image}).exitCode, 0);
   EXPECT_EQ(RunsImage(image).second, "yes");
 
-  // A damaged record proves nothing, and stops the next update before the MCU.
-  files::ScratchFolder::Put(State().RecordPath(), "{\"format\": 1}");
+  // A damaged record proves nothing, and stops the next update before anything could change
+  // the MCU: the queries that find its serial are all it is sent.
+  files::ScratchFolder::Put(McuRecordPath(), "{\"format\": 1}");
   EXPECT_EQ(RunsImage(image).first,
             "Runs the image: unknown (the firmware record is no record of the format "
-            "\"kmr4150-mcu-firmware-record 1\")\n");
-  const auto received = mcu_.WireTraffic().bytesReceived;
-  EXPECT_EQ(Run({image}).exitCode, updater::kExitStateUnusable);
-  EXPECT_EQ(mcu_.WireTraffic().bytesReceived, received);
+            "\"kmr4150-mcu-firmware-record 2\")\n");
+  const auto switches = mcu_.RequestsSeen(McuCommand::kEnterUpdateMode);
+  const UpdaterRun refused = Run({image});
+  EXPECT_EQ(refused.exitCode, updater::kExitStateUnusable);
+  EXPECT_NE(refused.err.find("the firmware record " + McuRecordPath() +
+                             " is no record of the format \"kmr4150-mcu-firmware-record 2\"; the "
+                             "MCU was not touched"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kEnterUpdateMode), switches);
 }
 
 // An attempt whose last answers are lost, after a verified update of the image "V3": once the
@@ -349,17 +362,16 @@ TEST_P(VehicleRecordsAfterALostAnswerTest, RunsTheImageOnlyWhatTheRecordStillPro
 }
 
 const LostAnswerRun kLostAnswerRuns[] = {
-    // Verified and finished; only the restart's answer and the mode query after it were lost,
-    // so the record names V4 without the MCU's device information, which leaves it unable to
-    // tell this MCU from another.
+    // Verified and finished; only the restart's answer and the mode query after it were lost.
+    // The MCU's record, found by the serial it gave before the erase, names V4.
     {"RestartAnswerLost",
      5,
      "V4",
      {{.command = McuCommand::kReboot, .kind = FaultKind::kDropAnswer},
-      {.command = McuCommand::kQueryMode, .kind = FaultKind::kDropAnswer, .firstRequest = 3}},
+      {.command = McuCommand::kQueryMode, .kind = FaultKind::kDropAnswer, .firstRequest = 4}},
      9,
-     "unknown",
-     "the last verified update recorded no MCU serial"},
+     "yes",
+     "which the verified update of"},
     // The MCU did finish, but the updater cannot know: the record no longer vouches for V3.
     {"FinishAnswerLost",
      4,

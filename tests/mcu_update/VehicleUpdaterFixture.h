@@ -88,6 +88,14 @@ class VehicleUpdaterTest : public ::testing::Test {
   }
 
   history::StateFolder State() const { return history::StateFolder(state_); }
+  // The firmware record of the test's MCU (or another with this serial).
+  history::RecordRead McuRecord(const std::string& serial = kSerial) const {
+    return State().Record(serial);
+  }
+  std::string McuRecordPath(const std::string& serial = kSerial) const {
+    return State().RecordPath(serial);
+  }
+  static constexpr const char* kSerial = "SIM-000001";  // the simulated MCU's
 
   // The results of the history's entries, oldest first.
   std::vector<std::string> HistoryResults() const {

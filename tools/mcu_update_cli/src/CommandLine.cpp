@@ -97,6 +97,11 @@ constexpr std::array kOptionSpecs{
                "the folder of trusted minisign public keys (*.pub) (default " KMR_FIRMWARE_KEY_DIR
                "); with any trusted key, only an image signed by one is flashed",
                SetKeyFolder},
+    OptionSpec{"--allow-older", "", "",
+               "flash a signed image whose security version (kmr4150-security=N in its trusted "
+               "comment) is lower than the highest this MCU was given; the history and the "
+               "journal name it",
+               SetFlag<&UpdaterOptions::allowOlder>},
     OptionSpec{"--state-dir", "", "DIR",
                "where the update history and the firmware record are kept (default "
                "$STATE_DIRECTORY, else " KMR_STATE_DIR ")",
@@ -183,7 +188,8 @@ std::string UsageText() {
   text += Wrapped(
               "Progress goes to standard error: a bar on a terminal, a line per phase elsewhere. "
               "Ctrl+C, SIGTERM or SIGHUP before the erase leaves the flash as it was; during "
-              "the write it stops after the block in flight. Either way it says where the MCU "
+              "the write and the verify it stops after the block in flight; from the finish on "
+              "it is held back until the MCU is restarted. Either way it says where the MCU "
               "stands; running the update again starts it over from the erase and writes every "
               "block.",
               0, 0) +

@@ -31,6 +31,8 @@ constexpr std::array kExitStatuses{
     ExitStatus{kExitKeysUnusable, "keys_unusable", "a trusted public key cannot be read"},
     ExitStatus{kExitStateUnusable, "state_unusable",
                "the update history or firmware record cannot be read or written"},
+    ExitStatus{kExitOlderSecurityVersion, "older_security_version",
+               "the image's security version is lower than the MCU was given"},
     ExitStatus{kExitHangUpSignal, "hangup_signal", "stopped by SIGHUP"},
     ExitStatus{kExitInterrupted, "interrupted", "interrupted (SIGINT, Ctrl+C)"},
     ExitStatus{kExitTerminated, "terminated", "stopped by SIGTERM"},

@@ -37,14 +37,17 @@ Json McuJson(const std::optional<mcu::McuInformation>& information) {
 }
 
 Json ImageJson(const ReportedImage& image) {
-  return {
-      {"path", image.path},
-      {"size", image.size},
-      {"sha256", Optional(image.sha256)},
-      {"version", image.version ? Json(Printable(*image.version)) : Json(nullptr)},
-      {"signature", image.signerKeyId ? Json{{"key_id", *image.signerKeyId},
-                                             {"trusted_comment", Optional(image.trustedComment)}}
-                                      : Json(nullptr)}};
+  return {{"path", image.path},
+          {"size", image.size},
+          {"sha256", Optional(image.sha256)},
+          {"version", image.version ? Json(Printable(*image.version)) : Json(nullptr)},
+          {"signature",
+           image.signerKeyId
+               ? Json{{"key_id", *image.signerKeyId},
+                      {"trusted_comment", Optional(image.trustedComment)},
+                      {"security_version",
+                       image.securityVersion ? Json(*image.securityVersion) : Json(nullptr)}}
+               : Json(nullptr)}};
 }
 
 Json ResultJson(const ReportResult& result) {
@@ -85,6 +88,8 @@ std::string UpdateReport(const UpdateOutcome& outcome, std::span<const PhaseLog:
                    {"written", outcome.blocksWritten},
                    {"verified", outcome.blocksVerified}}},
                  {"retries", outcome.retries},
+                 {"stop_held_back",
+                  outcome.stopHeldBackIn ? Json(NameOf(*outcome.stopHeldBackIn)) : Json(nullptr)},
                  {"result", ResultJson(result)},
                  {"mcu_state",
                   {{"state", standing.state},
@@ -108,16 +113,23 @@ std::string InfoReport(const std::string& device,
 }
 
 std::string HistoryReport(const std::string& stateFolder, const history::HistoryRead& history,
-                          const history::RecordRead& record, const ReportResult& result) {
+                          const std::vector<history::StateFolder::NamedRecord>& records,
+                          const ReportResult& result) {
   Json entries = Json::array();
   for (const history::HistoryEntry& entry : history.entries) entries.push_back(entry.fields);
+  Json recordList = Json::array();
+  for (const auto& [path, read] : records) {
+    const bool damaged = read.status == history::RecordRead::Status::kDamaged;
+    recordList.push_back(
+        {{"path", path},
+         {"record", damaged ? Json(nullptr) : Json::parse(history::RecordText(read.record))},
+         {"damaged", damaged ? Json(read.reason) : Json(nullptr)}});
+  }
   return Dumped({{"format", kFormat},
                  {"command", "history"},
                  {"state_directory", stateFolder},
                  {"entries", entries},
-                 {"record", record.status == history::RecordRead::Status::kRead
-                                ? Json::parse(history::RecordText(record.record))
-                                : Json(nullptr)},
+                 {"records", recordList},
                  {"result", ResultJson(result)}});
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "VehicleUpdaterFixture.h"
+#include "files/FileReplace.h"
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/Sha256.h"
 
@@ -315,6 +316,194 @@ TEST_F(VehicleRecordsTest, AnAttemptThatChangedTheFlashLeavesTheAnswerUnknownOrN
             std::string::npos)
       << refused.err;
   EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kEnterUpdateMode), switches);
+}
+
+// Two MCUs whose updaters share one state folder: each has its own record and answer.
+TEST_F(VehicleRecordsTest, TwoMcusSharingAFolderNeverTouchEachOthersRecord) {
+  mcusim::SimulatedMcuOptions options = QuickMcu();
+  options.mcu.serial = "SIM-P2";
+  mcusim::SimulatedMcu second(options);
+  second.Start();
+  const TestImage one(kImageSize, 4);
+  const TestImage two(kImageSize, 5);
+  const std::string first = PutImage(WithVersion(one.Bytes(), "V5"), "p1.bin");
+  const std::string other = PutImage(WithVersion(two.Bytes(), "V5"), "p2.bin");
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(Run({first}).exitCode, 0);
+    ASSERT_EQ(Run({other}, &second).exitCode, 0);
+  }
+  EXPECT_EQ(RunsImage(first).second, "yes") << RunsImage(first).first;
+  EXPECT_EQ(RunsImage(other, &second).second, "yes") << RunsImage(other, &second).first;
+  EXPECT_EQ(RunsImage(other).second, "no") << RunsImage(other).first;
+
+  // An attempt on the second stopped during its erase: its own answer is no longer yes, the
+  // first MCU's stays.
+  clock_.OnAnswerWait([this](std::uint32_t timeoutMs) {
+    if (timeoutMs == 20000) stop_->Request(SIGINT);
+  });
+  EXPECT_EQ(Run({first}, &second).exitCode, updater::kExitInterrupted);
+  clock_.OnAnswerWait(nullptr);
+  stop_ = std::make_unique<updater::StopRequest>();
+  EXPECT_NE(RunsImage(other, &second).second, "yes") << RunsImage(other, &second).first;
+  EXPECT_EQ(RunsImage(first).second, "yes") << RunsImage(first).first;
+  ASSERT_TRUE(McuRecord("SIM-P2").record.flashChangedSince);
+  EXPECT_FALSE(McuRecord().record.flashChangedSince);
+  second.Stop();
+}
+
+// An MCU whose serial is erased, empty or blank names no record, so nothing proves what it runs.
+TEST_F(VehicleRecordsTest, ABlankSerialIsNeverProof) {
+  const TestImage base(kImageSize, 4);
+  const std::string image = PutImage(WithVersion(base.Bytes(), "V6"));
+  for (const std::string& blank :
+       {std::string(4, '\xFF'), std::string(4, '\0'), std::string(4, ' ')}) {
+    mcusim::SimulatedMcuOptions options = QuickMcu();
+    options.mcu.serial = blank;
+    mcusim::SimulatedMcu mcu(options);
+    mcu.Start();
+    const UpdaterRun update = Run({image}, &mcu);
+    EXPECT_EQ(update.exitCode, 0) << update.err;
+    EXPECT_NE(update.err.find("reports no serial: it has no firmware record"), std::string::npos)
+        << update.err;
+    EXPECT_EQ(RunsImage(image, &mcu).first,
+              "Runs the image: unknown (the MCU reports no serial)\n");
+    mcu.Stop();
+  }
+  EXPECT_TRUE(State().Records().empty());
+}
+
+// The single record of earlier versions vouches for the MCU it names until that MCU's own
+// record replaces it; another MCU's updates leave it alone.
+TEST_F(VehicleRecordsTest, TheSingleRecordOfEarlierVersionsIsReadAsItsMcusRecord) {
+  const TestImage base(kImageSize, 4);
+  const std::vector<std::uint8_t> bytes = WithVersion(base.Bytes(), "V2");
+  const std::string image = PutImage(bytes);
+  ASSERT_EQ(Run({image}).exitCode, 0);
+  // As the earlier version wrote it.
+  const std::string single = nlohmann::json{
+      {"format", "kmr4150-mcu-firmware-record 1"},
+      {"time", 1765771000},
+      {"device", mcu_.DevicePath()},
+      {"image", {{"sha256", updater::Sha256Hex(bytes)}, {"size", bytes.size()}, {"version", "V2"}}},
+      {"signer_key_id", nullptr},
+      {"trusted_comment", nullptr},
+      {"mcu_device_information", {"KMR4150", "V2", "simulated MCU", kSerial, "application"}},
+      {"flash_changed_since",
+       nullptr}}.dump();
+  std::filesystem::remove(McuRecordPath());
+  files::ScratchFolder::Put(State().SingleRecordPath(), single);
+  EXPECT_EQ(RunsImage(image).second, "yes") << RunsImage(image).first;
+  EXPECT_NE(Run({"--history"}).out.find("MCU SIM-000001: last verified update 2025-12-15"),
+            std::string::npos);
+
+  mcusim::SimulatedMcuOptions options = QuickMcu();
+  options.mcu.serial = "SIM-P2";
+  mcusim::SimulatedMcu second(options);
+  second.Start();
+  ASSERT_EQ(Run({image}, &second).exitCode, 0);
+  second.Stop();
+  EXPECT_EQ(files::ScratchFolder::Get(State().SingleRecordPath()), single);
+  EXPECT_EQ(RunsImage(image).second, "yes");
+
+  // Its MCU's next attempt takes it over.
+  ASSERT_EQ(Run({image}).exitCode, 0);
+  EXPECT_FALSE(std::filesystem::exists(State().SingleRecordPath()));
+  EXPECT_EQ(McuRecord().status, history::RecordRead::Status::kRead);
+  EXPECT_EQ(RunsImage(image).second, "yes");
+}
+
+// The state folder's writes fail as on a full disk: before the mark the update is refused with
+// the MCU untouched; after it, the flash changes but the mark stays, so no stale yes is left.
+TEST_F(VehicleRecordsTest, AFullDiskRefusesBeforeTheEraseOrLeavesTheMark) {
+  const TestImage one(kImageSize, 4);
+  const TestImage two(kImageSize, 5);
+  const std::vector<std::uint8_t> first = WithVersion(one.Bytes(), "V8");
+  const std::vector<std::uint8_t> second = WithVersion(two.Bytes(), "V8");
+  const std::string a = PutImage(first, "a.bin");
+  const std::string b = PutImage(second, "b.bin");
+  ASSERT_EQ(Run({a}).exitCode, 0);
+  int writesLeft = 0;
+  stateWrite_ = [&writesLeft](const std::string& path,
+                              std::string_view content) -> std::optional<std::string> {
+    if (writesLeft-- <= 0) return std::string("No space left on device");
+    return files::WriteFile(path, content);
+  };
+
+  const auto switches = mcu_.RequestsSeen(McuCommand::kEnterUpdateMode);
+  const UpdaterRun refused = Run({b});
+  EXPECT_EQ(refused.exitCode, updater::kExitStateUnusable);
+  EXPECT_NE(
+      refused.err.find("cannot mark on the firmware record of the MCU SIM-000001 that this "
+                       "attempt may change its flash: cannot write " +
+                       McuRecordPath() + ": No space left on device; the MCU was not touched"),
+      std::string::npos)
+      << refused.err;
+  EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kEnterUpdateMode), switches);
+  EXPECT_TRUE(FlashHolds(first));
+  EXPECT_EQ(RunsImage(a).second, "yes");
+
+  writesLeft = 1;  // the mark, then nothing more
+  const UpdaterRun unrecorded = Run({b});
+  EXPECT_EQ(unrecorded.exitCode, updater::kExitStateUnusable);
+  EXPECT_NE(unrecorded.err.find("but the update is not recorded on this vehicle"),
+            std::string::npos)
+      << unrecorded.err;
+  EXPECT_TRUE(FlashHolds(second));
+  EXPECT_EQ(RunsImage(a).first,
+            "Runs the image: unknown (an update attempt at " +
+                history::UtcText(McuRecord().record.flashChangedSince->time) +
+                " (which did not end) may have changed the flash since the last verified "
+                "update)\n");
+  EXPECT_NE(RunsImage(b).second, "yes");
+}
+
+// Damaged after the update checked it: the end of the attempt refuses to write over it.
+TEST_F(VehicleRecordsTest, AHistoryDamagedDuringTheAttemptIsNotWrittenOver) {
+  const history::StateFolder state = State();
+  ASSERT_EQ(state.Prepare(), std::nullopt);
+  const history::Json entry{{"time", 1}, {"result", "updated"}, {"status", 0}};
+  ASSERT_EQ(state.RecordAttempt(entry, {}), std::nullopt);
+  const std::string damaged = files::ScratchFolder::Get(state.HistoryPath()) + "{\"time\": 2,\n";
+  files::ScratchFolder::Put(state.HistoryPath(), damaged);
+  const auto problem = state.RecordAttempt(entry, {});
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(*problem, "the update history " + state.HistoryPath() + " line 2 is no JSON object");
+  EXPECT_EQ(files::ScratchFolder::Get(state.HistoryPath()), damaged);
+}
+
+TEST_F(VehicleRecordsTest, ADamagedHistoryIsListedAsFarAsItReadsWithWhatToDo) {
+  const TestImage image(kImageSize, 4);
+  const std::string path = PutImage(image.Bytes());
+  ASSERT_EQ(Run({path}).exitCode, 0);
+  files::ScratchFolder::Put(State().HistoryPath(),
+                            files::ScratchFolder::Get(State().HistoryPath()) + "garbage\n");
+  const UpdaterRun listing = Run({"--history"});
+  EXPECT_EQ(listing.exitCode, updater::kExitStateUnusable);
+  EXPECT_NE(listing.out.find("  updated  " + path), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("MCU SIM-000001: last verified update"), std::string::npos)
+      << listing.out;
+  EXPECT_NE(listing.err.find("the update history " + State().HistoryPath() +
+                             " line 2 is no JSON object. Every update is refused until it is "
+                             "dealt with: keep it for a look (mv "),
+            std::string::npos)
+      << listing.err;
+  const auto json = Run({"--history", "--json"}).Json();
+  EXPECT_EQ(json["entries"].size(), 1u);
+  EXPECT_EQ(json["result"]["name"], "state_unusable");
+  const UpdaterRun update = Run({path});
+  EXPECT_EQ(update.exitCode, updater::kExitStateUnusable);
+  EXPECT_NE(update.err.find("the next update starts a new history"), std::string::npos)
+      << update.err;
+}
+
+TEST_F(VehicleRecordsTest, TheHistoryKeepsTheImagePathAbsolute) {
+  const TestImage image(kImageSize, 4);
+  const std::string path = PutImage(image.Bytes());
+  const std::string relative = std::filesystem::relative(path).string();
+  ASSERT_FALSE(std::filesystem::path(relative).is_absolute());
+  ASSERT_EQ(Run({relative}).exitCode, 0);
+  EXPECT_EQ(State().History().entries.back().fields["image"]["path"],
+            std::filesystem::canonical(path).string());
 }
 
 // An attempt whose last answers are lost, after a verified update of the image "V3": once the

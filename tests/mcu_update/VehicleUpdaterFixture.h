@@ -62,6 +62,8 @@ class VehicleUpdaterTest : public ::testing::Test {
     environment.clock = &clock_;
     environment.keyFolder = keys_;
     environment.stateDirectoryVariable = state_;
+    environment.stateLockTimeout = stateLockTimeout_;
+    environment.stateWrite = stateWrite_;
     environment.journal = [this](std::span<const std::string> fields) {
       const std::lock_guard lock(journalMutex_);
       journal_.emplace_back(fields.begin(), fields.end());
@@ -107,6 +109,9 @@ class VehicleUpdaterTest : public ::testing::Test {
   files::ScratchFolder folder_;
   const std::string keys_ = folder_ / "keys";
   const std::string state_ = folder_ / "state";
+  // How the updater waits for the state folder's lock and writes its files.
+  std::chrono::milliseconds stateLockTimeout_ = history::StateFolder::kLockTimeout;
+  history::StateFolder::FileWriter stateWrite_;
   std::mutex journalMutex_;
   std::vector<std::vector<std::string>> journal_;
   TestClock clock_{std::chrono::milliseconds(2000)};

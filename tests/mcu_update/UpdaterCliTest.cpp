@@ -279,6 +279,64 @@ TEST_F(UpdaterCliTest, AStopBeforeTheEraseKeepsTheFirmware) {
   }
 }
 
+// Once the last block is verified the firmware is complete: a stop then is held back, the finish
+// and the restart carried out, and the status, the report and the history say that it came.
+TEST_F(UpdaterCliTest, AStopFromTheFinishOnIsHeldBackUntilTheMcuIsRestarted) {
+  const struct {
+    const char* phase;
+    McuCommand after;  // the stop comes at the first answer wait once the MCU has seen it
+  } moments[] = {{"finish", McuCommand::kFinishUpdate}, {"restart", McuCommand::kReboot}};
+  const TestImage image(kImageSize);
+  const history::StateFolder state(vehicle_ / "state");
+  for (const auto& moment : moments) {
+    SCOPED_TRACE(moment.phase);
+    stop_ = std::make_unique<updater::StopRequest>();
+    const unsigned before = mcu_.RequestsSeen(moment.after);
+    clock_.OnAnswerWait([&](std::uint32_t) {
+      if (mcu_.RequestsSeen(moment.after) > before) stop_->Request(SIGTERM);
+    });
+    const RunResult result = Run({"--device", mcu_.DevicePath(), "--json", image.Path()});
+    clock_.OnAnswerWait(nullptr);
+
+    EXPECT_EQ(result.exitCode, 143) << result.err;
+    EXPECT_TRUE(FlashHolds(image));
+    EXPECT_EQ(mcu_.Mode(), mcusim::McuMode::kApplication);
+    const std::string said = "SIGTERM came during the " + std::string(moment.phase) +
+                             " and was held back until the MCU was restarted";
+    EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report["stop_held_back"], moment.phase);
+    EXPECT_EQ(report["result"]["name"], "terminated");
+    EXPECT_EQ(report["mcu_state"]["state"], "updated");
+    const history::HistoryEntry last = state.History().entries.back();
+    EXPECT_EQ(last.result, "terminated");
+    EXPECT_EQ(last.fields["stop_held_back"], moment.phase);
+    // The update is complete and recorded as such.
+    const history::RecordRead record = state.Record("SIM-000001");
+    ASSERT_TRUE(record.record.lastUpdate);
+    EXPECT_EQ(record.record.lastUpdate->sha256, updater::Sha256Hex(image.Bytes()));
+    EXPECT_FALSE(record.record.flashChangedSince);
+  }
+}
+
+// A stop during the erase lets the erase end and stops before the first block: the report
+// shows the write as interrupted.
+TEST_F(UpdaterCliTest, AStopDuringTheEraseShowsTheWriteInterrupted) {
+  clock_.OnAnswerWait([this](std::uint32_t timeoutMs) {
+    if (timeoutMs == 20000) stop_->Request(SIGINT);
+  });
+  const TestImage image(kImageSize);
+  const RunResult result = Run({"--device", mcu_.DevicePath(), "--json", image.Path()});
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  const nlohmann::json phases = nlohmann::json::parse(result.out)["phases"];
+  ASSERT_GE(phases.size(), 2u);
+  EXPECT_EQ(phases[phases.size() - 2]["phase"], "enter_update_mode_and_erase");
+  EXPECT_EQ(phases[phases.size() - 2]["result"], "done");
+  EXPECT_EQ(phases.back()["phase"], "write");
+  EXPECT_EQ(phases.back()["result"], "interrupted");
+  EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kWriteFlash), 0u);
+}
+
 // --restart brings an MCU left in update mode back to its application when its firmware is
 // complete, and says so when it is not.
 TEST_F(UpdaterCliTest, RestartBringsBackAnMcuWhoseFirmwareIsComplete) {

@@ -103,7 +103,7 @@ constexpr std::array kOptionSpecs{
                "journal name it",
                SetFlag<&UpdaterOptions::allowOlder>},
     OptionSpec{"--state-dir", "", "DIR",
-               "where the update history and the firmware record are kept (default "
+               "where the update history and the firmware records are kept (default "
                "$STATE_DIRECTORY, else " KMR_STATE_DIR ")",
                SetStateFolder},
     OptionSpec{"--history", "", "",
@@ -112,8 +112,8 @@ constexpr std::array kOptionSpecs{
                SetFlag<&UpdaterOptions::showHistory>},
     OptionSpec{"--info", "", "",
                "print what the MCU says of itself and change nothing; with IMAGE, also whether "
-               "the MCU runs it: yes only when the last verified update recorded on this vehicle "
-               "wrote exactly this image, else no or unknown with the reason",
+               "the MCU runs it: yes only when the firmware record of its serial says that a "
+               "verified update wrote exactly this image, else no or unknown with the reason",
                SetFlag<&UpdaterOptions::showInfo>},
     OptionSpec{"--restart", "", "",
                "restart the MCU and say where it stands: brings an MCU back to its application "

@@ -376,11 +376,13 @@ TEST_F(UpdateSequenceTest, AReadBackOneByteShortDoesNotCountAsVerified) {
                static_cast<std::streamsize>(image.size()));
     char version[9] = {};
     ASSERT_EQ(library.LoadBinFile(imagePath.c_str(), version, sizeof version), 1);
-    readLength = 1024;
     ASSERT_EQ(library.Start(), 1);
     ASSERT_EQ(library.DoUpdate(), 1);
     ASSERT_EQ(library.CheckStart(), 1);
-    readLength = static_cast<std::uint32_t>(c.imageSize - 0x10000 - 1);
+    {
+      const std::lock_guard lock(flashMutex);
+      readLength = static_cast<std::uint32_t>(c.imageSize - 0x10000 - 1);
+    }
     EXPECT_EQ(library.DoCheck(), -25);
     int percent = -1;
     EXPECT_EQ(library.IsCheckFinish(&percent), 0);

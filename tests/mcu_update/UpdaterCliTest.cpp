@@ -215,8 +215,8 @@ TEST_F(UpdaterCliTest, AStopBeforeTheEraseKeepsTheFirmware) {
     unsigned switches;
     unsigned authorisations;
   };
-  // The answer waits: with --json four queries after connecting (mode, device information,
-  // device text, finish state), then the step's mode query, switch, (pause), mode query,
+  // The answer waits: four queries after connecting (mode, device information, device text,
+  // finish state), then the step's mode query, switch, (pause), mode query,
   // device information, device text and authorisation.
   const Moment moments[] = {
       {"the queries after connecting", 1, "untouched", 0, 0},

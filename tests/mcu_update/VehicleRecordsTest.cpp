@@ -1,6 +1,7 @@
 // What an update leaves on the vehicle: one history line per attempt whatever its outcome, in a
-// file that stays within its bound and never loses or interleaves a line; the firmware record of
-// the last verified update; the journal entry; and "runs the image" answered yes only with proof.
+// file that stays within its bound and never loses or interleaves a line; each MCU's firmware
+// record, marked before its flash may change and replaced by a verified update; the journal
+// entry; and "runs the image" answered yes only with proof.
 
 #include <signal.h>
 #include <stdlib.h>

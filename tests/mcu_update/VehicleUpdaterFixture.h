@@ -60,6 +60,8 @@ class VehicleUpdaterTest : public ::testing::Test {
     environment.clock = &clock_;
     environment.keyFolder = keys_;
     environment.stateDirectoryVariable = state_;
+    environment.stateLockTimeout = stateLockTimeout_;
+    environment.stateWrite = stateWrite_;
     environment.journal = [this](std::span<const std::string> fields) {
       const std::lock_guard lock(journalMutex_);
       journal_.emplace_back(fields.begin(), fields.end());
@@ -94,6 +96,14 @@ class VehicleUpdaterTest : public ::testing::Test {
   }
 
   history::StateFolder State() const { return history::StateFolder(state_); }
+  // The firmware record of the test's MCU (or another with this serial).
+  history::RecordRead McuRecord(const std::string& serial = kSerial) const {
+    return State().Record(serial);
+  }
+  std::string McuRecordPath(const std::string& serial = kSerial) const {
+    return State().RecordPath(serial);
+  }
+  static constexpr const char* kSerial = "SIM-000001";  // the simulated MCU's
 
   // The results of the history's entries, oldest first.
   std::vector<std::string> HistoryResults() const {
@@ -105,6 +115,9 @@ class VehicleUpdaterTest : public ::testing::Test {
   files::ScratchFolder folder_;
   const std::string keys_ = folder_ / "keys";
   const std::string state_ = folder_ / "state";
+  // How the updater waits for the state folder's lock and writes its files.
+  std::chrono::milliseconds stateLockTimeout_ = history::StateFolder::kLockTimeout;
+  history::StateFolder::FileWriter stateWrite_;
   std::mutex journalMutex_;
   std::vector<std::vector<std::string>> journal_;
   TestClock clock_{std::chrono::milliseconds(2000)};

@@ -2,8 +2,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <cstring>
 
+#include "../BiosVersion.h"
 #include "../ChoiceList.h"
 #include "../FieldTexts.h"
 #include "../resources/ConfigTab1Template.h"
@@ -12,11 +12,6 @@
 #include "Readings.h"
 
 namespace kmr4150 {
-namespace {
-
-constexpr int kBiosBufferSize = 32;
-
-}  // namespace
 
 using namespace config_tab1;
 
@@ -51,14 +46,7 @@ std::int32_t CDialogConfigTab1::Selection(ComboId combo) const {
 }
 
 void CDialogConfigTab1::ReadBIOSVersion() {
-  char buffer[kBiosBufferSize] = {};
-  if (Get_BIOS_Version(buffer, kBiosBufferSize) != 0) {
-    Controls().SetText(
-        kBiosVersion,
-        QString::fromLocal8Bit(buffer, static_cast<qsizetype>(strnlen(buffer, sizeof buffer))));
-  } else {
-    Controls().SetText(kBiosVersion, QStringLiteral("unknown"));
-  }
+  Controls().SetText(kBiosVersion, ReadBiosVersion().value_or(QStringLiteral("unknown")));
 }
 
 void CDialogConfigTab1::ReadMCUVersion() {

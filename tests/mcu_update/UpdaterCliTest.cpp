@@ -22,7 +22,7 @@
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/ProgressBar.h"
 #include "mcu_update_cli/Sha256.h"
-#include "mcu_update_cli/StopRequest.h"
+#include "stop_signals/StopRequest.h"
 #include "mcu_update_cli/UpdateDriver.h"
 #include "mcu_update_cli/UpdaterApp.h"
 #include "update_history/StateFolder.h"
@@ -103,7 +103,7 @@ class UpdaterCliTest : public ::testing::Test {
 
   files::ScratchFolder vehicle_;
   TestClock clock_{std::chrono::milliseconds(kLongestWaitMs)};
-  std::unique_ptr<updater::StopRequest> stop_ = std::make_unique<updater::StopRequest>();
+  std::unique_ptr<StopRequest> stop_ = std::make_unique<StopRequest>();
   SimulatedMcu mcu_{QuickMcu()};
 };
 
@@ -196,7 +196,7 @@ TEST_F(UpdaterCliTest, AnInterruptionStopsAfterTheBlockInFlight) {
   EXPECT_NE(mcu::SerialPort::Open(mcu_.DevicePath()), nullptr) << "the port is still held";
 
   clock_.OnAnswerWait(nullptr);
-  stop_ = std::make_unique<updater::StopRequest>();
+  stop_ = std::make_unique<StopRequest>();
   const RunResult again = Update(image);
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_TRUE(FlashHolds(image));
@@ -231,7 +231,7 @@ TEST_F(UpdaterCliTest, AStopBeforeTheEraseKeepsTheFirmware) {
     SimulatedMcu mcu(QuickMcu());
     mcu.LoadFlash(old.Bytes());
     mcu.Start();
-    stop_ = std::make_unique<updater::StopRequest>();
+    stop_ = std::make_unique<StopRequest>();
     TestClock clock{std::chrono::milliseconds(kLongestWaitMs)};
     unsigned waits = 0;
     clock.OnAnswerWait([&](std::uint32_t) {

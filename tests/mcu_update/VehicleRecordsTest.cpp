@@ -69,7 +69,7 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
   // Stopped before the serial line was opened: the flash is as it was.
   stop_->Request(SIGINT);
   EXPECT_EQ(Run({path}).exitCode, updater::kExitInterrupted);
-  stop_ = std::make_unique<updater::StopRequest>();
+  stop_ = std::make_unique<StopRequest>();
   EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"updated", "write_failed", "interrupted"}));
   EXPECT_EQ(State().Record().record.flashChangedSince->result, "write_failed");
 

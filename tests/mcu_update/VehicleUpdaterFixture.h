@@ -17,7 +17,7 @@
 #include "TestClock.h"
 #include "TestImage.h"
 #include "mcu_sim/SimulatedMcu.h"
-#include "mcu_update_cli/StopRequest.h"
+#include "stop_signals/StopRequest.h"
 #include "mcu_update_cli/UpdaterApp.h"
 #include "update_history/StateFolder.h"
 
@@ -102,7 +102,7 @@ class VehicleUpdaterTest : public ::testing::Test {
   std::mutex journalMutex_;
   std::vector<std::vector<std::string>> journal_;
   TestClock clock_{std::chrono::milliseconds(2000)};
-  std::unique_ptr<updater::StopRequest> stop_ = std::make_unique<updater::StopRequest>();
+  std::unique_ptr<StopRequest> stop_ = std::make_unique<StopRequest>();
   mcusim::SimulatedMcu mcu_{QuickMcu()};
 };
 

@@ -10,7 +10,7 @@
 #include "UpdateLibrary.h"
 #include "mcu_update_cli/LoadedImage.h"
 #include "mcu_update_cli/ProgressSink.h"
-#include "mcu_update_cli/StopRequest.h"
+#include "stop_signals/StopRequest.h"
 #include "mcu_update_cli/UpdateStep.h"
 
 namespace kmr4150::updater {

@@ -42,7 +42,8 @@ class SettingsAppTest : public ConnectedBoard {
   static Run Command(const std::vector<std::string>& args) {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunSettingsApp(args, out, err);
+    const StopRequest none;
+    const int status = RunSettingsApp(args, out, err, none);
     return {status, out.str(), err.str()};
   }
 

@@ -53,10 +53,7 @@ BoardReading ReadBoard(const StopRequest& stop) {
   BoardReading reading;
   std::vector<Value> values;
   for (const CallGroup& group : Groups()) {
-    if (stop.Requested()) {
-      reading.stoppedBy = stop.Signal();
-      return reading;
-    }
+    if (stop.Requested()) return reading;
     if (auto failure = ReadGroup(group, values)) {
       return {{}, {}, std::move(failure)};
     }

@@ -61,11 +61,10 @@ struct BoardReading {
   // The others: a dump leaves them out, so that it always applies to its own board.
   std::vector<UnsettableValue> unsettable;
   std::optional<CallFailure> failure;  // the first read that failed; the rest is then empty
-  int stoppedBy = 0;                   // the signal that stopped the reading before its end, or 0
 };
 
 // Reads every setting of the catalogue; a stop requested meanwhile ends it after the group in
-// flight, with the reading incomplete.
+// flight, with the reading incomplete (the caller asks the stop).
 BoardReading ReadBoard(const StopRequest& stop);
 
 // Reads the groups that the profile names, checks what the profile asks against them, and

@@ -22,9 +22,9 @@
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/ProgressBar.h"
 #include "mcu_update_cli/Sha256.h"
-#include "stop_signals/StopRequest.h"
 #include "mcu_update_cli/UpdateDriver.h"
 #include "mcu_update_cli/UpdaterApp.h"
+#include "stop_signals/StopRequest.h"
 #include "update_history/StateFolder.h"
 
 namespace kmr4150::mcu::test {

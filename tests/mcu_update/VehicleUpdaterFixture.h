@@ -17,8 +17,8 @@
 #include "TestClock.h"
 #include "TestImage.h"
 #include "mcu_sim/SimulatedMcu.h"
-#include "stop_signals/StopRequest.h"
 #include "mcu_update_cli/UpdaterApp.h"
+#include "stop_signals/StopRequest.h"
 #include "update_history/StateFolder.h"
 
 namespace kmr4150::mcu::test {

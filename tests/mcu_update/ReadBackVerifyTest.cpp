@@ -295,7 +295,7 @@ TEST_F(ReadBackVerifyTest, AStopLeavesTheMcuInItsApplication) {
     mcusim::SimulatedMcu mcu(options);
     mcu.LoadFlash(image.Bytes());
     mcu.Start();
-    stop_ = std::make_unique<updater::StopRequest>();
+    stop_ = std::make_unique<StopRequest>();
     unsigned waits = 0;
     clock_.OnAnswerWait([&](std::uint32_t) {
       if (++waits == moment.answerWait) stop_->Request(SIGTERM);

@@ -22,9 +22,9 @@
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/ProgressBar.h"
 #include "mcu_update_cli/Sha256.h"
-#include "mcu_update_cli/StopRequest.h"
 #include "mcu_update_cli/UpdateDriver.h"
 #include "mcu_update_cli/UpdaterApp.h"
+#include "stop_signals/StopRequest.h"
 #include "update_history/StateFolder.h"
 
 namespace kmr4150::mcu::test {
@@ -103,7 +103,7 @@ class UpdaterCliTest : public ::testing::Test {
 
   files::ScratchFolder vehicle_;
   TestClock clock_{std::chrono::milliseconds(kLongestWaitMs)};
-  std::unique_ptr<updater::StopRequest> stop_ = std::make_unique<updater::StopRequest>();
+  std::unique_ptr<StopRequest> stop_ = std::make_unique<StopRequest>();
   SimulatedMcu mcu_{QuickMcu()};
 };
 
@@ -197,7 +197,7 @@ TEST_F(UpdaterCliTest, AnInterruptionStopsAfterTheBlockInFlight) {
   EXPECT_NE(mcu::SerialPort::Open(mcu_.DevicePath()), nullptr) << "the port is still held";
 
   clock_.OnAnswerWait(nullptr);
-  stop_ = std::make_unique<updater::StopRequest>();
+  stop_ = std::make_unique<StopRequest>();
   const RunResult again = Update(image);
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_TRUE(FlashHolds(image));
@@ -232,7 +232,7 @@ TEST_F(UpdaterCliTest, AStopBeforeTheEraseKeepsTheFirmware) {
     SimulatedMcu mcu(QuickMcu());
     mcu.LoadFlash(old.Bytes());
     mcu.Start();
-    stop_ = std::make_unique<updater::StopRequest>();
+    stop_ = std::make_unique<StopRequest>();
     TestClock clock{std::chrono::milliseconds(kLongestWaitMs)};
     unsigned waits = 0;
     clock.OnAnswerWait([&](std::uint32_t) {
@@ -291,7 +291,7 @@ TEST_F(UpdaterCliTest, AStopFromTheFinishOnIsHeldBackUntilTheMcuIsRestarted) {
   const history::StateFolder state(vehicle_ / "state");
   for (const auto& moment : moments) {
     SCOPED_TRACE(moment.phase);
-    stop_ = std::make_unique<updater::StopRequest>();
+    stop_ = std::make_unique<StopRequest>();
     const unsigned before = mcu_.RequestsSeen(moment.after);
     clock_.OnAnswerWait([&](std::uint32_t) {
       if (mcu_.RequestsSeen(moment.after) > before) stop_->Request(SIGTERM);

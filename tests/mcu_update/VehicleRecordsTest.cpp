@@ -72,7 +72,7 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
   // Stopped before the serial line was opened: the flash is as it was.
   stop_->Request(SIGINT);
   EXPECT_EQ(Run({path}).exitCode, updater::kExitInterrupted);
-  stop_ = std::make_unique<updater::StopRequest>();
+  stop_ = std::make_unique<StopRequest>();
   EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"updated", "write_failed", "interrupted"}));
   EXPECT_EQ(McuRecord().record.flashChangedSince->result, "write_failed");
 
@@ -344,7 +344,7 @@ TEST_F(VehicleRecordsTest, TwoMcusSharingAFolderNeverTouchEachOthersRecord) {
   });
   EXPECT_EQ(Run({first}, &second).exitCode, updater::kExitInterrupted);
   clock_.OnAnswerWait(nullptr);
-  stop_ = std::make_unique<updater::StopRequest>();
+  stop_ = std::make_unique<StopRequest>();
   EXPECT_NE(RunsImage(other, &second).second, "yes") << RunsImage(other, &second).first;
   EXPECT_EQ(RunsImage(first).second, "yes") << RunsImage(first).first;
   ASSERT_TRUE(McuRecord("SIM-P2").record.flashChangedSince);

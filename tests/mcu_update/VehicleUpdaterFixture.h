@@ -18,8 +18,8 @@
 #include "TestClock.h"
 #include "TestImage.h"
 #include "mcu_sim/SimulatedMcu.h"
-#include "mcu_update_cli/StopRequest.h"
 #include "mcu_update_cli/UpdaterApp.h"
+#include "stop_signals/StopRequest.h"
 #include "update_history/StateFolder.h"
 
 namespace kmr4150::mcu::test {
@@ -121,7 +121,7 @@ class VehicleUpdaterTest : public ::testing::Test {
   std::mutex journalMutex_;
   std::vector<std::vector<std::string>> journal_;
   TestClock clock_{std::chrono::milliseconds(2000)};
-  std::unique_ptr<updater::StopRequest> stop_ = std::make_unique<updater::StopRequest>();
+  std::unique_ptr<StopRequest> stop_ = std::make_unique<StopRequest>();
   mcusim::SimulatedMcu mcu_{QuickMcu()};
 };
 

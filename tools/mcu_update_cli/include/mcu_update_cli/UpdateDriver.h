@@ -10,8 +10,8 @@
 #include "UpdateLibrary.h"
 #include "mcu_update_cli/LoadedImage.h"
 #include "mcu_update_cli/ProgressSink.h"
-#include "mcu_update_cli/StopRequest.h"
 #include "mcu_update_cli/UpdateStep.h"
+#include "stop_signals/StopRequest.h"
 
 namespace kmr4150::updater {
 

@@ -9,7 +9,7 @@
 
 #include "UpdateLibrary.h"
 #include "mcu_update_cli/HistoryJournal.h"
-#include "mcu_update_cli/StopRequest.h"
+#include "stop_signals/StopRequest.h"
 #include "update_history/StateFolder.h"
 
 namespace kmr4150::updater {

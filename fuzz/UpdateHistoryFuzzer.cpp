@@ -1,4 +1,5 @@
-// Arbitrary update histories and firmware records through their readers. A history that reads
+// Arbitrary update histories and firmware records (of one MCU, or the single record of older
+// updaters) through their readers. A history that reads
 // takes one more entry and reads back within its bound; a record that reads is written out and
 // reads back the same. The first byte chooses the reader.
 
@@ -31,10 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const RecordRead read = ParseRecord(text);
-  if (read.status != RecordRead::Status::kRead) return 0;
+  // The updater writes only records named by a serial; one of an older updater may name none.
+  if (read.status != RecordRead::Status::kRead || read.record.serial.empty()) return 0;
   const RecordRead again = ParseRecord(RecordText(read.record));
-  if (again.status != RecordRead::Status::kRead || again.record.sha256 != read.record.sha256 ||
-      again.record.time != read.record.time ||
+  if (again.status != RecordRead::Status::kRead || again.record.serial != read.record.serial ||
+      again.record.securityVersion != read.record.securityVersion ||
+      again.record.lastUpdate.has_value() != read.record.lastUpdate.has_value() ||
+      (again.record.lastUpdate &&
+       again.record.lastUpdate->sha256 != read.record.lastUpdate->sha256) ||
       again.record.flashChangedSince.has_value() != read.record.flashChangedSince.has_value()) {
     std::abort();
   }

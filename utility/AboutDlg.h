@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "DialogControls.h"
@@ -7,8 +8,10 @@
 
 namespace kmr4150 {
 
-// The About box: the program's name, version and a line about it; "OK" closes it. Its lines
-// show whole in any font: the box widens from its template as far as its longest line needs.
+// The About box: the program's name, version and a line about it, the device library's file
+// and version, the BIOS and MCU firmware versions the board reports (read as the box opens),
+// the licence, "About Qt" and "OK", which closes it. Its lines show whole in any font: the box
+// widens from its template as far as its longest line needs.
 class CAboutDlg final : public FixedSizeDialog {
   Q_OBJECT
 
@@ -16,7 +19,10 @@ class CAboutDlg final : public FixedSizeDialog {
   explicit CAboutDlg(QWidget* parent);
 
  private:
-  // The template's controls, the lines as wide as their text and "OK" moved with the edge.
+  // The texts of the lines the board fills, which fitted_ points to.
+  std::vector<std::string> reported_;
+  // The template's controls, the lines as wide as their text and the buttons moved with the
+  // edge.
   std::vector<DialogControl> fitted_;
   DialogControls controls_;
 };

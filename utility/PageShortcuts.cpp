@@ -26,8 +26,10 @@ void AddShortcut(TabControl& tabs, const QKeySequence& keys, int step) {
 void AddPageShortcuts(TabControl& tabs) {
   AddShortcut(tabs, QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
   AddShortcut(tabs, QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1);
-  // Shift+Tab arrives as Backtab.
-  AddShortcut(tabs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+  // Ctrl+Shift+Tab arrives as Backtab with Ctrl+Shift, which Qt's shortcuts match against
+  // Ctrl+Shift+Tab (X11 offers the key as Tab with its modifiers; elsewhere Qt tries Tab for
+  // Backtab). A second shortcut on Ctrl+Shift+Backtab would make the two ambiguous.
+  AddShortcut(tabs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1);
   AddShortcut(tabs, QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1);
 }
 

@@ -90,7 +90,7 @@ int main() {
               (kImageSize - 0x10000) / 1024);
 
   PassClock clock(mcu);
-  kmr4150::updater::StopRequest stop;
+  kmr4150::StopRequest stop;
   const PassClock::Mark before = clock.Now();
   const kmr4150::updater::ReadBackOutcome outcome =
       kmr4150::updater::ReadBackFlash(library, kImageSize, 0, clock, stop);

@@ -47,7 +47,8 @@ double Median(std::vector<double> samples) {
 int RunCommand(const std::vector<std::string>& args) {
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunSettingsApp(args, out, err);
+  const kmr4150::StopRequest none;
+  const int status = RunSettingsApp(args, out, err, none);
   if (status != 0) std::fprintf(stderr, "%s", err.str().c_str());
   return status;
 }

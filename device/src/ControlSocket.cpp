@@ -113,28 +113,27 @@ std::unique_ptr<ControlSocket> ControlSocket::Listen(const std::string& path, Li
     case Occupant::kOther:
       return nullptr;
   }
-  const int listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (listenFd < 0) {
+  files::UniqueFd listenFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!listenFd.Valid()) {
     error = std::strerror(errno);
     return nullptr;
   }
-  const int bound = bind(listenFd, AsSockaddr(address), sizeof address);
+  const int bound = bind(listenFd.Get(), AsSockaddr(address), sizeof address);
   // Nobody can connect before listen(), so the mode is in place before anyone can use it.
-  if (bound != 0 || chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || listen(listenFd, 4) != 0) {
+  if (bound != 0 || chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || listen(listenFd.Get(), 4) != 0) {
     error = std::strerror(errno);
     if (bound == 0) unlink(path.c_str());
-    close(listenFd);
     return nullptr;
   }
   int stopFds[2];
   if (pipe2(stopFds, O_CLOEXEC) != 0) {
     error = std::strerror(errno);
     unlink(path.c_str());
-    close(listenFd);
     return nullptr;
   }
   return std::unique_ptr<ControlSocket>(
-      new ControlSocket(path, listenFd, stopFds[0], stopFds[1], std::move(handler), limits));
+      new ControlSocket(path, std::move(listenFd), files::UniqueFd(stopFds[0]),
+                        files::UniqueFd(stopFds[1]), std::move(handler), limits));
 }
 
 std::unique_ptr<ControlSocket> ControlSocket::FromEnvironment() {
@@ -148,12 +147,12 @@ std::unique_ptr<ControlSocket> ControlSocket::FromEnvironment() {
   return socket;
 }
 
-ControlSocket::ControlSocket(std::string path, int listenFd, int stopReadFd, int stopWriteFd,
-                             LineHandler handler, Limits limits)
+ControlSocket::ControlSocket(std::string path, files::UniqueFd listenFd, files::UniqueFd stopReadFd,
+                             files::UniqueFd stopWriteFd, LineHandler handler, Limits limits)
     : path_(std::move(path)),
-      listenFd_(listenFd),
-      stopReadFd_(stopReadFd),
-      stopWriteFd_(stopWriteFd),
+      listenFd_(std::move(listenFd)),
+      stopReadFd_(std::move(stopReadFd)),
+      stopWriteFd_(std::move(stopWriteFd)),
       handler_(std::move(handler)),
       limits_(limits),
       thread_([this] { Run(); }) {
@@ -162,17 +161,14 @@ ControlSocket::ControlSocket(std::string path, int listenFd, int stopReadFd, int
 
 ControlSocket::~ControlSocket() {
   const char stop = 's';
-  while (write(stopWriteFd_, &stop, 1) < 0 && errno == EINTR) {
+  while (write(stopWriteFd_.Get(), &stop, 1) < 0 && errno == EINTR) {
   }
   thread_.join();
   unlink(path_.c_str());
-  close(listenFd_);
-  close(stopReadFd_);
-  close(stopWriteFd_);
 }
 
 bool ControlSocket::Wait(int fd, short events, std::chrono::milliseconds timeout) const {
-  pollfd fds[] = {{fd, events, 0}, {stopReadFd_, POLLIN, 0}};
+  pollfd fds[] = {{fd, events, 0}, {stopReadFd_.Get(), POLLIN, 0}};
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -201,7 +197,7 @@ bool ControlSocket::Send(int fd, std::string_view data) const {
 
 void ControlSocket::Run() {
   while (true) {
-    std::vector<pollfd> fds{{listenFd_, POLLIN, 0}, {stopReadFd_, POLLIN, 0}};
+    std::vector<pollfd> fds{{listenFd_.Get(), POLLIN, 0}, {stopReadFd_.Get(), POLLIN, 0}};
     for (const TurnedAway& client : turnedAway_) fds.push_back({client.fd, POLLIN, 0});
     int wait = -1;
     if (!turnedAway_.empty()) {
@@ -220,7 +216,7 @@ void ControlSocket::Run() {
 }
 
 void ControlSocket::Accept() {
-  const int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  const int client = accept4(listenFd_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
   if (client < 0) return;
   ForgetFinishedClients();
   // The file's mode keeps others out already; this also covers a socket path in a

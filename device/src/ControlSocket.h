@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "files/UniqueFd.h"
+
 namespace kmr4150::board {
 
 struct ControlSocketLimits {
@@ -71,8 +73,8 @@ class ControlSocket {
     std::chrono::steady_clock::time_point deadline;
   };
 
-  ControlSocket(std::string path, int listenFd, int stopReadFd, int stopWriteFd,
-                LineHandler handler, Limits limits);
+  ControlSocket(std::string path, files::UniqueFd listenFd, files::UniqueFd stopReadFd,
+                files::UniqueFd stopWriteFd, LineHandler handler, Limits limits);
   void Run();
   void Accept();
   void TurnAway(int clientFd);
@@ -90,9 +92,9 @@ class ControlSocket {
   void ForgetFinishedClients();
 
   std::string path_;
-  int listenFd_;
-  int stopReadFd_;
-  int stopWriteFd_;
+  files::UniqueFd listenFd_;
+  files::UniqueFd stopReadFd_;
+  files::UniqueFd stopWriteFd_;
   LineHandler handler_;
   Limits limits_;
   std::list<Client> clients_;           // only the listening thread touches the list

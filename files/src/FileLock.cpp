@@ -68,6 +68,14 @@ std::string Seconds(std::chrono::milliseconds duration) {
 
 }  // namespace
 
+std::optional<LockHolder> FileLock::CurrentHolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<LockHolder> holder = ReadHolder(fd);
+  ::close(fd);
+  return holder;
+}
+
 FileLock::~FileLock() { Release(); }
 
 FileLock::FileLock(FileLock&& other) noexcept
@@ -134,11 +142,8 @@ FileLock FileLock::Acquire(const std::string& path, std::chrono::milliseconds ti
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       lock.holder_ = ReadHolder(fd);
-      const std::string holder =
-          lock.holder_ ? lock.holder_->program + ", process " + std::to_string(lock.holder_->pid)
-                       : "another program";
-      lock.reason_ =
-          "the lock " + path + " is held by " + holder + " (waited " + Seconds(timeout) + ")";
+      lock.reason_ = "the lock " + path + " is held by " + HolderText(lock.holder_) + " (waited " +
+                     Seconds(timeout) + ")";
       break;
     }
     if (!told && whileWaiting) whileWaiting();

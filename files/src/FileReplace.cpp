@@ -15,6 +15,7 @@
 #include "OpenDescriptor.h"
 #include "WriteAll.h"
 #include "files/LinkFollowing.h"
+#include "files/UniqueFd.h"
 
 namespace kmr4150::files {
 namespace {
@@ -24,21 +25,6 @@ using Reason = std::optional<std::string>;
 constexpr const char* kDanglingLink = "is a symbolic link to a file that does not exist";
 
 std::string SystemReason() { return std::strerror(errno); }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 std::string FolderOf(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -56,7 +42,7 @@ std::string NameOf(const std::string& path) {
 // refused instead of waited for.
 Reason WriteThrough(const std::string& path, std::string_view content,
                     std::chrono::milliseconds timeout) {
-  const Fd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.Get() < 0) {
     if (errno == ENXIO) return std::string("no program reads the FIFO");
     return SystemReason();
@@ -135,7 +121,7 @@ Reason Replace(const std::string& target, std::string_view content, const struct
   }
   std::string tempPath;
   Reason failure;
-  Fd fd(CreateTemporaryBeside(target, tempPath, failure));
+  UniqueFd fd(CreateTemporaryBeside(target, tempPath, failure));
   if (fd.Get() < 0) return failure;
   if (existing != nullptr) failure = KeepOwnerAndMode(fd.Get(), *existing);
   if (!failure) failure = WriteAll(fd.Get(), content, std::chrono::milliseconds(0));
@@ -148,7 +134,7 @@ Reason Replace(const std::string& target, std::string_view content, const struct
     return failure;
   }
   // The rename itself on the disk, so that the name does not go back to the old file.
-  const Fd folderFd(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd folderFd(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderFd.Get() >= 0) ::fsync(folderFd.Get());
   return std::nullopt;
 }
@@ -204,7 +190,7 @@ std::optional<std::string> CheckReplaceable(const std::string& path) {
   }
   std::string tempPath;
   Reason failure;
-  const Fd fd(CreateTemporaryBeside(target, tempPath, failure));
+  const UniqueFd fd(CreateTemporaryBeside(target, tempPath, failure));
   if (fd.Get() < 0) return failure;
   if (exists) failure = KeepOwnerAndMode(fd.Get(), status);
   ::unlink(tempPath.c_str());

@@ -41,4 +41,8 @@ std::optional<LockHolder> ParseLockHolder(std::string_view content) {
   return LockHolder{std::string(name), pid};
 }
 
+std::string HolderText(const std::optional<LockHolder>& holder) {
+  return holder ? holder->program + ", process " + std::to_string(holder->pid) : "another program";
+}
+
 }  // namespace kmr4150::files

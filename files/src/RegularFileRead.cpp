@@ -9,6 +9,7 @@
 
 #include "FileKind.h"
 #include "OpenedFileRead.h"
+#include "files/UniqueFd.h"
 
 namespace kmr4150::files {
 namespace {
@@ -50,15 +51,13 @@ FileRead ReadOpenedFile(int fd, std::size_t maxBytes) {
 
 FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes) {
   // Non-blocking, so that a FIFO with no writer is refused at once instead of waited for.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.Valid()) {
     const int error = errno;
     if (error == ENOENT) return {FileRead::Status::kMissing, {}, std::strerror(error)};
     return Refused(std::strerror(error));
   }
-  FileRead result = ReadOpenedFile(fd, maxBytes);
-  ::close(fd);
-  return result;
+  return ReadOpenedFile(fd.Get(), maxBytes);
 }
 
 }  // namespace kmr4150::files

@@ -13,27 +13,10 @@
 #include <utility>
 
 #include "OpenedFileRead.h"
+#include "files/UniqueFd.h"
 
 namespace kmr4150::files {
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // Why someone besides root and this process's user could change what `status` describes, with
 // the rule; none when no one else can.
@@ -59,7 +42,7 @@ std::optional<std::string> WhoElseMayChange(const struct stat& status) {
 }
 
 struct Opened {
-  Descriptor fd{-1};
+  UniqueFd fd{-1};
   FileRead::Status status = FileRead::Status::kRefused;
   std::string reason;
 };
@@ -72,7 +55,7 @@ Opened Failed(int error) {
 }
 
 // Checks what `fd` (named `path`) holds; the reason names the path when someone else may change it.
-bool Checked(const Descriptor& fd, const std::string& path, Opened& opened) {
+bool Checked(const UniqueFd& fd, const std::string& path, Opened& opened) {
   struct stat status {};
   if (::fstat(fd.Get(), &status) != 0) {
     opened = Failed(errno);
@@ -94,7 +77,7 @@ Opened OpenSafely(const std::string& path, int flags) {
   std::free(resolved);
 
   Opened opened;
-  Descriptor folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() < 0) return Failed(errno);
   if (!Checked(folder, "/", opened)) return opened;
   std::string walked;
@@ -103,8 +86,8 @@ Opened OpenSafely(const std::string& path, int flags) {
     const std::string name = real.substr(start, end - start);
     walked += "/" + name;
     const bool last = end == real.size();
-    Descriptor next(::openat(folder.Get(), name.c_str(),
-                             (last ? flags : O_PATH | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd next(::openat(folder.Get(), name.c_str(),
+                           (last ? flags : O_PATH | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC));
     // A link here was put in after the path was resolved.
     if (next.Get() < 0) return Failed(errno);
     if (!Checked(next, walked, opened)) return opened;
@@ -112,7 +95,7 @@ Opened OpenSafely(const std::string& path, int flags) {
     start = end + 1;
   }
   if (real == "/") {
-    folder = Descriptor(::open("/", flags | O_CLOEXEC));
+    folder = UniqueFd(::open("/", flags | O_CLOEXEC));
     if (folder.Get() < 0) return Failed(errno);
   }
   opened.fd = std::move(folder);

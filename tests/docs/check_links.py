@@ -32,7 +32,7 @@ def tracked_markdown(top):
     try:
         listed = subprocess.run(["git", "-C", top, "ls-files", "-z", "--", "*.md"],
                                 check=True, capture_output=True).stdout.decode()
-        return sorted(path for path in listed.split("\0") if path)
+        return sorted({path for path in listed.split("\0") if path})
     except (OSError, subprocess.CalledProcessError):
         found = []
         for folder, subfolders, files in os.walk(top):

@@ -47,7 +47,8 @@ TEST_F(ImageSignatureTest, ASignedImageIsFlashedAndItsSignerReported) {
     const auto entries = State().History().entries;
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().fields["signer_key_id"], key_.IdText());
-    EXPECT_EQ(State().Record().record.signerKeyId, key_.IdText());
+    ASSERT_TRUE(McuRecord().record.lastUpdate);
+    EXPECT_EQ(McuRecord().record.lastUpdate->signerKeyId, key_.IdText());
   }
 }
 
@@ -320,7 +321,7 @@ TEST_P(RefusedImageTest, IsRefusedBeforeTheSerialLineIsOpened) {
   EXPECT_EQ(report["mcu_state"]["state"], "untouched");
   EXPECT_EQ(report["image"]["signature"], nullptr);
   EXPECT_EQ(HistoryResults(), std::vector<std::string>{refusal.statusName});
-  EXPECT_EQ(State().Record().status, history::RecordRead::Status::kNone);
+  EXPECT_EQ(McuRecord().status, history::RecordRead::Status::kNone);
 }
 
 // A folder such as /tmp, root's and sticky, is safe: no one can replace another's key there.

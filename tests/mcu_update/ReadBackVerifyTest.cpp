@@ -53,15 +53,16 @@ TEST_F(ReadBackVerifyTest, MatchesTheFlashedImageWithoutWritingAndRestoresYes) {
   EXPECT_EQ(mcu_.Mode(), McuMode::kApplication);
 
   // The record lost (or never written through this state folder): a match proves it again.
-  std::filesystem::remove(State().RecordPath());
+  std::filesystem::remove(McuRecordPath());
   EXPECT_EQ(RunsImage(path), "unknown");
   ASSERT_EQ(Run({"--verify", path}).exitCode, 0);
   EXPECT_EQ(RunsImage(path), "yes");
-  const history::RecordRead record = State().Record();
+  const history::RecordRead record = State().Record(kSerial);
   ASSERT_EQ(record.status, history::RecordRead::Status::kRead) << record.reason;
-  EXPECT_EQ(record.record.sha256, updater::Sha256Hex(image.Bytes()));
-  ASSERT_TRUE(record.record.mcuDeviceInformation);
-  EXPECT_EQ((*record.record.mcuDeviceInformation)[3], "SIM-000001");
+  ASSERT_TRUE(record.record.lastUpdate);
+  EXPECT_EQ(record.record.lastUpdate->sha256, updater::Sha256Hex(image.Bytes()));
+  ASSERT_TRUE(record.record.lastUpdate->mcuDeviceInformation);
+  EXPECT_EQ((*record.record.lastUpdate->mcuDeviceInformation)[3], kSerial);
   EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"updated", "updated", "updated"}));
   const UpdaterRun history = Run({"--history"});
   EXPECT_NE(history.out.find("  verify: matches  " + path), std::string::npos) << history.out;
@@ -132,7 +133,7 @@ TEST_F(ReadBackVerifyTest, ADifferenceFromTheRecordedImageEndsItsYes) {
 
   EXPECT_EQ(Run({"--verify", path}).exitCode, updater::kExitReadBackDiffers);
   EXPECT_EQ(RunsImage(path), "unknown");
-  const history::RecordRead record = State().Record();
+  const history::RecordRead record = State().Record(kSerial);
   ASSERT_TRUE(record.record.flashChangedSince);
   EXPECT_EQ(record.record.flashChangedSince->result, "readback_differs");
 }
@@ -147,7 +148,7 @@ TEST_F(ReadBackVerifyTest, TheJsonDocumentOfAMatch) {
       path + ".minisig",
       key.Sign(image.Bytes(), MinisignTestKey::Form::kPrehashed, "release 7").File());
   ASSERT_EQ(Run({path}).exitCode, 0);
-  std::filesystem::remove(State().RecordPath());
+  std::filesystem::remove(McuRecordPath());
 
   const UpdaterRun run = Run({"--json", "--verify", path});
   EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -176,7 +177,9 @@ TEST_F(ReadBackVerifyTest, TheJsonDocumentOfAMatch) {
   EXPECT_EQ(report["mcu_state"]["advice"], nullptr);
   // The message went to standard error, beside the document.
   EXPECT_NE(run.err.find(" matches " + path), std::string::npos) << run.err;
-  EXPECT_EQ(State().Record().record.signerKeyId, key.IdText());
+  const history::RecordRead record = State().Record(kSerial);
+  ASSERT_TRUE(record.record.lastUpdate);
+  EXPECT_EQ(record.record.lastUpdate->signerKeyId, key.IdText());
 }
 
 // The trust rules of an update hold before a match can count: a refused image never reaches
@@ -208,7 +211,7 @@ TEST_F(ReadBackVerifyTest, AnImageAnUpdateWouldRefuseIsRefusedBeforeTheMcu) {
     EXPECT_EQ(run.Json()["matches"], nullptr);
     EXPECT_EQ(run.Json()["mcu_state"]["state"], "untouched");
   }
-  EXPECT_EQ(State().Record().status, history::RecordRead::Status::kNone);
+  EXPECT_EQ(State().Record(kSerial).status, history::RecordRead::Status::kNone);
 }
 
 // An MCU already in update mode (an update stopped before its erase) is read there and left
@@ -237,7 +240,7 @@ TEST_F(ReadBackVerifyTest, AReadBackThatDoesNotComeIsTriedAgainOrReported) {
   const TestImage image(kImageSize, 4);
   const std::string path = PutImage(image.Bytes());
   ASSERT_EQ(Run({path}).exitCode, 0);
-  std::filesystem::remove(State().RecordPath());
+  std::filesystem::remove(McuRecordPath());
   // The update's own read-back took the first three requests.
   mcu_.AddFault({.command = McuCommand::kReadFlash,
                  .kind = FaultKind::kDropAnswer,
@@ -256,7 +259,7 @@ TEST_F(ReadBackVerifyTest, AReadBackThatDoesNotComeIsTriedAgainOrReported) {
         << failed.err;
   }
   EXPECT_EQ(mcu_.Mode(), McuMode::kApplication);
-  EXPECT_EQ(State().Record().status, history::RecordRead::Status::kNone);
+  EXPECT_EQ(State().Record(kSerial).status, history::RecordRead::Status::kNone);
 
   mcu_.AddFault({.command = McuCommand::kReadFlash,
                  .kind = FaultKind::kFlipBit,
@@ -292,7 +295,7 @@ TEST_F(ReadBackVerifyTest, AStopLeavesTheMcuInItsApplication) {
     mcusim::SimulatedMcu mcu(options);
     mcu.LoadFlash(image.Bytes());
     mcu.Start();
-    stop_ = std::make_unique<updater::StopRequest>();
+    stop_ = std::make_unique<StopRequest>();
     unsigned waits = 0;
     clock_.OnAnswerWait([&](std::uint32_t) {
       if (++waits == moment.answerWait) stop_->Request(SIGTERM);
@@ -313,7 +316,7 @@ TEST_F(ReadBackVerifyTest, AStopLeavesTheMcuInItsApplication) {
         << run.err;
     mcu.Stop();
   }
-  EXPECT_EQ(State().Record().status, history::RecordRead::Status::kNone);
+  EXPECT_EQ(State().Record(kSerial).status, history::RecordRead::Status::kNone);
 }
 
 // What the command line or the image itself refuses never reaches the MCU.

@@ -360,6 +360,36 @@ TEST_F(UpdateSequenceTest, AShortReadBackDoesNotCountAsVerified) {
   EXPECT_EQ(percent, 0);
 }
 
+// The bytes a short answer leaves out are zero in the buffer it was read into: where the image
+// holds zeros there too, only the length tells that they were never read back.
+TEST_F(UpdateSequenceTest, AReadBackOneByteShortDoesNotCountAsVerified) {
+  const struct {
+    const char* name;
+    std::size_t imageSize;
+  } cases[] = {{"a whole block", 0x10000 + 1024}, {"a last block of 10 bytes", 0x10000 + 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes image(c.imageSize, 0x5A);
+    image.back() = 0;
+    std::ofstream(imagePath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
+    char version[9] = {};
+    ASSERT_EQ(library.LoadBinFile(imagePath.c_str(), version, sizeof version), 1);
+    ASSERT_EQ(library.Start(), 1);
+    ASSERT_EQ(library.DoUpdate(), 1);
+    ASSERT_EQ(library.CheckStart(), 1);
+    {
+      const std::lock_guard lock(flashMutex);
+      readLength = static_cast<std::uint32_t>(c.imageSize - 0x10000 - 1);
+    }
+    EXPECT_EQ(library.DoCheck(), -25);
+    int percent = -1;
+    EXPECT_EQ(library.IsCheckFinish(&percent), 0);
+    EXPECT_EQ(percent, 0);
+  }
+}
+
 TEST_F(UpdateSequenceTest, PassesNeedALoadedImage) {
   LoadImage(0x10000 + 1024);
   ASSERT_EQ(library.Start(), 1);

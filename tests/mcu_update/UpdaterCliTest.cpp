@@ -22,9 +22,9 @@
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/ProgressBar.h"
 #include "mcu_update_cli/Sha256.h"
-#include "mcu_update_cli/StopRequest.h"
 #include "mcu_update_cli/UpdateDriver.h"
 #include "mcu_update_cli/UpdaterApp.h"
+#include "stop_signals/StopRequest.h"
 #include "update_history/StateFolder.h"
 
 namespace kmr4150::mcu::test {
@@ -103,7 +103,7 @@ class UpdaterCliTest : public ::testing::Test {
 
   files::ScratchFolder vehicle_;
   TestClock clock_{std::chrono::milliseconds(kLongestWaitMs)};
-  std::unique_ptr<updater::StopRequest> stop_ = std::make_unique<updater::StopRequest>();
+  std::unique_ptr<StopRequest> stop_ = std::make_unique<StopRequest>();
   SimulatedMcu mcu_{QuickMcu()};
 };
 
@@ -197,7 +197,7 @@ TEST_F(UpdaterCliTest, AnInterruptionStopsAfterTheBlockInFlight) {
   EXPECT_NE(mcu::SerialPort::Open(mcu_.DevicePath()), nullptr) << "the port is still held";
 
   clock_.OnAnswerWait(nullptr);
-  stop_ = std::make_unique<updater::StopRequest>();
+  stop_ = std::make_unique<StopRequest>();
   const RunResult again = Update(image);
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_TRUE(FlashHolds(image));
@@ -216,8 +216,8 @@ TEST_F(UpdaterCliTest, AStopBeforeTheEraseKeepsTheFirmware) {
     unsigned switches;
     unsigned authorisations;
   };
-  // The answer waits: with --json four queries after connecting (mode, device information,
-  // device text, finish state), then the step's mode query, switch, (pause), mode query,
+  // The answer waits: four queries after connecting (mode, device information, device text,
+  // finish state), then the step's mode query, switch, (pause), mode query,
   // device information, device text and authorisation.
   const Moment moments[] = {
       {"the queries after connecting", 1, "untouched", 0, 0},
@@ -232,7 +232,7 @@ TEST_F(UpdaterCliTest, AStopBeforeTheEraseKeepsTheFirmware) {
     SimulatedMcu mcu(QuickMcu());
     mcu.LoadFlash(old.Bytes());
     mcu.Start();
-    stop_ = std::make_unique<updater::StopRequest>();
+    stop_ = std::make_unique<StopRequest>();
     TestClock clock{std::chrono::milliseconds(kLongestWaitMs)};
     unsigned waits = 0;
     clock.OnAnswerWait([&](std::uint32_t) {
@@ -278,6 +278,64 @@ TEST_F(UpdaterCliTest, AStopBeforeTheEraseKeepsTheFirmware) {
     }
     mcu.Stop();
   }
+}
+
+// Once the last block is verified the firmware is complete: a stop then is held back, the finish
+// and the restart carried out, and the status, the report and the history say that it came.
+TEST_F(UpdaterCliTest, AStopFromTheFinishOnIsHeldBackUntilTheMcuIsRestarted) {
+  const struct {
+    const char* phase;
+    McuCommand after;  // the stop comes at the first answer wait once the MCU has seen it
+  } moments[] = {{"finish", McuCommand::kFinishUpdate}, {"restart", McuCommand::kReboot}};
+  const TestImage image(kImageSize);
+  const history::StateFolder state(vehicle_ / "state");
+  for (const auto& moment : moments) {
+    SCOPED_TRACE(moment.phase);
+    stop_ = std::make_unique<StopRequest>();
+    const unsigned before = mcu_.RequestsSeen(moment.after);
+    clock_.OnAnswerWait([&](std::uint32_t) {
+      if (mcu_.RequestsSeen(moment.after) > before) stop_->Request(SIGTERM);
+    });
+    const RunResult result = Run({"--device", mcu_.DevicePath(), "--json", image.Path()});
+    clock_.OnAnswerWait(nullptr);
+
+    EXPECT_EQ(result.exitCode, 143) << result.err;
+    EXPECT_TRUE(FlashHolds(image));
+    EXPECT_EQ(mcu_.Mode(), mcusim::McuMode::kApplication);
+    const std::string said = "SIGTERM came during the " + std::string(moment.phase) +
+                             " and was held back until the MCU was restarted";
+    EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+    const nlohmann::json report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report["stop_held_back"], moment.phase);
+    EXPECT_EQ(report["result"]["name"], "terminated");
+    EXPECT_EQ(report["mcu_state"]["state"], "updated");
+    const history::HistoryEntry last = state.History().entries.back();
+    EXPECT_EQ(last.result, "terminated");
+    EXPECT_EQ(last.fields["stop_held_back"], moment.phase);
+    // The update is complete and recorded as such.
+    const history::RecordRead record = state.Record("SIM-000001");
+    ASSERT_TRUE(record.record.lastUpdate);
+    EXPECT_EQ(record.record.lastUpdate->sha256, updater::Sha256Hex(image.Bytes()));
+    EXPECT_FALSE(record.record.flashChangedSince);
+  }
+}
+
+// A stop during the erase lets the erase end and stops before the first block: the report
+// shows the write as interrupted.
+TEST_F(UpdaterCliTest, AStopDuringTheEraseShowsTheWriteInterrupted) {
+  clock_.OnAnswerWait([this](std::uint32_t timeoutMs) {
+    if (timeoutMs == 20000) stop_->Request(SIGINT);
+  });
+  const TestImage image(kImageSize);
+  const RunResult result = Run({"--device", mcu_.DevicePath(), "--json", image.Path()});
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  const nlohmann::json phases = nlohmann::json::parse(result.out)["phases"];
+  ASSERT_GE(phases.size(), 2u);
+  EXPECT_EQ(phases[phases.size() - 2]["phase"], "enter_update_mode_and_erase");
+  EXPECT_EQ(phases[phases.size() - 2]["result"], "done");
+  EXPECT_EQ(phases.back()["phase"], "write");
+  EXPECT_EQ(phases.back()["result"], "interrupted");
+  EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kWriteFlash), 0u);
 }
 
 // --restart brings an MCU left in update mode back to its application when its firmware is
@@ -434,6 +492,8 @@ enum class EarlierRecord {
 
 struct FaultRun {
   const char* name;
+  // Requests counted from the first after connecting, when the updater asks the MCU's mode,
+  // device information, device text and finish state once.
   std::vector<Fault> faults;
   unsigned retries;
   int exitCode;
@@ -487,7 +547,7 @@ const FaultRun kFaultRuns[] = {
      0,
      "MCU firmware updated"},
     {"LateModeAnswer",
-     {Spoil(McuCommand::kQueryMode, FaultKind::kLateAnswer)},
+     {Spoil(McuCommand::kQueryMode, FaultKind::kLateAnswer, 2)},
      3,
      5,
      "Entering update mode and erasing failed: the MCU does not answer the mode query (code -1)"},
@@ -539,7 +599,7 @@ const FaultRun kFaultRuns[] = {
      "verified",
      EarlierRecord::kMarked},
     {"ShortFinishStateAnswersAskedAgain",
-     {Spoil(McuCommand::kQueryFinishState, FaultKind::kWrongLength, 1, 2)},
+     {Spoil(McuCommand::kQueryFinishState, FaultKind::kWrongLength, 2, 2)},
      0,
      8,
      "the MCU did not report its finish state (code -2): the update is finished (the MCU "
@@ -566,7 +626,7 @@ const FaultRun kFaultRuns[] = {
      EarlierRecord::kReplaced},
     {"DroppedRestartAnswerAndTheModeQueryAfterIt",
      {Spoil(McuCommand::kReboot, FaultKind::kDropAnswer),
-      Spoil(McuCommand::kQueryMode, FaultKind::kDropAnswer, 3)},
+      Spoil(McuCommand::kQueryMode, FaultKind::kDropAnswer, 4)},
      0,
      9,
      "Restarting the MCU failed: the MCU's answer to the restart was lost and it did not show "
@@ -575,7 +635,7 @@ const FaultRun kFaultRuns[] = {
      "maybe_restarted",
      EarlierRecord::kReplaced},
     {"DroppedFinishStateAnswerAskedAgain",
-     {Spoil(McuCommand::kQueryFinishState, FaultKind::kDropAnswer)},
+     {Spoil(McuCommand::kQueryFinishState, FaultKind::kDropAnswer, 2)},
      0,
      0,
      "MCU firmware updated from IMAGE (the MCU's first answer to the finish-state query did not "
@@ -584,7 +644,7 @@ const FaultRun kFaultRuns[] = {
      EarlierRecord::kReplaced},
     // The MCU finished, then vanished: the update is finished, whatever the line says.
     {"HangUpAfterTheFinish",
-     {Spoil(McuCommand::kQueryFinishState, FaultKind::kHangUp)},
+     {Spoil(McuCommand::kQueryFinishState, FaultKind::kHangUp, 2)},
      0,
      10,
      "Finishing failed: the serial line hung up (Input/output error): the update is finished "
@@ -647,9 +707,11 @@ TEST_P(UpdaterFaultTest, ExitsWithTheStepsStatusOrRecoversWithRetries) {
   earlier.sha256 = updater::Sha256Hex(std::vector<std::uint8_t>(kImageSize, 0x5A));
   earlier.size = kImageSize;
   earlier.version = "V1";
+  const std::string serial = "SIM-000001";  // the simulated MCU's
   if (param.mcuState != nullptr) {
     std::filesystem::create_directories(state.Path());
-    files::ScratchFolder::Put(state.RecordPath(), history::RecordText(earlier));
+    files::ScratchFolder::Put(state.RecordPath(serial),
+                              history::RecordText({.serial = serial, .lastUpdate = earlier}));
   }
   const RunResult result = Update(image, param.retries);
 
@@ -675,18 +737,22 @@ TEST_P(UpdaterFaultTest, ExitsWithTheStepsStatusOrRecoversWithRetries) {
   EXPECT_EQ(line.result,
             updater::ExitStatusOf(static_cast<updater::ExitCode>(param.exitCode)).name);
   EXPECT_EQ(line.fields["mcu_state"], param.mcuState);
-  const history::RecordRead record = state.Record();
+  const history::RecordRead record = state.Record(serial);
   ASSERT_EQ(record.status, history::RecordRead::Status::kRead) << record.reason;
+  ASSERT_TRUE(record.record.lastUpdate);
+  const history::FirmwareRecord& last = *record.record.lastUpdate;
   if (param.record == EarlierRecord::kReplaced) {
-    EXPECT_EQ(record.record.sha256, updater::Sha256Hex(image.Bytes()));
-    EXPECT_EQ(record.record.time, line.time);
+    EXPECT_EQ(last.sha256, updater::Sha256Hex(image.Bytes()));
+    EXPECT_EQ(last.time, line.time);
     EXPECT_FALSE(record.record.flashChangedSince);
   } else {
-    EXPECT_EQ(record.record.sha256, earlier.sha256);
-    EXPECT_EQ(record.record.time, earlier.time);
+    EXPECT_EQ(last.sha256, earlier.sha256);
+    EXPECT_EQ(last.time, earlier.time);
     ASSERT_TRUE(record.record.flashChangedSince);
     EXPECT_EQ(record.record.flashChangedSince->result, line.result);
-    EXPECT_EQ(record.record.flashChangedSince->time, line.time);
+    // Marked as the attempt began, before its erase.
+    EXPECT_LE(record.record.flashChangedSince->time, line.time);
+    EXPECT_EQ(record.record.flashChangedSince->imageSha256, updater::Sha256Hex(image.Bytes()));
   }
 }
 

@@ -213,12 +213,15 @@ TEST(UpdaterDocumentationTest, TheManualPageNamesEveryFieldOfTheReports) {
   history::HistoryRead history{history::HistoryRead::Status::kRead, {}, {}};
   history.entries.push_back({1, "updated", 0, {{"time", 1}, {"result", "updated"}, {"status", 0}}});
   history::RecordRead record{history::RecordRead::Status::kRead, {}, {}};
-  record.record.sha256 = std::string(64, 'a');
-  record.record.mcuDeviceInformation = std::array<std::string, 5>{};
-  record.record.flashChangedSince = history::FirmwareRecord::FlashChange{2, "write_failed"};
-  CollectKeys(nlohmann::json::parse(
-                  HistoryReport("/var/lib/kmr4150", history, record, {kExitSuccess, "m"})),
-              keys);
+  record.record.serial = "SIM-000001";
+  record.record.lastUpdate = history::FirmwareRecord{};
+  record.record.lastUpdate->sha256 = std::string(64, 'a');
+  record.record.lastUpdate->mcuDeviceInformation = std::array<std::string, 5>{};
+  record.record.flashChangedSince = history::FlashChange{2, "/srv/fw.bin", "ab", "write_failed"};
+  CollectKeys(
+      nlohmann::json::parse(HistoryReport(
+          "/var/lib/kmr4150", history, {{"/var/lib/kmr4150/r.json", record}}, {kExitSuccess, "m"})),
+      keys);
   CollectKeys(nlohmann::json::parse(RefusalReport({kExitUsage, "m"})), keys);
   ReadBackOutcome readBack;
   readBack.mcuBefore = answered;

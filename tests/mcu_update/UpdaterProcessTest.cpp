@@ -3,9 +3,13 @@
 // exit status and the report. Real time where only the real processes show the fault; each
 // case stays short (the simulator starts in update mode or erases in 20 ms where it can).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -285,6 +289,215 @@ TEST_F(UpdaterProcessTest, AnOutputThatCannotBeWrittenGivesItsOwnStatus) {
         << c.name << ": " << updater.Err();
     EXPECT_NE(updater.Err().find(c.run), std::string::npos) << c.name << ": " << updater.Err();
   }
+}
+
+// Two builds of one release with the same version text, as a vehicle that runs the first is
+// offered the second: the answer of --info for each must never be a "yes" that its flash
+// belies, whatever became of the attempt to flash the second.
+class UpdaterRecordProcessTest : public UpdaterProcessTest {
+ protected:
+  static constexpr std::size_t kBlocks = 20;
+
+  void SetUp() override {
+    std::filesystem::remove_all(StateFolder());
+    std::filesystem::remove_all(keys_);
+    for (auto* image : {&a_, &b_}) {
+      std::fill_n(image->bytes.begin() + kInfoBlockOffset, 8, 0);
+      std::copy_n("V7", 2, image->bytes.begin() + kInfoBlockOffset);
+      WriteBytes(image->path, image->bytes);
+    }
+  }
+
+  struct Image {
+    std::filesystem::path path;
+    std::vector<std::uint8_t> bytes;
+  };
+
+  // The updater on the test's MCU, its keys and its state folder, then `arguments`.
+  std::vector<std::string> Command(std::vector<std::string> arguments,
+                                   const std::filesystem::path& state = StateFolder()) const {
+    arguments.insert(arguments.begin(), {KMR4150_MCU_UPDATE_PATH, "--state-dir", state.string(),
+                                         "--key-dir", keys_.string(), "--device", sim_->Device()});
+    return arguments;
+  }
+
+  int Run(std::vector<std::string> arguments,
+          const std::filesystem::path& state = StateFolder()) const {
+    ChildProcess updater(Command(std::move(arguments), state));
+    const int status = ExitStatus(updater.Wait(60s));
+    last_ = updater.Err();
+    return status;
+  }
+
+  // "yes", "no" or "unknown".
+  std::string RunsImage(const Image& image) const {
+    ChildProcess info(Command({"--json", "--info", image.path.string()}));
+    EXPECT_EQ(ExitStatus(info.Wait(20s)), 0) << info.Err();
+    const nlohmann::json report = OneDocument(info.Out());
+    return report["runs_image"].is_string() ? report["runs_image"].get<std::string>() : "";
+  }
+
+  // The application area the simulator saved last (after every erase, finish and restart).
+  bool FlashHolds(const Image& image) const {
+    const std::string flash = ReadFile(flash_);
+    const std::string bytes(image.bytes.begin(), image.bytes.end());
+    return flash.size() >= bytes.size() &&
+           flash.compare(kApplicationOffset, bytes.size() - kApplicationOffset, bytes,
+                         kApplicationOffset) == 0;
+  }
+
+  // Neither image is said to run unless the flash holds it.
+  void ExpectNoFalseYes() const {
+    for (const Image* image : {&a_, &b_}) {
+      const std::string answer = RunsImage(*image);
+      if (answer == "yes") {
+        EXPECT_TRUE(FlashHolds(*image)) << image->path << ": yes, but the flash holds the other";
+      }
+    }
+  }
+
+  void StartMcu(std::vector<std::string> options = {}) {
+    sim_ = std::make_unique<SimProcess>(flash_, std::move(options));
+    ASSERT_FALSE(sim_->Device().empty());
+  }
+
+  // The first update, which the record then vouches for.
+  void UpdateToA() {
+    ASSERT_EQ(Run({a_.path.string()}), 0) << last_;
+    ASSERT_EQ(RunsImage(a_), "yes");
+  }
+
+  void TearDown() override {
+    if (sim_) sim_->Stop();
+  }
+
+  // No key folder at all, so that these unsigned images are flashed unchecked.
+  const std::filesystem::path keys_ = Scratch("no-keys");
+  const std::filesystem::path flash_ = Scratch("flash.bin");
+  Image a_{Scratch("a.bin"), TestImage(kApplicationOffset + kBlocks * kBlock, 4).Bytes()};
+  Image b_{Scratch("b.bin"), TestImage(kApplicationOffset + kBlocks * kBlock, 5).Bytes()};
+  std::unique_ptr<SimProcess> sim_;
+  mutable std::string last_;
+};
+
+// Holds the state folder's lock as another program (flock(1)) would, while it lives.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::filesystem::path& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    EXPECT_GE(fd_, 0) << path;
+    EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
+  }
+  ~HeldLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+TEST_F(UpdaterRecordProcessTest, AFullDiskNeverLeavesAStaleYes) {
+  ChildProcess probe({"/usr/bin/unshare", "--mount", "/bin/true"});
+  if (ExitStatus(probe.Wait(10s)) != 0) GTEST_SKIP() << "no mount namespace here: " << probe.Err();
+  StartMcu();
+  UpdateToA();
+  // The state folder on a 64 KiB file system in a mount namespace of its own, holding what the
+  // first update recorded and filled up; the second update and the questions after it run there.
+  const std::string script =
+      "state=$1 keep=$2 infoA=$3 infoB=$4 a=$5 b=$6; shift 6; "
+      "cp -a \"$state\"/. \"$keep\"/ && mount -t tmpfs -o size=64k tmpfs \"$state\" && "
+      "cp -a \"$keep\"/. \"$state\"/ || exit 77; cat /dev/zero > \"$state\"/fill 2>/dev/null; "
+      "\"$@\" \"$b\"; echo \"status $?\"; "
+      "\"$@\" --json --info \"$a\" > \"$infoA\"; \"$@\" --json --info \"$b\" > \"$infoB\"";
+  const std::filesystem::path keep = Scratch("keep");
+  std::filesystem::create_directories(keep);
+  std::vector<std::string> shell{"/usr/bin/unshare",
+                                 "--mount",
+                                 "/bin/sh",
+                                 "-c",
+                                 script,
+                                 "sh",
+                                 StateFolder().string(),
+                                 keep.string(),
+                                 Scratch("a.json"),
+                                 Scratch("b.json"),
+                                 a_.path.string(),
+                                 b_.path.string()};
+  const std::vector<std::string> updater = Command({});
+  shell.insert(shell.end(), updater.begin(), updater.end());
+  ChildProcess run(shell);
+  const int status = ExitStatus(run.Wait(60s));
+  if (status == 77) GTEST_SKIP() << "no tmpfs mount here: " << run.Err();
+  ASSERT_EQ(status, 0) << run.Err();
+  EXPECT_NE(run.Out().find("status 25"), std::string::npos) << run.Out() << run.Err();
+  for (const Image* image : {&a_, &b_}) {
+    const nlohmann::json report =
+        OneDocument(ReadFile(Scratch(image == &a_ ? "a.json" : "b.json")));
+    if (report["runs_image"] == "yes") {
+      EXPECT_TRUE(FlashHolds(*image)) << image->path << ": yes, but the flash holds the other";
+    }
+  }
+}
+
+// The lock held by another program beyond its bound, or its path taken by a folder or a FIFO.
+TEST_F(UpdaterRecordProcessTest, ALockThatCannotBeTakenNeverLeavesAStaleYes) {
+  StartMcu();
+  UpdateToA();
+  const std::filesystem::path lock = StateFolder() / "mcu-update.lock";
+  {
+    const HeldLock held(lock);
+    EXPECT_EQ(Run({b_.path.string()}), 25) << last_;
+    EXPECT_NE(last_.find("is held by another program"), std::string::npos) << last_;
+    ExpectNoFalseYes();
+  }
+  for (const char* kind : {"folder", "FIFO"}) {
+    SCOPED_TRACE(kind);
+    std::filesystem::remove(lock);
+    if (std::string(kind) == "folder") {
+      std::filesystem::create_directory(lock);
+    } else {
+      ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0);
+    }
+    EXPECT_EQ(Run({b_.path.string()}), 25) << last_;
+    ExpectNoFalseYes();
+    std::filesystem::remove(lock);
+  }
+}
+
+// A second Ctrl+C while the attempt records its end, after the finish: the program ends at once,
+// recording nothing.
+TEST_F(UpdaterRecordProcessTest, ASecondSignalAfterTheFinishNeverLeavesAStaleYes) {
+  StartMcu({"--paced"});
+  UpdateToA();
+  ChildProcess updater(Command({b_.path.string()}));
+  ASSERT_TRUE(updater.ErrHolds("Entering update mode and erasing done\n", 20s)) << updater.Err();
+  // Taken while the blocks go out, so that the end waits for it.
+  const HeldLock held(StateFolder() / "mcu-update.lock");
+  ASSERT_TRUE(updater.ErrHolds("Restarting the MCU done\n", 30s)) << updater.Err();
+  updater.Signal(SIGINT);
+  std::this_thread::sleep_for(200ms);
+  updater.Signal(SIGINT);
+  EXPECT_EQ(ExitStatus(updater.Wait(10s)), 128 + SIGINT) << updater.Err();
+  ExpectNoFalseYes();
+}
+
+// SIGKILL in the middle of the write; the update is then made by other means (another state
+// folder), as another client of the library would.
+TEST_F(UpdaterRecordProcessTest, SigkillDuringTheWriteNeverLeavesAStaleYes) {
+  StartMcu({"--paced"});
+  UpdateToA();
+  {
+    ChildProcess updater(Command({b_.path.string()}));
+    ASSERT_TRUE(updater.ErrHolds("Entering update mode and erasing done\n", 20s)) << updater.Err();
+    std::this_thread::sleep_for(300ms);
+    updater.Signal(SIGKILL);
+    EXPECT_EQ(ExitStatus(updater.Wait(10s)), 128 + SIGKILL);
+  }
+  ASSERT_EQ(Run({b_.path.string()}, Scratch("elsewhere")), 0) << last_;
+  ASSERT_TRUE(FlashHolds(b_));
+  ExpectNoFalseYes();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What an update leaves on the vehicle: one history line per attempt whatever its outcome, in a
-// file that stays within its bound and never loses or interleaves a line; the firmware record of
-// the last verified update; the journal entry; and "runs the image" answered yes only with proof.
+// file that stays within its bound and never loses or interleaves a line; each MCU's firmware
+// record, marked before its flash may change and replaced by a verified update; the journal
+// entry; and "runs the image" answered yes only with proof.
 
 #include <signal.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "VehicleUpdaterFixture.h"
+#include "files/FileReplace.h"
 #include "mcu_update_cli/ExitStatus.h"
 #include "mcu_update_cli/Sha256.h"
 
@@ -48,12 +50,13 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
 
   ASSERT_EQ(Run({path}).exitCode, 0);
   EXPECT_EQ(HistoryResults(), std::vector<std::string>{"updated"});
-  const history::RecordRead record = State().Record();
+  const history::RecordRead record = McuRecord();
   ASSERT_EQ(record.status, history::RecordRead::Status::kRead) << record.reason;
-  EXPECT_EQ(record.record.sha256, updater::Sha256Hex(image.Bytes()));
-  EXPECT_EQ(record.record.size, kImageSize);
-  ASSERT_TRUE(record.record.mcuDeviceInformation);
-  EXPECT_EQ((*record.record.mcuDeviceInformation)[3], "SIM-000001");
+  ASSERT_TRUE(record.record.lastUpdate);
+  EXPECT_EQ(record.record.lastUpdate->sha256, updater::Sha256Hex(image.Bytes()));
+  EXPECT_EQ(record.record.lastUpdate->size, kImageSize);
+  ASSERT_TRUE(record.record.lastUpdate->mcuDeviceInformation);
+  EXPECT_EQ((*record.record.lastUpdate->mcuDeviceInformation)[3], "SIM-000001");
   EXPECT_FALSE(record.record.flashChangedSince);
 
   mcu_.AddFault({.command = McuCommand::kWriteFlash,
@@ -62,16 +65,16 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
                  .requests = 1});
   EXPECT_EQ(Run({path}).exitCode, updater::kExitWriteFailed);
   EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"updated", "write_failed"}));
-  const history::RecordRead marked = State().Record();
+  const history::RecordRead marked = McuRecord();
   ASSERT_TRUE(marked.record.flashChangedSince);
   EXPECT_EQ(marked.record.flashChangedSince->result, "write_failed");
 
   // Stopped before the serial line was opened: the flash is as it was.
   stop_->Request(SIGINT);
   EXPECT_EQ(Run({path}).exitCode, updater::kExitInterrupted);
-  stop_ = std::make_unique<updater::StopRequest>();
+  stop_ = std::make_unique<StopRequest>();
   EXPECT_EQ(HistoryResults(), (std::vector<std::string>{"updated", "write_failed", "interrupted"}));
-  EXPECT_EQ(State().Record().record.flashChangedSince->result, "write_failed");
+  EXPECT_EQ(McuRecord().record.flashChangedSince->result, "write_failed");
 
   const auto entries = State().History().entries;
   const auto& last = entries.back().fields;
@@ -82,9 +85,10 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
 
   // Each went to the journal too, under the updater's identifier, with its fields.
   ASSERT_EQ(journal_.size(), 3u);
-  const std::vector<std::string> fields{
-      "SYSLOG_IDENTIFIER=kmr4150-mcu-update", "KMR4150_RESULT=write_failed", "PRIORITY=3",
-      "KMR4150_IMAGE_SHA256=" + updater::Sha256Hex(image.Bytes()), "KMR4150_MCU_STATE=partly_written"};
+  const std::vector<std::string> fields{"SYSLOG_IDENTIFIER=kmr4150-mcu-update",
+                                        "KMR4150_RESULT=write_failed", "PRIORITY=3",
+                                        "KMR4150_IMAGE_SHA256=" + updater::Sha256Hex(image.Bytes()),
+                                        "KMR4150_MCU_STATE=partly_written"};
   for (const std::string& field : fields) {
     EXPECT_NE(std::find(journal_[1].begin(), journal_[1].end(), field), journal_[1].end()) << field;
   }
@@ -93,11 +97,14 @@ TEST_F(VehicleRecordsTest, EveryAttemptLeavesOneLineAndOnlyAVerifiedUpdateARecor
   const UpdaterRun listing = Run({"--history"});
   EXPECT_EQ(listing.exitCode, 0) << listing.err;
   EXPECT_NE(listing.out.find("  write_failed  " + path), std::string::npos) << listing.out;
-  EXPECT_NE(listing.out.find("Last verified update: "), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("MCU SIM-000001: last verified update "), std::string::npos)
+      << listing.out;
   const auto json = Run({"--history", "--json"}).Json();
   ASSERT_EQ(json["entries"].size(), 3u);
   EXPECT_EQ(json["entries"][2]["result"], "interrupted");
-  EXPECT_EQ(json["record"]["image"]["sha256"], updater::Sha256Hex(image.Bytes()));
+  ASSERT_EQ(json["records"].size(), 1u);
+  EXPECT_EQ(json["records"][0]["record"]["last_verified_update"]["image"]["sha256"],
+            updater::Sha256Hex(image.Bytes()));
 }
 
 // On a memory file system where there is one, so that a thousand syncs to the disk cost nothing.
@@ -248,7 +255,8 @@ TEST_F(VehicleRecordsTest, RunsTheImageOnlyWithProof) {
             std::string::npos)
       << twinText;
 
-  // Another MCU (a board swapped in) given the same flash: the record names the first one.
+  // Another MCU (a board swapped in) given the same flash: the first one's record says nothing
+  // of it.
   mcusim::SimulatedMcuOptions otherOptions = QuickMcu();
   otherOptions.mcu.serial = "SIM-000002";
   mcusim::SimulatedMcu otherMcu(otherOptions);
@@ -256,14 +264,14 @@ TEST_F(VehicleRecordsTest, RunsTheImageOnlyWithProof) {
   otherMcu.Start();
   const auto [otherText, otherAnswer] = RunsImage(image, &otherMcu);
   EXPECT_EQ(otherAnswer, "unknown") << otherText;
-  EXPECT_NE(otherText.find("the MCU with serial SIM-000001, this one reports SIM-000002"),
+  EXPECT_NE(otherText.find("no verified update of this MCU (serial SIM-000002) is recorded"),
             std::string::npos)
       << otherText;
   otherMcu.Stop();
 
   // The twin written by other means than a recorded update: the MCU reports the version, but no
   // record vouches for this image.
-  std::filesystem::remove(State().RecordPath());
+  std::filesystem::remove(McuRecordPath());
   EXPECT_EQ(RunsImage(image).second, "unknown") << RunsImage(image).first;
 }
 
@@ -294,14 +302,209 @@ TEST_F(VehicleRecordsTest, AnAttemptThatChangedTheFlashLeavesTheAnswerUnknownOrN
   ASSERT_EQ(Run({image}).exitCode, 0);
   EXPECT_EQ(RunsImage(image).second, "yes");
 
-  // A damaged record proves nothing, and stops the next update before the MCU.
-  files::ScratchFolder::Put(State().RecordPath(), "{\"format\": 1}");
+  // A damaged record proves nothing, and stops the next update before anything could change
+  // the MCU: the queries that find its serial are all it is sent.
+  files::ScratchFolder::Put(McuRecordPath(), "{\"format\": 1}");
   EXPECT_EQ(RunsImage(image).first,
             "Runs the image: unknown (the firmware record is no record of the format "
-            "\"kmr4150-mcu-firmware-record 1\")\n");
-  const auto received = mcu_.WireTraffic().bytesReceived;
-  EXPECT_EQ(Run({image}).exitCode, updater::kExitStateUnusable);
-  EXPECT_EQ(mcu_.WireTraffic().bytesReceived, received);
+            "\"kmr4150-mcu-firmware-record 2\")\n");
+  const auto switches = mcu_.RequestsSeen(McuCommand::kEnterUpdateMode);
+  const UpdaterRun refused = Run({image});
+  EXPECT_EQ(refused.exitCode, updater::kExitStateUnusable);
+  EXPECT_NE(refused.err.find("the firmware record " + McuRecordPath() +
+                             " is no record of the format \"kmr4150-mcu-firmware-record 2\"; the "
+                             "MCU was not touched"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kEnterUpdateMode), switches);
+}
+
+// Two MCUs whose updaters share one state folder: each has its own record and answer.
+TEST_F(VehicleRecordsTest, TwoMcusSharingAFolderNeverTouchEachOthersRecord) {
+  mcusim::SimulatedMcuOptions options = QuickMcu();
+  options.mcu.serial = "SIM-P2";
+  mcusim::SimulatedMcu second(options);
+  second.Start();
+  const TestImage one(kImageSize, 4);
+  const TestImage two(kImageSize, 5);
+  const std::string first = PutImage(WithVersion(one.Bytes(), "V5"), "p1.bin");
+  const std::string other = PutImage(WithVersion(two.Bytes(), "V5"), "p2.bin");
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(Run({first}).exitCode, 0);
+    ASSERT_EQ(Run({other}, &second).exitCode, 0);
+  }
+  EXPECT_EQ(RunsImage(first).second, "yes") << RunsImage(first).first;
+  EXPECT_EQ(RunsImage(other, &second).second, "yes") << RunsImage(other, &second).first;
+  EXPECT_EQ(RunsImage(other).second, "no") << RunsImage(other).first;
+
+  // An attempt on the second stopped during its erase: its own answer is no longer yes, the
+  // first MCU's stays.
+  clock_.OnAnswerWait([this](std::uint32_t timeoutMs) {
+    if (timeoutMs == 20000) stop_->Request(SIGINT);
+  });
+  EXPECT_EQ(Run({first}, &second).exitCode, updater::kExitInterrupted);
+  clock_.OnAnswerWait(nullptr);
+  stop_ = std::make_unique<StopRequest>();
+  EXPECT_NE(RunsImage(other, &second).second, "yes") << RunsImage(other, &second).first;
+  EXPECT_EQ(RunsImage(first).second, "yes") << RunsImage(first).first;
+  ASSERT_TRUE(McuRecord("SIM-P2").record.flashChangedSince);
+  EXPECT_FALSE(McuRecord().record.flashChangedSince);
+  second.Stop();
+}
+
+// An MCU whose serial is erased, empty or blank names no record, so nothing proves what it runs.
+TEST_F(VehicleRecordsTest, ABlankSerialIsNeverProof) {
+  const TestImage base(kImageSize, 4);
+  const std::string image = PutImage(WithVersion(base.Bytes(), "V6"));
+  for (const std::string& blank :
+       {std::string(4, '\xFF'), std::string(4, '\0'), std::string(4, ' ')}) {
+    mcusim::SimulatedMcuOptions options = QuickMcu();
+    options.mcu.serial = blank;
+    mcusim::SimulatedMcu mcu(options);
+    mcu.Start();
+    const UpdaterRun update = Run({image}, &mcu);
+    EXPECT_EQ(update.exitCode, 0) << update.err;
+    EXPECT_NE(update.err.find("reports no serial: it has no firmware record"), std::string::npos)
+        << update.err;
+    EXPECT_EQ(RunsImage(image, &mcu).first,
+              "Runs the image: unknown (the MCU reports no serial)\n");
+    mcu.Stop();
+  }
+  EXPECT_TRUE(State().Records().empty());
+}
+
+// The single record of earlier versions vouches for the MCU it names until that MCU's own
+// record replaces it; another MCU's updates leave it alone.
+TEST_F(VehicleRecordsTest, TheSingleRecordOfEarlierVersionsIsReadAsItsMcusRecord) {
+  const TestImage base(kImageSize, 4);
+  const std::vector<std::uint8_t> bytes = WithVersion(base.Bytes(), "V2");
+  const std::string image = PutImage(bytes);
+  ASSERT_EQ(Run({image}).exitCode, 0);
+  // As the earlier version wrote it.
+  const std::string single = nlohmann::json{
+      {"format", "kmr4150-mcu-firmware-record 1"},
+      {"time", 1765771000},
+      {"device", mcu_.DevicePath()},
+      {"image", {{"sha256", updater::Sha256Hex(bytes)}, {"size", bytes.size()}, {"version", "V2"}}},
+      {"signer_key_id", nullptr},
+      {"trusted_comment", nullptr},
+      {"mcu_device_information", {"KMR4150", "V2", "simulated MCU", kSerial, "application"}},
+      {"flash_changed_since",
+       nullptr}}.dump();
+  std::filesystem::remove(McuRecordPath());
+  files::ScratchFolder::Put(State().SingleRecordPath(), single);
+  EXPECT_EQ(RunsImage(image).second, "yes") << RunsImage(image).first;
+  EXPECT_NE(Run({"--history"}).out.find("MCU SIM-000001: last verified update 2025-12-15"),
+            std::string::npos);
+
+  mcusim::SimulatedMcuOptions options = QuickMcu();
+  options.mcu.serial = "SIM-P2";
+  mcusim::SimulatedMcu second(options);
+  second.Start();
+  ASSERT_EQ(Run({image}, &second).exitCode, 0);
+  second.Stop();
+  EXPECT_EQ(files::ScratchFolder::Get(State().SingleRecordPath()), single);
+  EXPECT_EQ(RunsImage(image).second, "yes");
+
+  // Its MCU's next attempt takes it over.
+  ASSERT_EQ(Run({image}).exitCode, 0);
+  EXPECT_FALSE(std::filesystem::exists(State().SingleRecordPath()));
+  EXPECT_EQ(McuRecord().status, history::RecordRead::Status::kRead);
+  EXPECT_EQ(RunsImage(image).second, "yes");
+}
+
+// The state folder's writes fail as on a full disk: before the mark the update is refused with
+// the MCU untouched; after it, the flash changes but the mark stays, so no stale yes is left.
+TEST_F(VehicleRecordsTest, AFullDiskRefusesBeforeTheEraseOrLeavesTheMark) {
+  const TestImage one(kImageSize, 4);
+  const TestImage two(kImageSize, 5);
+  const std::vector<std::uint8_t> first = WithVersion(one.Bytes(), "V8");
+  const std::vector<std::uint8_t> second = WithVersion(two.Bytes(), "V8");
+  const std::string a = PutImage(first, "a.bin");
+  const std::string b = PutImage(second, "b.bin");
+  ASSERT_EQ(Run({a}).exitCode, 0);
+  int writesLeft = 0;
+  stateWrite_ = [&writesLeft](const std::string& path,
+                              std::string_view content) -> std::optional<std::string> {
+    if (writesLeft-- <= 0) return std::string("No space left on device");
+    return files::WriteFile(path, content);
+  };
+
+  const auto switches = mcu_.RequestsSeen(McuCommand::kEnterUpdateMode);
+  const UpdaterRun refused = Run({b});
+  EXPECT_EQ(refused.exitCode, updater::kExitStateUnusable);
+  EXPECT_NE(
+      refused.err.find("cannot mark on the firmware record of the MCU SIM-000001 that this "
+                       "attempt may change its flash: cannot write " +
+                       McuRecordPath() + ": No space left on device; the MCU was not touched"),
+      std::string::npos)
+      << refused.err;
+  EXPECT_EQ(mcu_.RequestsSeen(McuCommand::kEnterUpdateMode), switches);
+  EXPECT_TRUE(FlashHolds(first));
+  EXPECT_EQ(RunsImage(a).second, "yes");
+
+  writesLeft = 1;  // the mark, then nothing more
+  const UpdaterRun unrecorded = Run({b});
+  EXPECT_EQ(unrecorded.exitCode, updater::kExitStateUnusable);
+  EXPECT_NE(unrecorded.err.find("but the update is not recorded on this vehicle"),
+            std::string::npos)
+      << unrecorded.err;
+  EXPECT_TRUE(FlashHolds(second));
+  EXPECT_EQ(RunsImage(a).first,
+            "Runs the image: unknown (an update attempt at " +
+                history::UtcText(McuRecord().record.flashChangedSince->time) +
+                " (which did not end) may have changed the flash since the last verified "
+                "update)\n");
+  EXPECT_NE(RunsImage(b).second, "yes");
+}
+
+// Damaged after the update checked it: the end of the attempt refuses to write over it.
+TEST_F(VehicleRecordsTest, AHistoryDamagedDuringTheAttemptIsNotWrittenOver) {
+  const history::StateFolder state = State();
+  ASSERT_EQ(state.Prepare(), std::nullopt);
+  const history::Json entry{{"time", 1}, {"result", "updated"}, {"status", 0}};
+  ASSERT_EQ(state.RecordAttempt(entry, {}), std::nullopt);
+  const std::string damaged = files::ScratchFolder::Get(state.HistoryPath()) + "{\"time\": 2,\n";
+  files::ScratchFolder::Put(state.HistoryPath(), damaged);
+  const auto problem = state.RecordAttempt(entry, {});
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(*problem, "the update history " + state.HistoryPath() + " line 2 is no JSON object");
+  EXPECT_EQ(files::ScratchFolder::Get(state.HistoryPath()), damaged);
+}
+
+TEST_F(VehicleRecordsTest, ADamagedHistoryIsListedAsFarAsItReadsWithWhatToDo) {
+  const TestImage image(kImageSize, 4);
+  const std::string path = PutImage(image.Bytes());
+  ASSERT_EQ(Run({path}).exitCode, 0);
+  files::ScratchFolder::Put(State().HistoryPath(),
+                            files::ScratchFolder::Get(State().HistoryPath()) + "garbage\n");
+  const UpdaterRun listing = Run({"--history"});
+  EXPECT_EQ(listing.exitCode, updater::kExitStateUnusable);
+  EXPECT_NE(listing.out.find("  updated  " + path), std::string::npos) << listing.out;
+  EXPECT_NE(listing.out.find("MCU SIM-000001: last verified update"), std::string::npos)
+      << listing.out;
+  EXPECT_NE(listing.err.find("the update history " + State().HistoryPath() +
+                             " line 2 is no JSON object. Every update is refused until it is "
+                             "dealt with: keep it for a look (mv "),
+            std::string::npos)
+      << listing.err;
+  const auto json = Run({"--history", "--json"}).Json();
+  EXPECT_EQ(json["entries"].size(), 1u);
+  EXPECT_EQ(json["result"]["name"], "state_unusable");
+  const UpdaterRun update = Run({path});
+  EXPECT_EQ(update.exitCode, updater::kExitStateUnusable);
+  EXPECT_NE(update.err.find("the next update starts a new history"), std::string::npos)
+      << update.err;
+}
+
+TEST_F(VehicleRecordsTest, TheHistoryKeepsTheImagePathAbsolute) {
+  const TestImage image(kImageSize, 4);
+  const std::string path = PutImage(image.Bytes());
+  const std::string relative = std::filesystem::relative(path).string();
+  ASSERT_FALSE(std::filesystem::path(relative).is_absolute());
+  ASSERT_EQ(Run({relative}).exitCode, 0);
+  EXPECT_EQ(State().History().entries.back().fields["image"]["path"],
+            std::filesystem::canonical(path).string());
 }
 
 // An attempt whose last answers are lost, after a verified update of the image "V3": once the
@@ -349,17 +552,16 @@ TEST_P(VehicleRecordsAfterALostAnswerTest, RunsTheImageOnlyWhatTheRecordStillPro
 }
 
 const LostAnswerRun kLostAnswerRuns[] = {
-    // Verified and finished; only the restart's answer and the mode query after it were lost,
-    // so the record names V4 without the MCU's device information, which leaves it unable to
-    // tell this MCU from another.
+    // Verified and finished; only the restart's answer and the mode query after it were lost.
+    // The MCU's record, found by the serial it gave before the erase, names V4.
     {"RestartAnswerLost",
      5,
      "V4",
      {{.command = McuCommand::kReboot, .kind = FaultKind::kDropAnswer},
-      {.command = McuCommand::kQueryMode, .kind = FaultKind::kDropAnswer, .firstRequest = 3}},
+      {.command = McuCommand::kQueryMode, .kind = FaultKind::kDropAnswer, .firstRequest = 4}},
      9,
-     "unknown",
-     "the last verified update recorded no MCU serial"},
+     "yes",
+     "which the verified update of"},
     // The MCU did finish, but the updater cannot know: the record no longer vouches for V3.
     {"FinishAnswerLost",
      4,

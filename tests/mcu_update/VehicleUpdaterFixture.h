@@ -18,8 +18,8 @@
 #include "TestClock.h"
 #include "TestImage.h"
 #include "mcu_sim/SimulatedMcu.h"
-#include "mcu_update_cli/StopRequest.h"
 #include "mcu_update_cli/UpdaterApp.h"
+#include "stop_signals/StopRequest.h"
 #include "update_history/StateFolder.h"
 
 namespace kmr4150::mcu::test {
@@ -60,6 +60,8 @@ class VehicleUpdaterTest : public ::testing::Test {
     environment.clock = &clock_;
     environment.keyFolder = keys_;
     environment.stateDirectoryVariable = state_;
+    environment.stateLockTimeout = stateLockTimeout_;
+    environment.stateWrite = stateWrite_;
     environment.journal = [this](std::span<const std::string> fields) {
       const std::lock_guard lock(journalMutex_);
       journal_.emplace_back(fields.begin(), fields.end());
@@ -94,6 +96,14 @@ class VehicleUpdaterTest : public ::testing::Test {
   }
 
   history::StateFolder State() const { return history::StateFolder(state_); }
+  // The firmware record of the test's MCU (or another with this serial).
+  history::RecordRead McuRecord(const std::string& serial = kSerial) const {
+    return State().Record(serial);
+  }
+  std::string McuRecordPath(const std::string& serial = kSerial) const {
+    return State().RecordPath(serial);
+  }
+  static constexpr const char* kSerial = "SIM-000001";  // the simulated MCU's
 
   // The results of the history's entries, oldest first.
   std::vector<std::string> HistoryResults() const {
@@ -105,10 +115,13 @@ class VehicleUpdaterTest : public ::testing::Test {
   files::ScratchFolder folder_;
   const std::string keys_ = folder_ / "keys";
   const std::string state_ = folder_ / "state";
+  // How the updater waits for the state folder's lock and writes its files.
+  std::chrono::milliseconds stateLockTimeout_ = history::StateFolder::kLockTimeout;
+  history::StateFolder::FileWriter stateWrite_;
   std::mutex journalMutex_;
   std::vector<std::vector<std::string>> journal_;
   TestClock clock_{std::chrono::milliseconds(2000)};
-  std::unique_ptr<updater::StopRequest> stop_ = std::make_unique<updater::StopRequest>();
+  std::unique_ptr<StopRequest> stop_ = std::make_unique<StopRequest>();
   mcusim::SimulatedMcu mcu_{QuickMcu()};
 };
 

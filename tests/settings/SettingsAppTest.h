@@ -40,9 +40,13 @@ class SettingsAppTest : public ConnectedBoard {
     std::string err;
   };
   static Run Command(const std::vector<std::string>& args) {
+    const StopRequest none;
+    return Command(args, none);
+  }
+  static Run Command(const std::vector<std::string>& args, const StopRequest& stop) {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = RunSettingsApp(args, out, err);
+    const int status = RunSettingsApp(args, out, err, stop);
     return {status, out.str(), err.str()};
   }
 

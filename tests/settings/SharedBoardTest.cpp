@@ -7,10 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -110,6 +113,117 @@ class SharedBoardTest : public ::testing::Test {
   std::string lock_;
   mutable int runs_ = 0;
 };
+
+// A slow board: another program holds the state file's lock most of the time, so that each
+// call of the board waits for the next gap.
+class SlowBoard {
+ public:
+  explicit SlowBoard(const std::string& stateFile)
+      : thread_([this, lock = stateFile + ".lock"] {
+          while (!done_) {
+            {
+              const files::FileLock held = files::FileLock::Acquire(lock, std::chrono::seconds(2));
+              std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+          }
+        }) {}
+  ~SlowBoard() {
+    done_ = true;
+    thread_.join();
+  }
+  SlowBoard(const SlowBoard&) = delete;
+  SlowBoard& operator=(const SlowBoard&) = delete;
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// The settings whose value differs between two dumps.
+std::set<std::string> Differing(const Json& before, const Json& after) {
+  std::set<std::string> keys;
+  for (const auto& [key, value] : before.items()) {
+    if (after.at(key) != value) keys.insert(key);
+  }
+  return keys;
+}
+
+TEST_F(SharedBoardTest, AStopMidwayEndsApplyAfterTheSettingInFlightWithItsReportOfWhatWasWritten) {
+  // One setter each: the board takes them one after another.
+  const Json wanted = {{"gps", "disable"},         {"wifi1", "disable"},
+                       {"bt1", "disable"},         {"watchdog", "enable"},
+                       {"program_led", "on"},      {"wake_on_lan", "enable"},
+                       {"external_12v", "enable"}, {"external_5v", "enable"},
+                       {"apn", "stopped"},         {"machine_name", "halfway"}};
+  struct Case {
+    int signal;
+    bool json;
+  };
+  const Case cases[] = {{SIGINT, false}, {SIGTERM, true}, {SIGHUP, false}, {SIGINT, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(sigabbrev_np(c.signal)) + (c.json ? " --json" : " text"));
+    std::filesystem::remove(state_);
+    const Json before = Dumped();
+    std::vector<std::string> args{"apply", Profile(wanted)};
+    if (c.json) args.push_back("--json");
+    const std::string out = (dir_ / "stopped").string();
+    Run run;
+    {
+      const SlowBoard slow(state_);
+      const pid_t pid = Start(args, true, out);
+      // Reading alone writes no state: the file comes with the first setting written.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!std::filesystem::exists(state_) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_TRUE(std::filesystem::exists(state_)) << "nothing was written";
+      ::kill(pid, c.signal);
+      run = Finish(pid, out);
+    }
+    EXPECT_EQ(run.status, 128 + c.signal) << run.err;
+    const std::set<std::string> changed = Differing(before, Dumped());
+    EXPECT_GE(changed.size(), 1u);
+    EXPECT_LT(changed.size(), wanted.size()) << "the stop came after the end";
+    std::set<std::string> reported;
+    if (c.json) {
+      const Json report = Json::parse(run.out);
+      EXPECT_EQ(report.at("stopped").at("signal"), "SIG" + std::string(sigabbrev_np(c.signal)));
+      for (const Json& key : report.at("stopped").at("already_written")) reported.insert(key);
+      EXPECT_EQ(report.at("changed"), true);
+    } else {
+      const std::string marker = "Already written: ";
+      const std::size_t at = run.out.find(marker);
+      ASSERT_NE(at, std::string::npos) << run.out;
+      EXPECT_NE(run.out.find("Stopped: stopped by SIG"), std::string::npos) << run.out;
+      std::stringstream keys(
+          run.out.substr(at + marker.size(), run.out.find('\n', at) - at - marker.size()));
+      for (std::string key; std::getline(keys >> std::ws, key, ',');) reported.insert(key);
+    }
+    EXPECT_EQ(reported, changed) << run.out;
+    EXPECT_NE(run.err.find("nothing more written"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(SharedBoardTest, ASecondStopEndsApplyAtOnceByItsSignal) {
+  const files::FileLock held = files::FileLock::Acquire(lock_, std::chrono::seconds(0));
+  ASSERT_TRUE(held.Held()) << held.Reason();
+  const std::string out = (dir_ / "twice").string();
+  const pid_t pid = Start({"apply", Profile({{"gps", "disable"}})}, true, out);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (Content(out + ".err").find("waiting for the board lock") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::kill(pid, SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the first stop waits for a safe place";
+  ::kill(pid, SIGTERM);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(Content(out), "");
+}
 
 TEST_F(SharedBoardTest, WhatOneProgramSetsTheNextSeesAndOnlyOnTheSharedBoard) {
   EXPECT_EQ(Dumped().at("gps"), "enable");

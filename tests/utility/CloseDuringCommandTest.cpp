@@ -47,7 +47,7 @@ class CloseDuringCommandTest : public UtilityFixture {
                          sleeper,
                          power,
                          eventJournal,
-                         BoardWrites(realBoxes, std::chrono::milliseconds(50))};
+                         BoardWrites(realBoxes, timers, std::chrono::milliseconds(50))};
 };
 
 TEST_F(CloseDuringCommandTest, ACloseDuringTrackerGetIsCarriedOutWhenGetHasEnded) {

@@ -233,8 +233,21 @@ TEST_F(ConfigTab4Test, TableListsEveryRegisterUnsortedUnderItsFiveColumns) {
       {"Num", 40}, {"Name", 110}, {"Type", 40}, {"Value", 40}, {"Description", 300}};
   for (int column = 0; column < 5; ++column) {
     EXPECT_EQ(table.headerItem()->text(column), columns[column].first);
-    EXPECT_EQ(table.columnWidth(column), columns[column].second) << column;
+    if (column < 4) {
+      EXPECT_EQ(table.columnWidth(column), columns[column].second) << column;
+    }
   }
+  // "Description" takes the list's free width, and keeps its own where there is none.
+  const int fixed = 40 + 110 + 40 + 40;
+  const QSize shown = table.size();
+  for (const int width : {shown.width(), fixed + 600, fixed + 100}) {
+    SCOPED_TRACE(width);
+    table.resize(width, shown.height());
+    QCoreApplication::processEvents();
+    const int free = table.viewport()->width() - fixed;
+    EXPECT_EQ(table.columnWidth(4), std::max(300, free)) << "free width " << free;
+  }
+  table.resize(shown);
   EXPECT_FALSE(table.isSortingEnabled());
 
   sim::SetRegister(29, 0x05);

@@ -20,7 +20,7 @@ TEST_F(FixedSizeDialogTest, WindowsAskForNoMaximiseAndHoldTheirTemplateSize) {
   Start();
   CAboutDlg about(dialog.get());
   const QSize mainSize = DialogUnits(dialog->font()).ToPixels(480, 305);
-  const QSize aboutTemplateSize = DialogUnits(about.font()).ToPixels(170, 62);
+  const QSize aboutTemplateSize = DialogUnits(about.font()).ToPixels(170, 119);
   const QSize aboutSize = about.Face().size();
   EXPECT_EQ(aboutSize.height(), aboutTemplateSize.height());
   EXPECT_GE(aboutSize.width(), aboutTemplateSize.width());

@@ -39,15 +39,22 @@ TEST(GroupFrameTest, DrawsTheTitleOverTheTopEdgeOfTheFrame) {
 // frame, at a cost of a few hundred kilobytes.
 class GroupFrameMemoryTest : public UtilityFixture {};
 
+bool ImagePluginLoaded() {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
+  return maps.readAll().contains("/imageformats/");
+}
+
 TEST_F(GroupFrameMemoryTest, DrawingEveryPageLoadsNoImagePlugin) {
+  // ctest runs each test in a process of its own; run together, an earlier test (Qt's own
+  // "About Qt" box) may have loaded one.
+  if (ImagePluginLoaded()) GTEST_SKIP() << "an image plugin was loaded before this test";
   StartAndLetConfig1Finish();
   for (int tab = 0; tab < dialog->PageCount(); ++tab) {
     SelectTab(tab);
     ASSERT_FALSE(dialog->grab().isNull());
   }
-  QFile maps(QStringLiteral("/proc/self/maps"));
-  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
-  EXPECT_FALSE(maps.readAll().contains("/imageformats/"));
+  EXPECT_FALSE(ImagePluginLoaded());
 }
 
 }  // namespace

@@ -100,13 +100,16 @@ TEST_F(MainDialogKeyboardTest, PageShortcutsFromAnyControlSwitchPagesAsAClickOnT
        Qt::ControlModifier | Qt::Key_PageDown, 2, "GetStartupShutdownOption"},
       {"Ctrl+PageUp from a field", config_tab3::kPowerTypeStatus.value,
        Qt::ControlModifier | Qt::Key_PageUp, 1, nullptr},
-      // Shift+Tab arrives as Backtab.
+      // Ctrl+Shift+Tab arrives as Backtab with Ctrl+Shift; on X11 Qt's shortcuts see it as Tab
+      // with Ctrl+Shift, which is what the window system's keyboard map names.
       {"Ctrl+Shift+Tab from the tab bar", kTabBar,
        Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Backtab, 0, nullptr},
       {"Ctrl+Shift+Tab round the start", kTabBar,
        Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Backtab, 7, nullptr},
       {"Ctrl+Tab round the end from the event list", config_tab8::kEventLog.value,
        Qt::ControlModifier | Qt::Key_Tab, 0, nullptr},
+      {"Ctrl+Shift+Tab as X11 maps it, from a choice list", config_tab1::kWwan1Choice.value,
+       Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Tab, 7, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -61,8 +61,13 @@ class StateFileHoldTest : public ::testing::Test {
   RecordingSleeper sleeper;
   FakePowerService power;
   RecordingEventJournal eventJournal;
-  Platform platform{
-      timers, messageBoxes, clock, sleeper, power, eventJournal, BoardWrites(messageBoxes, 50ms)};
+  Platform platform{timers,
+                    messageBoxes,
+                    clock,
+                    sleeper,
+                    power,
+                    eventJournal,
+                    BoardWrites(messageBoxes, timers, 50ms)};
 };
 
 files::ScratchFolder* StateFileHoldTest::folder_ = nullptr;

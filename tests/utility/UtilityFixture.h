@@ -17,9 +17,9 @@
 #include "KMR4150SimControl.h"
 #include "KMR4150_UtilityDlg.h"
 #include "MakeUtility.h"
-#include "NotificationReceiver.h"
 #include "ManualLocalClock.h"
 #include "ManualTimerService.h"
+#include "NotificationReceiver.h"
 #include "RecordingEventJournal.h"
 #include "RecordingMessageBoxes.h"
 #include "RecordingSleeper.h"
@@ -163,7 +163,7 @@ class UtilityFixture : public ::testing::Test {
                     sleeper,
                     power,
                     eventJournal,
-                    BoardWrites(messageBoxes, std::chrono::milliseconds(50))};
+                    BoardWrites(messageBoxes, timers, std::chrono::milliseconds(50))};
   Utility dialog;
 };
 

@@ -3,11 +3,11 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "../BiosVersion.h"
 #include "../ChoiceList.h"
 #include "../FieldTexts.h"
 #include "../QueryRows.h"
 #include "../resources/ConfigTab1Template.h"
-#include "BoardFacts.h"
 #include "CallGroup.h"
 #include "DeviceResult.h"
 #include "KMR4150.h"
@@ -68,9 +68,7 @@ std::int32_t CDialogConfigTab1::Selection(ComboId combo) const {
 }
 
 void CDialogConfigTab1::ReadBIOSVersion() {
-  const settings::TextRead bios = settings::ReadBiosVersion();
-  Controls().SetText(kBiosVersion, bios.outcome.Succeeded() ? QString::fromLocal8Bit(bios.text)
-                                                            : QStringLiteral("unknown"));
+  Controls().SetText(kBiosVersion, ReadBiosVersion().value_or(QStringLiteral("unknown")));
 }
 
 void CDialogConfigTab1::ReadMCUVersion() {

@@ -1,6 +1,7 @@
 #include "DialogConfigTab4.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <array>
 
@@ -132,6 +133,8 @@ void CDialogConfigTab4::OnControlsBuilt() {
   for (int column = 0; column < static_cast<int>(std::size(kColumnWidths)); ++column) {
     table.setColumnWidth(column, kColumnWidths[column]);
   }
+  // The description takes the free width beyond its own, rather than be cut beside it.
+  table.header()->setStretchLastSection(true);
 
   OnClicked(kReadRegister, &CDialogConfigTab4::OnReadGSensorData);
   OnClicked(kWriteRegister, &CDialogConfigTab4::OnWriteGSensorData);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "../BusyWindow.h"
+#include "../LockWaitNotice.h"
 #include "../RunningCommand.h"
 #include "CallGroup.h"
 #include "MessageBoxPresenter.h"
@@ -27,8 +28,9 @@ void HandleEventsFor(std::chrono::milliseconds interval) {
 
 }  // namespace
 
-BoardWrites::BoardWrites(MessageBoxPresenter& messageBoxes, std::chrono::milliseconds timeout)
-    : messageBoxes_(&messageBoxes), timeout_(timeout) {}
+BoardWrites::BoardWrites(MessageBoxPresenter& messageBoxes, TimerService& timers,
+                         std::chrono::milliseconds timeout)
+    : messageBoxes_(&messageBoxes), timers_(&timers), timeout_(timeout) {}
 
 bool BoardWrites::Run(const std::function<void()>& writes) const {
   if (waiting) {
@@ -39,16 +41,22 @@ bool BoardWrites::Run(const std::function<void()>& writes) const {
     return false;
   }
   std::optional<BusyWindow> busy;
+  std::optional<LockWaitNotice> notice;
+  const std::string path = settings::BoardLock::Path();
   const settings::BoardLock lock(
       timeout_,
       [&] {
-        std::cerr << "KMR4150_Utility: waiting for the board lock " << settings::BoardLock::Path()
+        std::cerr << "KMR4150_Utility: waiting for the board lock " << path
                   << ", which another program holds while it changes the board's settings\n";
         waiting = true;
         busy.emplace(RunningCommand::Widget());
+        QWidget* command = RunningCommand::Widget();
+        notice.emplace(command != nullptr ? command->window() : nullptr, *timers_,
+                       QStringLiteral("the board lock"), path, timeout_);
       },
       HandleEventsFor);
   waiting = false;
+  notice.reset();
   busy.reset();
   if (!lock.Held()) {
     std::cerr << "KMR4150_Utility: " << lock.Reason() << "; nothing was written\n";

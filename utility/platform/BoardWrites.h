@@ -13,6 +13,7 @@ class QString;
 namespace kmr4150 {
 
 class MessageBoxPresenter;
+class TimerService;
 
 // Runs the utility's commands that change the board's settings under the board lock that
 // every program of ours changing settings holds, so that a page's write of a whole group never
@@ -20,13 +21,15 @@ class MessageBoxPresenter;
 //
 // The wait is bounded and said on stderr, naming the lock. Meanwhile the command's window
 // keeps painting and answering the window system but takes no input, under a busy cursor (the
-// user-interface thread handles its events between the tries), and the writes still run on
-// that thread when the lock comes. A refusal is said in a message box, naming the lock and,
+// user-interface thread handles its events between the tries), and says over its greyed face
+// which lock it waits for, who holds it and the seconds left; the writes still run on that
+// thread when the lock comes. A refusal is said in a message box, naming the lock and,
 // where the lock file tells it, the program that holds it.
 class BoardWrites {
  public:
-  explicit BoardWrites(MessageBoxPresenter& messageBoxes,
-                       std::chrono::milliseconds timeout = settings::kBoardLockTimeout);
+  // The wait's countdown runs on timers.
+  BoardWrites(MessageBoxPresenter& messageBoxes, TimerService& timers,
+              std::chrono::milliseconds timeout = settings::kBoardLockTimeout);
 
   // Runs writes while holding the lock and returns true. When the lock cannot be had within
   // the bound, says why and returns false without running them.
@@ -41,6 +44,7 @@ class BoardWrites {
   void SayRefused(const QString& reason) const;
 
   MessageBoxPresenter* messageBoxes_;
+  TimerService* timers_;
   std::chrono::milliseconds timeout_;
 };
 

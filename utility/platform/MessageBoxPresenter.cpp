@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
+#include <QStyle>
 
 #include "../RunningCommand.h"
 
@@ -44,6 +48,16 @@ void ShowOverDisabledWindow(QMessageBox& box, QWidget& window) {
   if (focus != nullptr) focus->setFocus();
 }
 
+// How wide a window must be for the window manager to show its whole title: title bars set
+// it in bold, beside a window icon and up to three buttons, each about as wide as the bar is
+// high.
+int TitleWidth(const QWidget& window) {
+  QFont bold = window.font();
+  bold.setBold(true);
+  const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+  return QFontMetrics(bold).horizontalAdvance(window.windowTitle()) + 5 * bar;
+}
+
 }  // namespace
 
 void QtMessageBoxPresenter::Show(QWidget* owner, const QString& text) {
@@ -54,6 +68,12 @@ void QtMessageBoxPresenter::Show(QWidget* owner, const QString& text) {
   // The program's name, also where it runs under another (kmr4150-utility-simulated).
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("KMR4150_Utility"), text, QMessageBox::Ok,
                   owner);
+  // A box sized for a short text alone is narrower than its title, which the window manager
+  // then cuts ("KMR…ility"): a row as wide as the title keeps the box that wide.
+  if (auto* layout = qobject_cast<QGridLayout*>(box.layout())) {
+    layout->addItem(new QSpacerItem(TitleWidth(box), 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                    layout->rowCount(), 0, 1, layout->columnCount());
+  }
   if (owner != nullptr && RunningCommand::Any()) {
     ShowOverDisabledWindow(box, *owner->window());
   } else {

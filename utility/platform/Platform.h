@@ -20,7 +20,7 @@ struct Platform {
   // What the "Event" and "Battery" pages show goes into it as well.
   EventJournal& journal;
   // The commands that change settings hold the board lock; tests wait for it less long.
-  BoardWrites boardWrites{messageBoxes};
+  BoardWrites boardWrites{messageBoxes, timers};
 };
 
 }  // namespace kmr4150

@@ -48,7 +48,7 @@ options:
     elements: dict
     required: true
   state_column:
-    description: The table's heading for where each vehicle stands (C(MCU), C(BOARD)).
+    description: The heading of the table's state column (C(MCU), C(BOARD)).
     type: str
     default: MCU
 extends_documentation_fragment:

@@ -38,6 +38,10 @@ class FileLock {
   static FileLock Acquire(const std::string& path, std::chrono::milliseconds timeout,
                           const std::function<void()>& whileWaiting = {}, const Pause& pause = {});
 
+  // Who holds the lock at path now, where its file tells it, for a waiter to say so; nothing
+  // when the file cannot be opened, is empty or names a process that is gone.
+  static std::optional<LockHolder> CurrentHolder(const std::string& path);
+
   bool Held() const { return fd_ >= 0; }
   const std::string& Reason() const { return reason_; }
   // Who held the lock when it was refused, where the lock file tells it.

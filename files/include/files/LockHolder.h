@@ -24,5 +24,8 @@ std::string LockHolderRecord(std::string_view program, long pid);
 // The holder a lock file's content names, or nothing when it is no complete record (a file
 // still being written, emptied by its last holder, or anything else).
 std::optional<LockHolder> ParseLockHolder(std::string_view content);
+// The holder as a message names it: "kmr4150-settings, process 412", or "another program"
+// when the lock file does not tell.
+std::string HolderText(const std::optional<LockHolder>& holder);
 
 }  // namespace kmr4150::files

@@ -105,13 +105,18 @@ constexpr std::array kOptionSpecs{
                "the folder of trusted minisign public keys (*.pub) (default " KMR_FIRMWARE_KEY_DIR
                "); once it exists, only an image signed by one of its keys is flashed",
                SetKeyFolder},
+    OptionSpec{"--allow-older", "", "",
+               "flash a signed image whose security version (kmr4150-security=N in its trusted "
+               "comment) is lower than the highest this MCU was given; the history and the "
+               "journal name it",
+               SetFlag<&UpdaterOptions::allowOlder>},
     OptionSpec{"--require-signature", "", "",
                "refuse an image that is not signed by a trusted key also where no key folder "
                "exists (always so in a build with KMR_REQUIRE_FIRMWARE_SIGNATURE=ON; this "
                "build: " KMR_REQUIRE_FIRMWARE_SIGNATURE_TEXT ")",
                SetFlag<&UpdaterOptions::requireSignature>},
     OptionSpec{"--state-dir", "", "DIR",
-               "where the update history and the firmware record are kept (default "
+               "where the update history and the firmware records are kept (default "
                "$STATE_DIRECTORY, else " KMR_STATE_DIR ")",
                SetStateFolder},
     OptionSpec{"--history", "", "",
@@ -120,8 +125,8 @@ constexpr std::array kOptionSpecs{
                SetFlag<&UpdaterOptions::showHistory>},
     OptionSpec{"--info", "", "",
                "print what the MCU says of itself and change nothing; with IMAGE, also whether "
-               "the MCU runs it: yes only when the last verified update recorded on this vehicle "
-               "wrote exactly this image, else no or unknown with the reason",
+               "the MCU runs it: yes only when the firmware record of its serial says that a "
+               "verified update wrote exactly this image, else no or unknown with the reason",
                SetFlag<&UpdaterOptions::showInfo>},
     OptionSpec{"--verify", "", "IMAGE",
                "read the MCU's application area back, compare it with IMAGE and write nothing: "
@@ -204,7 +209,8 @@ std::string UsageText() {
   text += Wrapped(
               "Progress goes to standard error: a bar on a terminal, a line per phase elsewhere. "
               "Ctrl+C, SIGTERM or SIGHUP before the erase leaves the flash as it was; during "
-              "the write it stops after the block in flight. Either way it reports the MCU's "
+              "the write and the verify it stops after the block in flight; from the finish on "
+              "it is held back until the MCU is restarted. Either way it reports the MCU's "
               "state; running the update again starts it over from the erase and writes every "
               "block.",
               0, 0) +

@@ -33,6 +33,8 @@ constexpr std::array kExitStatuses{
                "no trusted key can be used (unreadable, unsafe, or none where required)"},
     ExitStatus{kExitStateUnusable, "state_unusable",
                "the update history or firmware record cannot be read or written"},
+    ExitStatus{kExitOlderSecurityVersion, "older_security_version",
+               "the image's security version is lower than the MCU was given"},
     ExitStatus{kExitReadBackDiffers, "readback_differs",
                "--verify: the MCU's flash differs from the image"},
     ExitStatus{kExitHangUpSignal, "hangup_signal", "stopped by SIGHUP"},

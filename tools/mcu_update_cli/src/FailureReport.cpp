@@ -1,5 +1,7 @@
 #include "mcu_update_cli/FailureReport.h"
 
+#include <signal.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -132,6 +134,17 @@ std::string StopText(int signal) {
   }
 }
 
+std::string HeldBackStopText(const UpdateOutcome& outcome) {
+  if (!outcome.stopHeldBackIn) return {};
+  const char* signal = outcome.stopSignal == SIGTERM  ? "SIGTERM"
+                       : outcome.stopSignal == SIGHUP ? "SIGHUP"
+                                                      : "SIGINT";
+  return std::string(signal) + " came during the " +
+         (*outcome.stopHeldBackIn == UpdateStep::kFinish ? "finish" : "restart") +
+         " and was held back until the MCU was restarted: the firmware was complete, and "
+         "stopping there would have left the MCU in update mode";
+}
+
 std::string HangUpText(int error) {
   std::string text = "the serial line hung up";
   if (error != 0) text += std::string(" (") + std::strerror(error) + ")";
@@ -156,11 +169,14 @@ std::string FailureMessage(const UpdateOutcome& outcome, const UpdateSubject& su
   const McuStanding standing = StandingAfter(outcome);
   message.append(": ").append(standing.description).append(".");
   if (!standing.advice.empty()) message.append(" ").append(standing.advice);
+  if (outcome.stopHeldBackIn) message.append(" ").append(HeldBackStopText(outcome)).append(".");
   return message;
 }
 
 ExitCode ExitCodeFor(const UpdateOutcome& outcome) {
-  if (outcome.succeeded) return kExitSuccess;
+  // The stop was carried out once the update was done: its status says that it came.
+  if (outcome.succeeded)
+    return outcome.stopHeldBackIn ? StoppedBy(outcome.stopSignal) : kExitSuccess;
   if (outcome.interrupted) return StoppedBy(outcome.stopSignal);
   if (outcome.hangUpError) return kExitLineHungUp;
   switch (outcome.failedStep) {

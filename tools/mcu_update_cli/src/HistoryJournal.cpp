@@ -25,11 +25,14 @@ constexpr JournalField kFields[] = {
     {"KMR4150_IMAGE_VERSION", "version", "image"},
     {"KMR4150_SIGNER_KEY_ID", "signer_key_id"},
     {"KMR4150_TRUSTED_COMMENT", "trusted_comment"},
+    {"KMR4150_SECURITY_VERSION", "security_version", "image"},
+    {"KMR4150_ALLOW_OLDER", "allow_older"},
+    {"KMR4150_MCU_SERIAL", "mcu_serial"},
     {"KMR4150_MCU_STATE", "mcu_state"},
 };
 
-// The entry's member `key` (of its object `within`) as a text: texts as they are, numbers
-// written out; empty when it is missing or null.
+// The entry's member `key` (of its object `within`) as a text: texts as they are, numbers and
+// true or false written out; empty when it is missing or null.
 std::string Member(const Json& entry, const char* key, const char* within = nullptr) {
   const Json* value = &entry;
   for (const char* name : {within, key}) {
@@ -38,7 +41,7 @@ std::string Member(const Json& entry, const char* key, const char* within = null
     value = &(*value)[name];
   }
   if (value->is_string()) return value->get<std::string>();
-  if (value->is_number()) return value->dump();
+  if (value->is_number() || value->is_boolean()) return value->dump();
   return {};
 }
 

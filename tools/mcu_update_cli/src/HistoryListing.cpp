@@ -10,30 +10,36 @@ std::string Text(const Json& object, const char* key) {
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-std::string RecordLine(const history::RecordRead& read) {
-  switch (read.status) {
-    case history::RecordRead::Status::kNone:
-      return "No verified update is recorded.\n";
-    case history::RecordRead::Status::kDamaged:
-      return "The firmware record " + read.reason + ".\n";
-    case history::RecordRead::Status::kRead:
-      break;
+std::string RecordLine(const history::StateFolder::NamedRecord& named) {
+  const history::RecordRead& read = named.read;
+  if (read.status == history::RecordRead::Status::kDamaged) {
+    return "The firmware record " + named.path + " " + read.reason + ".\n";
   }
-  const history::FirmwareRecord& record = read.record;
-  std::string line = "Last verified update: " + history::UtcText(record.time) + ", version " +
-                     record.version + ", SHA-256 " + record.sha256;
-  if (record.signerKeyId) line += ", key " + *record.signerKeyId;
-  line += ", " + record.device;
-  if (record.flashChangedSince) {
-    line += "; the flash may have changed since (" + record.flashChangedSince->result + " at " +
-            history::UtcText(record.flashChangedSince->time) + ")";
+  const history::McuRecord& record = read.record;
+  std::string line = record.serial.empty() ? std::string(
+                                                 "MCU of unknown serial (a record of an "
+                                                 "older updater, which proves nothing)")
+                                           : "MCU " + record.serial;
+  if (const auto& last = record.lastUpdate) {
+    line += ": last verified update " + history::UtcText(last->time) + ", version " +
+            last->version + ", SHA-256 " + last->sha256;
+    if (last->signerKeyId) line += ", key " + *last->signerKeyId;
+    line += ", " + last->device;
+  } else {
+    line += ": no verified update";
+  }
+  line += "; security version " + std::to_string(record.securityVersion);
+  if (const auto& mark = record.flashChangedSince) {
+    line += "; the flash may have changed since (" + mark->result + " at " +
+            history::UtcText(mark->time) + ", " + mark->imagePath + ")";
   }
   return line + "\n";
 }
 
 }  // namespace
 
-std::string HistoryText(const history::HistoryRead& history, const history::RecordRead& record) {
+std::string HistoryText(const history::HistoryRead& history,
+                        const std::vector<history::StateFolder::NamedRecord>& records) {
   std::string text;
   for (const history::HistoryEntry& entry : history.entries) {
     text += history::UtcText(entry.time) + "  ";
@@ -62,7 +68,16 @@ std::string HistoryText(const history::HistoryRead& history, const history::Reco
     text += "\n";
   }
   if (history.entries.empty()) text += "No update attempt is recorded.\n";
-  return text + RecordLine(record);
+  if (records.empty()) text += "No verified update is recorded.\n";
+  for (const auto& record : records) text += RecordLine(record);
+  return text;
+}
+
+std::string DamagedHistoryAdvice(const std::string& path) {
+  return "Every update is refused until it is dealt with: keep it for a look (mv " + path + " " +
+         path +
+         ".damaged), and the next update starts a new history; kmr4150-mcu-update "
+         "--history lists the entries that can still be read";
 }
 
 }  // namespace kmr4150::updater

@@ -100,6 +100,7 @@ std::string OfBlocks(std::uint32_t done, std::uint32_t total) {
 
 McuStanding StandingAfter(const UpdateOutcome& outcome) {
   if (outcome.succeeded) return {"updated", "the MCU runs the new firmware", "", true};
+  if (outcome.refused) return Untouched();
   switch (outcome.failedStep) {
     case UpdateStep::kLoadImage:
     case UpdateStep::kCheckImage:

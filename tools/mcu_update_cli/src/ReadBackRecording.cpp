@@ -1,14 +1,13 @@
 #include "mcu_update_cli/ReadBackRecording.h"
 
 #include "mcu_update_cli/ReadBackVerdict.h"
+#include "mcu_update_cli/RunsImageProof.h"
 #include "mcu_update_cli/UpdateRecording.h"
 
 namespace kmr4150::updater {
 namespace {
 
 using history::Json;
-
-constexpr std::size_t kSerialField = 3;
 
 Json OptionalText(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
@@ -43,33 +42,38 @@ Json ReadBackEntryOf(const ReadBackFacts& readBack) {
 }
 
 history::RecordChange ReadBackRecordChangeOf(const ReadBackFacts& readBack,
-                                             const history::RecordRead& current) {
-  history::RecordChange change;
+                                             const history::StateFolder& state) {
   const ReportedImage& image = readBack.image;
-  if (!image.sha256) return change;
   const ReadBackOutcome& outcome = readBack.outcome;
-  const auto information = DeviceInformationOf(outcome);
+  const std::optional<mcu::McuInformation>& mcu =
+      outcome.mcuAfter ? outcome.mcuAfter : outcome.mcuBefore;
+  const std::string serial = mcu ? RecordSerialOf(*mcu) : std::string();
+  // An MCU that reports no serial has no record to prove anything by.
+  if (!image.sha256 || serial.empty()) return {};
   if (outcome.Matches()) {
-    change.kind = history::RecordChange::Kind::kWritten;
-    change.written = {.time = readBack.time,
-                      .device = readBack.device,
-                      .sha256 = *image.sha256,
-                      .size = image.size,
-                      .version = RecordedVersion(image),
-                      .signerKeyId = image.signerKeyId,
-                      .trustedComment = image.trustedComment,
-                      .mcuDeviceInformation = information,
-                      .flashChangedSince = std::nullopt};
-    return change;
+    return history::RecordChange::RunsVerifiedImage(
+        serial, {.time = readBack.time,
+                 .device = readBack.device,
+                 .sha256 = *image.sha256,
+                 .size = image.size,
+                 .version = RecordedVersion(image),
+                 .securityVersion = image.securityVersion.value_or(0),
+                 .signerKeyId = image.signerKeyId,
+                 .trustedComment = image.trustedComment,
+                 .mcuDeviceInformation = DeviceInformationOf(outcome)});
   }
-  const history::FirmwareRecord& recorded = current.record;
-  const bool recordNamesIt =
-      current.status == history::RecordRead::Status::kRead && recorded.sha256 == *image.sha256 &&
-      recorded.mcuDeviceInformation && information &&
-      (*recorded.mcuDeviceInformation)[kSerialField] == (*information)[kSerialField];
-  if (outcome.Compared() && !outcome.Matches() && recordNamesIt) {
+  const history::RecordRead current = state.Record(serial);
+  const bool recordNamesIt = current.status == history::RecordRead::Status::kRead &&
+                             current.record.lastUpdate &&
+                             current.record.lastUpdate->sha256 == *image.sha256;
+  history::RecordChange change;
+  if (outcome.Compared() && recordNamesIt) {
     change.kind = history::RecordChange::Kind::kFlashChanged;
-    change.change = {readBack.time, std::string(ExitStatusOf(kExitReadBackDiffers).name)};
+    change.serial = serial;
+    change.change = {.time = readBack.time,
+                     .imagePath = HistoryImagePath(image.path),
+                     .imageSha256 = *image.sha256,
+                     .result = std::string(ExitStatusOf(kExitReadBackDiffers).name)};
   }
   return change;
 }

@@ -27,9 +27,15 @@ std::string_view NameOf(RunsImage answer) {
   return "unknown";
 }
 
-bool IsBlankVersion(std::string_view version) {
-  return std::all_of(version.begin(), version.end(),
+bool IsBlankField(std::string_view field) {
+  return std::all_of(field.begin(), field.end(),
                      [](char c) { return c == '\xFF' || c == '\0' || c == ' '; });
+}
+
+std::string RecordSerialOf(const mcu::McuInformation& mcu) {
+  if (mcu.modeResult != 1 || mcu.deviceInfoResult != 1) return {};
+  const std::string& serial = mcu.deviceInfo[kSerialField];
+  return IsBlankField(serial) ? std::string() : Printable(serial);
 }
 
 RunsImageAnswer ProveRunsImage(const ImageFacts& image, const mcu::McuInformation& mcu,
@@ -39,10 +45,10 @@ RunsImageAnswer ProveRunsImage(const ImageFacts& image, const mcu::McuInformatio
   if (mcu.mode != 0) return Unknown("the MCU reports an unknown mode " + std::to_string(mcu.mode));
   if (mcu.deviceInfoResult != 1) return Unknown("the MCU did not report its device information");
   const std::string& running = mcu.deviceInfo[1];
-  if (IsBlankVersion(running)) {
+  if (IsBlankField(running)) {
     return No("the MCU reports a blank version field: it holds no finished firmware");
   }
-  if (!image.version || IsBlankVersion(*image.version)) {
+  if (!image.version || IsBlankField(*image.version)) {
     return Unknown("the image's version field is blank, so it cannot be told apart");
   }
   if (running != *image.version) {
@@ -50,31 +56,31 @@ RunsImageAnswer ProveRunsImage(const ImageFacts& image, const mcu::McuInformatio
               Printable(*image.version));
   }
   if (!image.sha256) return Unknown("the image could not be read to take its SHA-256");
+  const std::string serial = RecordSerialOf(mcu);
+  if (serial.empty()) return Unknown("the MCU reports no serial");
   switch (record.status) {
     case history::RecordRead::Status::kNone:
-      return Unknown("no verified update of this vehicle is recorded");
+      return Unknown("no verified update of this MCU (serial " + serial + ") is recorded");
     case history::RecordRead::Status::kDamaged:
       return Unknown("the firmware record " + record.reason);
     case history::RecordRead::Status::kRead:
       break;
   }
-  const history::FirmwareRecord& last = record.record;
-  if (last.flashChangedSince) {
-    return Unknown("an update attempt at " + history::UtcText(last.flashChangedSince->time) + " (" +
-                   last.flashChangedSince->result +
+  if (const auto& mark = record.record.flashChangedSince) {
+    const std::string result =
+        mark->result == history::kAttemptUnderWay ? "which did not end" : mark->result;
+    return Unknown("an update attempt at " + history::UtcText(mark->time) + " (" + result +
                    ") may have changed the flash since the last verified update");
   }
-  // Without the serial, the record cannot tell this MCU from another one given the image.
-  if (!last.mcuDeviceInformation) {
-    return Unknown("the last verified update recorded no MCU serial: the MCU did not report its "
-                   "device information after it");
-  }
-  const std::string& recorded = (*last.mcuDeviceInformation)[kSerialField];
-  const std::string serial = Printable(mcu.deviceInfo[kSerialField]);
-  if (recorded != serial) {
-    return Unknown("the last verified update was of the MCU with serial " + recorded +
+  // A record is named by its serial; this guards against one that was renamed or copied.
+  if (record.record.serial != serial) {
+    return Unknown("the firmware record is of the MCU with serial " + record.record.serial +
                    ", this one reports " + serial);
   }
+  if (!record.record.lastUpdate) {
+    return Unknown("no verified update of this MCU (serial " + serial + ") is recorded");
+  }
+  const history::FirmwareRecord& last = *record.record.lastUpdate;
   if (last.sha256 != *image.sha256) {
     const std::string other = last.version == Printable(*image.version)
                                   ? "another image with the same version text"

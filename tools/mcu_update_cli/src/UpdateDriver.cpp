@@ -26,6 +26,7 @@ bool RunsVersion(const mcu::McuInformation& information,
 UpdateOutcome UpdateDriver::Run(const std::string& imagePath) {
   outcome_ = UpdateOutcome{};
   connected_ = false;
+  started_.reset();
   {
     // A stop cuts the mode switch's pause short; everything else looks at it between steps.
     const StopRequest::Listening listening = stop_.Listen([this] { library_.RequestStop(); });
@@ -44,6 +45,7 @@ UpdateOutcome UpdateDriver::Run(const std::string& imagePath) {
       connected_ && LineUp() && !outcome_.mcuAfter) {
     outcome_.mcuAfter = library_.QueryMcuInformation();
   }
+  if (outcome_.succeeded) NoteHeldBackStop(UpdateStep::kReboot);
   // Closes the link if one was opened and frees the image either way.
   library_.Disconnect();
   return outcome_;
@@ -61,21 +63,34 @@ bool UpdateDriver::Fail(UpdateStep step, int code) {
   return false;
 }
 
+void UpdateDriver::Start(UpdateStep step) {
+  started_ = step;
+  progress_.StepStarted(step);
+}
+
 bool UpdateDriver::Interrupt(UpdateStep step, int code) {
+  if (started_ != step) Start(step);
   outcome_.interrupted = true;
   outcome_.stopSignal = stop_.Signal();
   return Fail(step, code);
 }
 
+void UpdateDriver::NoteHeldBackStop(UpdateStep step) {
+  if (!StopRequested() || outcome_.stopHeldBackIn) return;
+  outcome_.stopHeldBackIn = step;
+  outcome_.stopSignal = stop_.Signal();
+}
+
 UpdateOutcome UpdateDriver::Load(const std::string& imagePath) {
   outcome_ = UpdateOutcome{};
+  started_.reset();
   outcome_.succeeded = LoadImage(imagePath);
   if (!outcome_.succeeded) progress_.StepFailed(outcome_.failedStep);
   return outcome_;
 }
 
 bool UpdateDriver::LoadImage(const std::string& imagePath) {
-  progress_.StepStarted(UpdateStep::kLoadImage);
+  Start(UpdateStep::kLoadImage);
   const LoadedImage::Read read = LoadedImage::FromFile(imagePath, settings_.largestImage);
   if (!read.image) {
     outcome_.imageSize = read.refusal.fileSize;
@@ -89,10 +104,14 @@ bool UpdateDriver::LoadImage(const std::string& imagePath) {
 
 bool UpdateDriver::RunSteps(const std::string& imagePath) {
   if (!LoadImage(imagePath)) return false;
-  progress_.StepStarted(UpdateStep::kCheckImage);
+  Start(UpdateStep::kCheckImage);
+  // Its size first: an image too short to update anything is refused as such, signed or not.
+  if (const int started = library_.Start(); started != kMcuPassStarted) {
+    return Fail(UpdateStep::kCheckImage, started);
+  }
   if (settings_.mayConnect && !settings_.mayConnect(*outcome_.image))
     return Fail(UpdateStep::kCheckImage, 0);
-  if (!RunStep(UpdateStep::kCheckImage, library_.Start(), kMcuPassStarted)) return false;
+  progress_.StepFinished(UpdateStep::kCheckImage);
   const std::uint64_t bytes = outcome_.imageSize > mcu::kApplicationOffset
                                   ? outcome_.imageSize - mcu::kApplicationOffset
                                   : 0;
@@ -100,13 +119,19 @@ bool UpdateDriver::RunSteps(const std::string& imagePath) {
       static_cast<std::uint32_t>((bytes + mcu::kBlockLength - 1) / mcu::kBlockLength);
 
   if (StopRequested()) return Interrupt(UpdateStep::kConnect);
-  progress_.StepStarted(UpdateStep::kConnect);
+  Start(UpdateStep::kConnect);
   if (const int result = library_.Connect(); !RunStep(UpdateStep::kConnect, result)) {
     outcome_.systemError = library_.LastOpenError();
     return false;
   }
   connected_ = true;
-  if (settings_.askMcu) outcome_.mcuBefore = library_.QueryMcuInformation();
+  // Its serial names the record that must say, before the flash may change, that it may.
+  outcome_.mcuBefore = library_.QueryMcuInformation();
+  if (StopRequested()) return Interrupt(UpdateStep::kEnterUpdateModeAndErase);
+  if (settings_.mayChangeFlash && !settings_.mayChangeFlash(*outcome_.mcuBefore)) {
+    outcome_.refused = true;
+    return Fail(UpdateStep::kEnterUpdateModeAndErase, 0);
+  }
 
   if (!EnterUpdateModeAndErase()) return false;
   if (!RunPass(UpdateStep::kWrite) || !RunPass(UpdateStep::kVerify)) return false;
@@ -116,7 +141,7 @@ bool UpdateDriver::RunSteps(const std::string& imagePath) {
 bool UpdateDriver::EnterUpdateModeAndErase() {
   constexpr UpdateStep kStep = UpdateStep::kEnterUpdateModeAndErase;
   if (StopRequested()) return Interrupt(kStep);
-  progress_.StepStarted(kStep);
+  Start(kStep);
   const int entered = library_.EnterUpdateMode();
   // Until the erase is sent the flash is as it was: a stop keeps it so.
   if (entered == mcu::kMcuEnterStopped || (entered == kMcuEntered && StopRequested())) {
@@ -128,8 +153,8 @@ bool UpdateDriver::EnterUpdateModeAndErase() {
 }
 
 bool UpdateDriver::FinishUpdate() {
-  if (StopRequested()) return Interrupt(UpdateStep::kFinish);
-  progress_.StepStarted(UpdateStep::kFinish);
+  NoteHeldBackStop(UpdateStep::kFinish);
+  Start(UpdateStep::kFinish);
   const int finished = library_.Finish();
   if (finished == kMcuFinished) return RunStep(UpdateStep::kFinish, finished);
   outcome_.commandResult = library_.LastCommandResult();
@@ -148,9 +173,10 @@ bool UpdateDriver::FinishUpdate() {
 }
 
 bool UpdateDriver::RestartMcu() {
-  if (StopRequested()) return Interrupt(UpdateStep::kReboot);
-  progress_.StepStarted(UpdateStep::kReboot);
+  NoteHeldBackStop(UpdateStep::kFinish);
+  Start(UpdateStep::kReboot);
   const int restarted = library_.Reboot();
+  NoteHeldBackStop(UpdateStep::kReboot);
   if (restarted == kMcuRebootAccepted) return RunStep(UpdateStep::kReboot, restarted);
   outcome_.commandResult = library_.LastCommandResult();
   // An answer lost on the way: the MCU may well have restarted. Its mode and version say.
@@ -171,7 +197,7 @@ bool UpdateDriver::RunPass(UpdateStep step) {
   std::uint32_t& blocksDone = writing ? outcome_.blocksWritten : outcome_.blocksVerified;
   const std::uint64_t bytesTotal = outcome_.imageSize - mcu::kApplicationOffset;
   if (StopRequested()) return Interrupt(step);
-  progress_.StepStarted(step);
+  Start(step);
   if (const int result = writing ? library_.Start() : library_.CheckStart();
       result != kMcuPassStarted) {
     return Fail(step, result);

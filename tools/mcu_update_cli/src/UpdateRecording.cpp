@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "mcu_update_cli/McuStanding.h"
 #include "mcu_update_cli/McuText.h"
@@ -11,10 +12,9 @@ namespace {
 
 using history::Json;
 
-// The states in which the flash may hold something other than before, without a finished update.
-// An update whose finish went unanswered is one of them: its finish state is not known.
-constexpr std::array<std::string_view, 5> kFlashChangedStates{
-    "maybe_erased", "partly_written", "written", "verified", "maybe_finished"};
+// The states in which the flash is as it was: no erase was sent.
+constexpr std::array<std::string_view, 4> kFlashUnchangedStates{"untouched", "unchanged",
+                                                                "update_mode", "maybe_update_mode"};
 
 Json OptionalText(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
@@ -31,7 +31,7 @@ std::optional<std::array<std::string, 5>> RecordedDeviceInformation(
 }
 
 Json HistoryImageOf(const ReportedImage& image) {
-  return {{"path", image.path},
+  return {{"path", HistoryImagePath(image.path)},
           {"size", image.size},
           {"sha256", OptionalText(image.sha256)},
           {"version", image.version ? Json(RecordedVersion(image)) : Json(nullptr)}};
@@ -41,40 +41,60 @@ std::string RecordedVersion(const ReportedImage& image) {
   return image.version ? Printable(*image.version) : std::string();
 }
 
+std::string HistoryImagePath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error || path.empty() ? path : absolute.lexically_normal().string();
+}
+
 Json HistoryEntryOf(const AttemptFacts& attempt) {
   const auto information = RecordedDeviceInformation(attempt.outcome.mcuAfter);
+  const auto& heldBack = attempt.outcome.stopHeldBackIn;
+  Json image = HistoryImageOf(attempt.image);
+  image["security_version"] =
+      attempt.securityVersion ? Json(*attempt.securityVersion) : Json(nullptr);
   return {{"time", attempt.time},
           {"result", ExitStatusOf(attempt.result.status).name},
           {"status", static_cast<int>(attempt.result.status)},
           {"message", attempt.result.message},
           {"device", attempt.device},
-          {"image", HistoryImageOf(attempt.image)},
+          {"image", image},
           {"signer_key_id", OptionalText(attempt.signerKeyId)},
           {"trusted_comment", OptionalText(attempt.trustedComment)},
+          {"allow_older", attempt.allowOlder},
+          {"stop_held_back", heldBack ? Json(NameOf(*heldBack)) : Json(nullptr)},
+          {"mcu_serial", attempt.mcuSerial.empty() ? Json(nullptr) : Json(attempt.mcuSerial)},
           {"mcu_state", StandingAfter(attempt.outcome).state},
           {"mcu_device_information", information ? Json(*information) : Json(nullptr)}};
 }
 
 history::RecordChange RecordChangeOf(const AttemptFacts& attempt) {
   history::RecordChange change;
+  if (!attempt.mark || attempt.mcuSerial.empty()) return change;
   const std::string_view state = StandingAfter(attempt.outcome).state;
   // An MCU whose answer to the restart was lost has finished its update all the same.
   const bool finished = state == "updated" || state == "finished" || state == "maybe_restarted";
   if (finished && attempt.image.sha256) {
-    change.kind = history::RecordChange::Kind::kWritten;
-    change.written = {.time = attempt.time,
-                      .device = attempt.device,
-                      .sha256 = *attempt.image.sha256,
-                      .size = attempt.image.size,
-                      .version = RecordedVersion(attempt.image),
-                      .signerKeyId = attempt.signerKeyId,
-                      .trustedComment = attempt.trustedComment,
-                      .mcuDeviceInformation = RecordedDeviceInformation(attempt.outcome.mcuAfter),
-                      .flashChangedSince = std::nullopt};
-  } else if (finished || std::find(kFlashChangedStates.begin(), kFlashChangedStates.end(), state) !=
-                             kFlashChangedStates.end()) {
+    return history::RecordChange::RunsVerifiedImage(
+        attempt.mcuSerial, {.time = attempt.time,
+                            .device = attempt.device,
+                            .sha256 = *attempt.image.sha256,
+                            .size = attempt.image.size,
+                            .version = RecordedVersion(attempt.image),
+                            .securityVersion = attempt.securityVersion.value_or(0),
+                            .signerKeyId = attempt.signerKeyId,
+                            .trustedComment = attempt.trustedComment,
+                            .mcuDeviceInformation = RecordedDeviceInformation(attempt.outcome.mcuAfter)});
+  }
+  change.serial = attempt.mcuSerial;
+  if (std::find(kFlashUnchangedStates.begin(), kFlashUnchangedStates.end(), state) !=
+      kFlashUnchangedStates.end()) {
+    change.kind = history::RecordChange::Kind::kFlashUnchanged;
+    change.before = attempt.markBefore;
+  } else {
     change.kind = history::RecordChange::Kind::kFlashChanged;
-    change.change = {attempt.time, std::string(ExitStatusOf(attempt.result.status).name)};
+    change.change = *attempt.mark;
+    change.change.result = std::string(ExitStatusOf(attempt.result.status).name);
   }
   return change;
 }

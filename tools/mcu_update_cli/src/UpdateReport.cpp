@@ -42,7 +42,9 @@ Json SignatureJson(const ReportedImage& image) {
   if (image.signerKeyId) {
     return {{"checked", true},
             {"key_id", *image.signerKeyId},
-            {"trusted_comment", Optional(image.trustedComment)}};
+            {"trusted_comment", Optional(image.trustedComment)},
+            {"security_version",
+             image.securityVersion ? Json(*image.securityVersion) : Json(nullptr)}};
   }
   if (image.signatureUncheckedWhy)
     return {{"checked", false}, {"why", *image.signatureUncheckedWhy}};
@@ -101,6 +103,8 @@ std::string UpdateReport(const UpdateOutcome& outcome, std::span<const PhaseLog:
                    {"written", outcome.blocksWritten},
                    {"verified", outcome.blocksVerified}}},
                  {"retries", outcome.retries},
+                 {"stop_held_back",
+                  outcome.stopHeldBackIn ? Json(NameOf(*outcome.stopHeldBackIn)) : Json(nullptr)},
                  {"result", ResultJson(result)},
                  {"mcu_state", StandingJson(standing)}});
 }
@@ -121,16 +125,23 @@ std::string InfoReport(const std::string& device,
 }
 
 std::string HistoryReport(const std::string& stateFolder, const history::HistoryRead& history,
-                          const history::RecordRead& record, const ReportResult& result) {
+                          const std::vector<history::StateFolder::NamedRecord>& records,
+                          const ReportResult& result) {
   Json entries = Json::array();
   for (const history::HistoryEntry& entry : history.entries) entries.push_back(entry.fields);
+  Json recordList = Json::array();
+  for (const auto& [path, read] : records) {
+    const bool damaged = read.status == history::RecordRead::Status::kDamaged;
+    recordList.push_back(
+        {{"path", path},
+         {"record", damaged ? Json(nullptr) : Json::parse(history::RecordText(read.record))},
+         {"damaged", damaged ? Json(read.reason) : Json(nullptr)}});
+  }
   return Dumped({{"format", kFormat},
                  {"command", "history"},
                  {"state_directory", stateFolder},
                  {"entries", entries},
-                 {"record", record.status == history::RecordRead::Status::kRead
-                                ? Json::parse(history::RecordText(record.record))
-                                : Json(nullptr)},
+                 {"records", recordList},
                  {"result", ResultJson(result)}});
 }
 

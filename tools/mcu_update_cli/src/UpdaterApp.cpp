@@ -14,6 +14,7 @@
 #include "mcu_update_cli/ReadBackRecording.h"
 #include "mcu_update_cli/ReadBackVerdict.h"
 #include "mcu_update_cli/RunsImageProof.h"
+#include "mcu_update_cli/SecurityVersion.h"
 #include "mcu_update_cli/UpdateDriver.h"
 #include "mcu_update_cli/UpdateRecording.h"
 #include "mcu_update_cli/UpdateReport.h"
@@ -39,10 +40,14 @@ ReportedImage ImageOf(const std::string& path, const UpdateOutcome& outcome) {
   return {path, outcome.image->Size(), outcome.image->Sha256(), outcome.image->Version()};
 }
 
-// What the updater says of an update that worked, with what settled a lost answer.
-std::string SuccessMessage(const std::string& path, const UpdateOutcome& outcome) {
+// What the updater says of an update that worked, with what settled a lost answer and a stop
+// that was held back.
+std::string SuccessMessage(const std::string& path, const UpdateOutcome& outcome,
+                           const std::optional<std::string>& olderAllowed) {
   std::string message = "MCU firmware updated from " + path;
   for (const std::string& note : outcome.notes) message += " (" + note + ")";
+  if (olderAllowed) message += " (" + *olderAllowed + ")";
+  if (outcome.stopHeldBackIn) message += "; " + HeldBackStopText(outcome);
   return message;
 }
 
@@ -71,6 +76,15 @@ class Updater {
   // the refusal, or none when the update may go on.
   std::optional<ReportResult> CheckBeforeTheMcu(const LoadedImage& image,
                                                 AttemptFacts& attempt) const;
+  // Once the MCU said what it is, before anything may change it: holds the image to the
+  // security version the MCU's record keeps and writes the attempt's mark on the record. The
+  // refusal, or none when the update may go on; `olderAllowed` says so when --allow-older let
+  // an older image through.
+  std::optional<ReportResult> MarkBeforeTheErase(const mcu::McuInformation& mcu,
+                                                 const LoadedImage& image, AttemptFacts& attempt,
+                                                 std::optional<std::string>& olderAllowed) const;
+  // Says that another updater holds the state folder's lock.
+  void SayWaiting() const;
   // Puts the attempt into the history, the record and the journal; false when they could not
   // be written, which has been said.
   bool Record(AttemptFacts& attempt) const;
@@ -93,10 +107,12 @@ class Updater {
   const UpdaterStreams& streams_;
   const UpdaterEnvironment& environment_;
   mcu::UpdateLibrary library_;
-  history::StateFolder state_{history::ChooseStateFolder(
-      options_.stateFolder, environment_.stateDirectoryVariable
-                                ? environment_.stateDirectoryVariable->c_str()
-                                : nullptr)};
+  history::StateFolder state_{
+      history::ChooseStateFolder(options_.stateFolder,
+                                 environment_.stateDirectoryVariable
+                                     ? environment_.stateDirectoryVariable->c_str()
+                                     : nullptr),
+      environment_.stateLockTimeout, environment_.stateWrite};
 };
 
 ExitCode Updater::Say(ExitCode status, const std::string& message) const {
@@ -119,13 +135,87 @@ std::optional<ReportResult> Updater::CheckBeforeTheMcu(const LoadedImage& image,
   attempt.signerKeyId = trust.signerKeyId;
   attempt.trustedComment = trust.trustedComment;
   attempt.signatureUncheckedWhy = trust.uncheckedWhy;
+  if (trust.signerKeyId) {
+    const auto version = SecurityVersionOf(trust.trustedComment.value_or(""));
+    if (const auto* problem = std::get_if<std::string>(&version)) {
+      return ReportResult{kExitBadImage, "the trusted comment of " + options_.imagePath +
+                                             "'s signature " + *problem +
+                                             "; the MCU was not touched"};
+    }
+    attempt.securityVersion = std::get<std::uint64_t>(version);
+  }
   if (!trust.message.empty() && !options_.quiet) {
     streams_.err << kProgramName << ": warning: " << trust.message << '\n';
   }
   if (const auto problem = state_.Prepare()) {
-    return ReportResult{kExitStateUnusable, *problem + "; the MCU was not touched"};
+    std::string message = *problem + "; the MCU was not touched";
+    if (state_.History().status == history::HistoryRead::Status::kDamaged) {
+      message += ". " + DamagedHistoryAdvice(state_.HistoryPath());
+    }
+    return ReportResult{kExitStateUnusable, message};
   }
   return std::nullopt;
+}
+
+std::optional<ReportResult> Updater::MarkBeforeTheErase(
+    const mcu::McuInformation& mcu, const LoadedImage& image, AttemptFacts& attempt,
+    std::optional<std::string>& olderAllowed) const {
+  const std::string device = library_.DevicePath();
+  if (mcu.modeResult != 1 || mcu.deviceInfoResult != 1) {
+    return ReportResult{kExitNoConnection,
+                        "the MCU on " + device +
+                            " did not report its device information, whose serial names its "
+                            "firmware record; the MCU was not touched"};
+  }
+  attempt.mcuSerial = RecordSerialOf(mcu);
+  if (attempt.mcuSerial.empty()) {
+    if (!options_.quiet) {
+      streams_.err << kProgramName << ": warning: the MCU on " << device
+                   << " reports no serial: it has no firmware record, so nothing holds it to a "
+                      "security version and --info cannot prove what it runs\n";
+    }
+    return std::nullopt;
+  }
+  const std::string serial = attempt.mcuSerial;
+  const history::RecordRead record = state_.Record(serial);
+  if (record.status == history::RecordRead::Status::kDamaged) {
+    return ReportResult{kExitStateUnusable, "the firmware record " + state_.RecordPath(serial) +
+                                                " " + record.reason + "; the MCU was not touched"};
+  }
+  const std::uint64_t given = record.record.securityVersion;
+  if (attempt.securityVersion && *attempt.securityVersion < given) {
+    const std::string older = options_.imagePath + " carries security version " +
+                              std::to_string(*attempt.securityVersion) + ", lower than " +
+                              std::to_string(given) + ", the highest the MCU " + serial +
+                              " was given";
+    if (!options_.allowOlder) {
+      return ReportResult{kExitOlderSecurityVersion,
+                          older +
+                              "; --allow-older flashes it all the same; the MCU was not "
+                              "touched"};
+    }
+    olderAllowed = older + ", flashed as --allow-older asked";
+  }
+  const history::FlashChange mark{.time = std::chrono::duration_cast<std::chrono::seconds>(
+                                              environment_.wallNow().time_since_epoch())
+                                              .count(),
+                                  .imagePath = HistoryImagePath(options_.imagePath),
+                                  .imageSha256 = image.Sha256(),
+                                  .result = std::string(history::kAttemptUnderWay)};
+  if (const auto problem =
+          state_.MarkFlashChange(serial, mark, attempt.markBefore, [this] { SayWaiting(); })) {
+    return ReportResult{kExitStateUnusable,
+                        "cannot mark on the firmware record of the MCU " + serial +
+                            " that this attempt may change its flash: " + *problem +
+                            "; the MCU was not touched"};
+  }
+  attempt.mark = mark;
+  return std::nullopt;
+}
+
+void Updater::SayWaiting() const {
+  streams_.err << kProgramName << ": waiting for " << state_.LockPath()
+               << ": another updater is recording its attempt\n";
 }
 
 bool Updater::Record(AttemptFacts& attempt) const {
@@ -135,15 +225,12 @@ bool Updater::Record(AttemptFacts& attempt) const {
 
 bool Updater::Record(ReadBackFacts& readBack) const {
   readBack.time = WallTime();
-  return Keep(ReadBackEntryOf(readBack), ReadBackRecordChangeOf(readBack, state_.Record()));
+  return Keep(ReadBackEntryOf(readBack), ReadBackRecordChangeOf(readBack, state_));
 }
 
 bool Updater::Keep(const history::Json& entry, const history::RecordChange& change) const {
   environment_.journal(JournalFields(entry));
-  const auto problem = state_.RecordAttempt(entry, change, [this] {
-    streams_.err << kProgramName << ": waiting for " << state_.LockPath()
-                 << ": another updater is recording its attempt\n";
-  });
+  const auto problem = state_.RecordAttempt(entry, change, [this] { SayWaiting(); });
   if (problem)
     streams_.err << kProgramName << ": the attempt is not recorded: " << *problem << '\n';
   return !problem;
@@ -162,34 +249,45 @@ int Updater::Update(StopRequest& stop) {
   PhaseLog phases(options_.quiet ? static_cast<ProgressSink&>(silent) : bar, environment_.now);
   AttemptFacts attempt;
   attempt.device = library_.DevicePath();
+  attempt.allowOlder = options_.allowOlder;
   std::optional<ReportResult> refusal;
+  std::optional<std::string> olderAllowed;
+  const LoadedImage* loaded = nullptr;
   UpdateDriver driver(library_, phases,
                       {.retries = options_.retries,
                        .askMcu = options_.json,
                        .askMcuWhenFinished = true,
                        .mayConnect =
                            [&](const LoadedImage& image) {
+                             loaded = &image;
                              refusal = CheckBeforeTheMcu(image, attempt);
+                             return !refusal;
+                           },
+                       .mayChangeFlash =
+                           [&](const mcu::McuInformation& mcu) {
+                             refusal = MarkBeforeTheErase(mcu, *loaded, attempt, olderAllowed);
                              return !refusal;
                            },
                        .largestImage = options_.flashSize},
                       stop);
   attempt.outcome = driver.Run(options_.imagePath);
   attempt.image = ImageOf(options_.imagePath, attempt.outcome);
-  attempt.result = refusal ? *refusal
-                           : ReportResult{ExitCodeFor(attempt.outcome),
-                                          attempt.outcome.succeeded
-                                              ? SuccessMessage(options_.imagePath, attempt.outcome)
-                                              : FailureMessage(attempt.outcome, Subject())};
+  attempt.result =
+      refusal ? *refusal
+              : ReportResult{ExitCodeFor(attempt.outcome),
+                             attempt.outcome.succeeded
+                                 ? SuccessMessage(options_.imagePath, attempt.outcome, olderAllowed)
+                                 : FailureMessage(attempt.outcome, Subject())};
   NoteImageChanged(attempt.outcome);
   // A refused state cannot take the attempt; any other refusal or failure is recorded too.
   ReportResult result = attempt.result;
   if (result.status != kExitStateUnusable) {
     result.recorded = Record(attempt);
-    if (!*result.recorded && result.status == kExitSuccess) {
+    if (!*result.recorded && attempt.outcome.succeeded) {
       result = {kExitStateUnusable,
                 "MCU firmware updated from " + options_.imagePath +
-                    ", but the update is not recorded on this vehicle",
+                    ", but the update is not recorded on this vehicle; its firmware record "
+                    "keeps the mark that the flash may have changed",
                 false};
     }
   } else {
@@ -201,6 +299,7 @@ int Updater::Update(StopRequest& stop) {
     image.signerKeyId = attempt.signerKeyId;
     image.trustedComment = attempt.trustedComment;
     image.signatureUncheckedWhy = attempt.signatureUncheckedWhy;
+    image.securityVersion = attempt.securityVersion;
     streams_.out << UpdateReport(attempt.outcome, phases.Phases(), library_.DevicePath(), image,
                                  result);
   }
@@ -209,16 +308,18 @@ int Updater::Update(StopRequest& stop) {
 
 int Updater::ShowHistory() {
   const history::HistoryRead history = state_.History();
-  const history::RecordRead record = state_.Record();
+  const auto records = state_.Records();
   ReportResult result{kExitSuccess, "the update history of " + state_.Path()};
   if (history.status == history::HistoryRead::Status::kDamaged) {
-    result = {kExitStateUnusable,
-              "the update history " + state_.HistoryPath() + " " + history.reason};
+    result = {kExitStateUnusable, "the update history " + state_.HistoryPath() + " " +
+                                      history.reason + ". " +
+                                      DamagedHistoryAdvice(state_.HistoryPath())};
   }
+  // A damaged history is listed as far as it can be read, with the damage and the advice after.
   if (options_.json) {
-    streams_.out << HistoryReport(state_.Path(), history, record, result);
-  } else if (result.status == kExitSuccess) {
-    streams_.out << HistoryText(history, record);
+    streams_.out << HistoryReport(state_.Path(), history, records, result);
+  } else {
+    streams_.out << HistoryText(history, records);
   }
   return result.status == kExitSuccess ? kExitSuccess : Say(result.status, result.message);
 }
@@ -230,7 +331,11 @@ int Updater::ShowInfo(StopRequest& stop) {
   const auto report = [&](ExitCode status, const std::string& message) {
     std::optional<RunsImageAnswer> runs;
     if (image && information) {
-      runs = ProveRunsImage({image->sha256, image->version}, *information, state_.Record());
+      const std::string serial = RecordSerialOf(*information);
+      runs = ProveRunsImage({image->sha256, image->version}, *information,
+                            serial.empty()
+                                ? history::RecordRead{history::RecordRead::Status::kNone, {}, {}}
+                                : state_.Record(serial));
     }
     if (options_.json) {
       streams_.out << InfoReport(device, information, image, runs, {status, message});
@@ -306,6 +411,7 @@ int Updater::Verify(StopRequest& stop) {
     result = *refusal;
   } else {
     readBack.image.signerKeyId = trusted.signerKeyId;
+    readBack.image.securityVersion = trusted.securityVersion;
     readBack.image.trustedComment = trusted.trustedComment;
     readBack.outcome = ReadBackFlash(library_, loaded.imageSize, options_.retries, progress, stop);
     result = ReadBackVerdict(readBack.outcome, Subject());

@@ -8,15 +8,15 @@
 
 #include "files/StandardOutput.h"
 #include "mcu_update_cli/ExitStatus.h"
-#include "mcu_update_cli/SignalStops.h"
-#include "mcu_update_cli/StopRequest.h"
 #include "mcu_update_cli/UpdaterApp.h"
+#include "stop_signals/SignalStops.h"
+#include "stop_signals/StopRequest.h"
 
 int main(int argc, char** argv) {
   namespace updater = kmr4150::updater;
   // The first stop signal ends the update where the firmware is safe; a second one at once.
-  static updater::StopRequest stop;
-  updater::StopOnSignals(stop);
+  static kmr4150::StopRequest stop;
+  kmr4150::StopOnSignals(stop);
 
   const std::span<const char* const> arguments(argv + 1,
                                                static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));

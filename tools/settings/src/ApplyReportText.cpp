@@ -1,6 +1,7 @@
 #include "settings_cli/ApplyReportText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kmr4150::settings {
 namespace {
@@ -16,7 +17,26 @@ std::string Keys(const std::vector<const Setting*>& settings) {
 
 std::string Count(std::size_t n) { return std::to_string(n) + (n == 1 ? " setting" : " settings"); }
 
+std::string SignalName(int signal) {
+  const char* abbreviation = sigabbrev_np(signal);
+  return abbreviation != nullptr ? std::string("SIG") + abbreviation
+                                 : "signal " + std::to_string(signal);
+}
+
+Json WrittenJson(const ApplyReport& report) {
+  Json written = Json::array();
+  for (const Setting* setting : report.written) written.push_back(setting->key);
+  return written;
+}
+
+std::string WrittenText(const ApplyReport& report) {
+  return report.written.empty() ? "Nothing was written.\n"
+                                : "Already written: " + Keys(report.written) + "\n";
+}
+
 }  // namespace
+
+std::string StopText(int signal) { return "stopped by " + SignalName(signal); }
 
 std::string FailureText(const CallFailure& failure) {
   if (failure.function.empty()) return failure.detail;
@@ -41,22 +61,26 @@ Json ReportJson(const ApplyReport& report, const ApplyOptions& options) {
             {"saved", report.saved},
             {"changes", changes}};
   if (!report.problems.empty()) json["problems"] = report.problems;
+  if (report.stoppedBy != 0) {
+    json["stopped"] = {{"signal", SignalName(report.stoppedBy)},
+                       {"message", StopText(report.stoppedBy) + "; nothing more written"},
+                       {"already_written", WrittenJson(report)}};
+  }
   if (report.failure) {
-    Json written = Json::array();
-    for (const Setting* setting : report.written) written.push_back(setting->key);
     Json& failure = json["failure"] = Json::object();
     if (!report.failure->function.empty()) {
       failure["function"] = report.failure->function;
       failure["result"] = report.failure->result;
     }
     failure["message"] = FailureText(*report.failure);
-    failure["already_written"] = written;
+    failure["already_written"] = WrittenJson(report);
   }
   return json;
 }
 
 std::string ReportText(const ApplyReport& report, const ApplyOptions& options) {
-  if (!report.problems.empty()) return {};  // refused: the problems go to the error stream
+  // Refused: the problems go to the error stream. A stop says what it left whatever was found.
+  if (!report.problems.empty() && report.stoppedBy == 0) return {};
   std::string text;
   for (const Change& change : report.changes) {
     text += std::string(change.setting->key) + ": " + DisplayValue(*change.setting, change.board) +
@@ -64,9 +88,11 @@ std::string ReportText(const ApplyReport& report, const ApplyOptions& options) {
   }
   if (report.failure) {
     text += "Failed: " + FailureText(*report.failure) + "\n";
-    text += report.written.empty() ? "Nothing was written.\n"
-                                   : "Already written: " + Keys(report.written) + "\n";
-    return text;
+    return text + WrittenText(report);
+  }
+  if (report.stoppedBy != 0) {
+    text += "Stopped: " + StopText(report.stoppedBy) + "; nothing more written.\n";
+    return text + WrittenText(report);
   }
   if (report.changes.empty()) {
     // Saving writes the flash all the same, which is a change.

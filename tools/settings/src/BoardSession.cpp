@@ -49,10 +49,11 @@ struct PlannedGroup {
 
 }  // namespace
 
-BoardReading ReadBoard() {
+BoardReading ReadBoard(const StopRequest& stop) {
   BoardReading reading;
   std::vector<Value> values;
   for (const CallGroup& group : Groups()) {
+    if (stop.Requested()) return reading;
     if (auto failure = ReadGroup(group, values)) {
       return {{}, {}, std::move(failure)};
     }
@@ -78,10 +79,16 @@ BoardReading ReadBoard() {
   return reading;
 }
 
-ApplyReport Apply(const Profile& profile, const ApplyOptions& options) {
+ApplyReport Apply(const Profile& profile, const ApplyOptions& options, const StopRequest& stop) {
   ApplyReport report;
+  // Asked before each group is read or written, so that a stop lets the group in flight end.
+  const auto stopped = [&] {
+    report.stoppedBy = stop.Signal();
+    return report.stoppedBy != 0;
+  };
   std::vector<PlannedGroup> plan;
   for (const CallGroup& group : Groups()) {
+    if (stopped()) return report;
     std::vector<Value> wanted(group.members.size());
     std::vector<bool> named(group.members.size(), false);
     for (const ProfileEntry& entry : profile.entries) {
@@ -127,6 +134,7 @@ ApplyReport Apply(const Profile& profile, const ApplyOptions& options) {
 
   // "Already written" is what the board holds now against what it held, whichever call fails.
   for (const PlannedGroup& step : plan) {
+    if (stopped()) return report;
     const CallGroup& group = *step.group;
     const std::size_t all = group.members.size();
     if (const CallOutcome outcome = group.write(step.wanted); !outcome.Succeeded()) {
@@ -150,6 +158,7 @@ ApplyReport Apply(const Profile& profile, const ApplyOptions& options) {
     }
   }
   if (options.save) {
+    if (stopped()) return report;
     const CallOutcome saved = SaveSettingsIntoFlash();
     if (!saved.Succeeded()) {
       report.failure =

@@ -17,7 +17,8 @@ const char* const kUsage =
     "\n"
     "Exit status: 0 done, 1 a device call failed, 2 bad profile, arguments, output\n"
     "file or standard output, 3 no connection to the board, 4 the board lock was not\n"
-    "granted.\n";
+    "granted, 130, 143 or 129 stopped by SIGINT, SIGTERM or SIGHUP (a second one\n"
+    "ends it at once).\n";
 
 std::variant<CommandLine, std::string> ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;

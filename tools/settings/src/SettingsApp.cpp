@@ -23,13 +23,24 @@ std::string JsonText(const Json& json) {
   return json.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) + "\n";
 }
 
-int Dump(const CommandLine& line, std::ostream& out, std::ostream& err) {
+// The status of a run that a stop signal ended: 128 + its number, as the shell gives a process
+// that the signal ended.
+int StoppedStatus(int signal) { return kExitStoppedBase + signal; }
+
+// A run that writes nothing, stopped: no output, which would be partial.
+int StoppedWithoutOutput(int signal, std::ostream& err) {
+  err << "kmr4150-settings: " << StopText(signal) << "; nothing printed\n";
+  return StoppedStatus(signal);
+}
+
+int Dump(const CommandLine& line, const StopRequest& stop, std::ostream& out, std::ostream& err) {
   const BoardConnection connection;
   if (!connection.Connected()) {
     err << "kmr4150-settings: " << connection.Reason() << "\n";
     return kExitNoConnection;
   }
-  const BoardReading reading = ReadBoard();
+  const BoardReading reading = ReadBoard(stop);
+  if (stop.Requested()) return StoppedWithoutOutput(stop.Signal(), err);
   if (reading.failure) {
     err << "kmr4150-settings: " << FailureText(*reading.failure) << "\n";
     return kExitDeviceFailed;
@@ -86,7 +97,8 @@ int NotReached(const CallFailure& failure, const std::string& message, int statu
   return status;
 }
 
-int ApplyOrDiff(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int ApplyOrDiff(const CommandLine& line, const StopRequest& stop, std::ostream& out,
+                std::ostream& err) {
   const bool diff = line.command == Command::kDiff;
   const ApplyOptions options{.check = diff || line.check, .save = line.save};
   const std::optional<Profile> profile = LoadProfile(line, options, out, err);
@@ -111,13 +123,19 @@ int ApplyOrDiff(const CommandLine& line, std::ostream& out, std::ostream& err) {
     return NotReached({"Connect", connection.Result(), {}, {}}, connection.Reason(),
                       kExitNoConnection, line, options, out, err);
   }
-  const ApplyReport report = Apply(*profile, options);
+  const ApplyReport report = Apply(*profile, options, stop);
+  // What --check and diff found up to the stop is not the board's whole answer.
+  if (report.stoppedBy != 0 && options.check) return StoppedWithoutOutput(report.stoppedBy, err);
   if (line.json) {
     out << JsonText(ReportJson(report, options));
   } else {
     out << (diff ? DiffText(report) : ReportText(report, options));
   }
   for (const std::string& problem : report.problems) err << "kmr4150-settings: " << problem << "\n";
+  if (report.stoppedBy != 0) {
+    err << "kmr4150-settings: " << StopText(report.stoppedBy) << "; nothing more written\n";
+    return StoppedStatus(report.stoppedBy);
+  }
   if (!report.problems.empty()) {
     err << "kmr4150-settings: profile refused, nothing written\n";
     return kExitBadProfile;
@@ -131,7 +149,8 @@ int ApplyOrDiff(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int RunSettingsApp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunSettingsApp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   const StopRequest& stop) {
   const auto parsed = ParseCommandLine(args);
   if (const auto* problem = std::get_if<std::string>(&parsed)) {
     err << "kmr4150-settings: " << *problem << "\n" << kUsage;
@@ -146,10 +165,10 @@ int RunSettingsApp(const std::vector<std::string>& args, std::ostream& out, std:
       out << VersionLine("kmr4150-settings");
       return kExitDone;
     case Command::kDump:
-      return Dump(line, out, err);
+      return Dump(line, stop, out, err);
     case Command::kApply:
     case Command::kDiff:
-      return ApplyOrDiff(line, out, err);
+      return ApplyOrDiff(line, stop, out, err);
   }
   return kExitBadProfile;
 }

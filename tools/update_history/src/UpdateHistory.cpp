@@ -58,25 +58,38 @@ HistoryRead ParseHistory(std::string_view text) {
   if (text.size() > kHistoryBytes) {
     return Damaged("is larger than " + std::to_string(kHistoryBytes) + " bytes");
   }
-  if (!text.empty() && !text.ends_with('\n')) return Damaged("its last line is cut short");
+  // A damaged history keeps the entries of the lines that can be read, for a reader to show.
   HistoryRead read{HistoryRead::Status::kRead, {}, {}};
+  const auto damage = [&read](std::string reason) {
+    if (read.status == HistoryRead::Status::kDamaged) return;
+    read.status = HistoryRead::Status::kDamaged;
+    read.reason = std::move(reason);
+  };
   std::size_t number = 0;
   while (!text.empty()) {
     ++number;
     const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      damage("its last line is cut short");
+      break;
+    }
     const std::string_view line = text.substr(0, end);
     text.remove_prefix(end + 1);
     if (line.size() + 1 > kEntryBytes) {
-      return Damaged("line " + std::to_string(number) + " is longer than " +
-                     std::to_string(kEntryBytes) + " bytes");
+      damage("line " + std::to_string(number) + " is longer than " + std::to_string(kEntryBytes) +
+             " bytes");
+      continue;
     }
     std::string reason;
     std::optional<HistoryEntry> entry = ParseEntry(line, reason);
-    if (!entry) return Damaged("line " + std::to_string(number) + " " + reason);
+    if (!entry) {
+      damage("line " + std::to_string(number) + " " + reason);
+      continue;
+    }
     read.entries.push_back(std::move(*entry));
   }
   if (read.entries.size() > kHistoryEntries) {
-    return Damaged("holds more than " + std::to_string(kHistoryEntries) + " entries");
+    damage("holds more than " + std::to_string(kHistoryEntries) + " entries");
   }
   return read;
 }

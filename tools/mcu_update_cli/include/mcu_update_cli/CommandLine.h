@@ -35,6 +35,8 @@ struct UpdaterOptions {
   bool requireSignature = KMR_REQUIRE_FIRMWARE_SIGNATURE;
   // None: $STATE_DIRECTORY, else KMR_STATE_DIR.
   std::optional<std::string> stateFolder;
+  // Flash an image of a lower security version than the MCU was given.
+  bool allowOlder = false;
   bool quiet = false;  // failures only
   bool json = false;   // one JSON report on standard output at the end
 };

@@ -25,6 +25,8 @@ enum ExitCode : int {
   kExitBadSignature = 23,
   kExitKeysUnusable = 24,
   kExitStateUnusable = 25,
+  // The image's security version is lower than the MCU's record holds; --allow-older allows it.
+  kExitOlderSecurityVersion = 26,
   // --verify: the flash was read back whole and differs from the image.
   kExitReadBackDiffers = 27,
   // Stopped by a signal: 128 + its number, as a shell reports a process ended by it.

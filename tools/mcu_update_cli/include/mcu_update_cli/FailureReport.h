@@ -20,6 +20,8 @@ struct UpdateSubject {
 std::string FailureMessage(const UpdateOutcome& outcome, const UpdateSubject& subject);
 // "interrupted", "stopped by SIGTERM" or "stopped by SIGHUP"
 std::string StopText(int signal);
+// "SIGINT came during the finish and was held back: ..."; empty when no stop was held back.
+std::string HeldBackStopText(const UpdateOutcome& outcome);
 // "the serial line hung up (Input/output error)"
 std::string HangUpText(int error);
 ExitCode ExitCodeFor(const UpdateOutcome& outcome);

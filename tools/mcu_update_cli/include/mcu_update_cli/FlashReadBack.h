@@ -5,7 +5,7 @@
 
 #include "UpdateLibrary.h"
 #include "mcu_update_cli/ProgressSink.h"
-#include "mcu_update_cli/StopRequest.h"
+#include "stop_signals/StopRequest.h"
 
 namespace kmr4150::updater {
 

@@ -25,10 +25,10 @@ struct ReadBackFacts {
 // the blocks compared.
 history::Json ReadBackEntryOf(const ReadBackFacts& readBack);
 
-// A match (whether or not the MCU restarted after it) replaces the record as a verified update
-// does. A difference from the very image the record names for this MCU marks the record, since
-// the flash no longer holds it. Anything else changes nothing.
+// A match (whether or not the MCU restarted after it) is recorded on the MCU's record as a
+// verified update is. A difference from the very image that record names marks it, since the
+// flash no longer holds it. Anything else, and an MCU that reports no serial, changes nothing.
 history::RecordChange ReadBackRecordChangeOf(const ReadBackFacts& readBack,
-                                             const history::RecordRead& current);
+                                             const history::StateFolder& state);
 
 }  // namespace kmr4150::updater

@@ -1,6 +1,7 @@
 // Whether the MCU runs a given image, answered "yes" only with proof: it runs its application,
-// reports the image's version text, and the last verified update of this vehicle (the firmware
-// record) wrote exactly this image into this MCU.
+// reports the image's version text and a serial, and its firmware record says that a verified
+// update (or read-back) put exactly this image into it, with no attempt since that may have
+// changed its flash.
 #pragma once
 
 #include <optional>
@@ -29,9 +30,14 @@ struct ImageFacts {
 // "yes", "no" or "unknown".
 std::string_view NameOf(RunsImage answer);
 
-// A version field that is erased or empty: nothing but 0xFF, zero bytes and spaces.
-bool IsBlankVersion(std::string_view version);
+// A version or serial field that is erased or empty: nothing but 0xFF, zero bytes and spaces.
+bool IsBlankField(std::string_view field);
 
+// The MCU's serial (the fourth device-information field) as its record is named by; empty when
+// the MCU did not report it or reports a blank one, which names no MCU.
+std::string RecordSerialOf(const mcu::McuInformation& mcu);
+
+// `record` is the record of the MCU's serial (StateFolder::Record).
 RunsImageAnswer ProveRunsImage(const ImageFacts& image, const mcu::McuInformation& mcu,
                                const history::RecordRead& record);
 

@@ -10,8 +10,8 @@
 #include "UpdateLibrary.h"
 #include "mcu_update_cli/LoadedImage.h"
 #include "mcu_update_cli/ProgressSink.h"
-#include "mcu_update_cli/StopRequest.h"
 #include "mcu_update_cli/UpdateStep.h"
+#include "stop_signals/StopRequest.h"
 
 namespace kmr4150::updater {
 
@@ -19,7 +19,12 @@ struct UpdateOutcome {
   bool succeeded = false;
   // Stopped on request before `failedStep` (or before the next block of it).
   bool interrupted = false;
+  // Ended by the updater's own refusal once connected, before anything could change the MCU.
+  bool refused = false;
   int stopSignal = 0;  // the signal that asked for the stop
+  // A stop that came once the firmware was complete, held back so that the finish and the
+  // restart were carried out: the step it came in (or before).
+  std::optional<UpdateStep> stopHeldBackIn;
   UpdateStep failedStep = UpdateStep::kLoadImage;
   int code = 0;
   // The result of the command that made the step fail (UpdateLibrary::LastCommandResult):
@@ -46,12 +51,14 @@ struct UpdateOutcome {
 };
 
 // Runs a whole update through a library in the order its functions are built for: load and
-// check the image (before the MCU is touched), connect, enter update mode and erase, write,
-// verify, finish, restart, disconnect. A failed block is tried again up to `retries` times
-// unless the line hung up; every other failure ends the update at once, except where asking
-// the MCU shows that a lost answer hid a success. A stop is looked at before every step and
-// block and cuts the mode switch's pause short: before the erase it leaves the flash as it
-// was. With `askMcu` the MCU's information is asked after connecting and before disconnecting.
+// check the image (before the MCU is touched), connect, ask the MCU what it says of itself,
+// enter update mode and erase, write, verify, finish, restart, disconnect. A failed block is tried
+// again up to `retries` times unless the line hung up; every other failure ends the update at once,
+// except where asking the MCU shows that a lost answer hid a success. A stop is looked at before
+// every step and block and cuts the mode switch's pause short: before the erase it leaves the flash
+// as it was. Once the last block is verified the firmware is complete: a stop is then held back
+// until the finish and the restart are done, since stopping there would leave the MCU in update
+// mode. With `askMcu` the MCU's information is asked again before disconnecting.
 class UpdateDriver {
  public:
   struct Settings {
@@ -62,6 +69,9 @@ class UpdateDriver {
     // Given the image once it is loaded, before it is checked and the serial line is opened:
     // false ends the update there, as a failed image check.
     std::function<bool(const LoadedImage&)> mayConnect{};
+    // Given what the MCU said of itself after connecting, before anything is sent that may
+    // change it: false ends the update there, the MCU untouched (UpdateOutcome::refused).
+    std::function<bool(const mcu::McuInformation&)> mayChangeFlash{};
     std::uint32_t largestImage = mcu::UpdateLibrary::kLargestFlash;
   };
 
@@ -84,7 +94,11 @@ class UpdateDriver {
   bool RunPass(UpdateStep step);
   int RunBlockWithRetries(UpdateStep step, std::uint32_t block);
   bool Fail(UpdateStep step, int code);
+  // Ends the update by a stop before `step` or during it; the step shows as interrupted.
   bool Interrupt(UpdateStep step, int code = 0);
+  void Start(UpdateStep step);
+  // Notes a stop that came during `step` or before it, which is carried out all the same.
+  void NoteHeldBackStop(UpdateStep step);
   bool StopRequested() const { return stop_.Requested(); }
   // Whether the line is still there to ask the MCU over.
   bool LineUp() const { return !library_.HangUpError(); }
@@ -95,6 +109,7 @@ class UpdateDriver {
   StopRequest& stop_;
   UpdateOutcome outcome_;
   bool connected_ = false;
+  std::optional<UpdateStep> started_;
 };
 
 }  // namespace kmr4150::updater

@@ -1,5 +1,6 @@
 // What an update attempt leaves on the vehicle: its line in the update history (and the
-// journal), and for an update that verified and finished, the firmware record.
+// journal), and on its MCU's firmware record the mark written before the erase, replaced by the
+// verified update once it finished.
 #pragma once
 
 #include <array>
@@ -21,13 +22,26 @@ struct AttemptFacts {
   std::optional<std::string> signerKeyId{};
   std::optional<std::string> trustedComment{};
   std::optional<std::string> signatureUncheckedWhy{};  // of an image flashed unchecked
+  // Of the signed trusted comment; none for an image whose signature was not checked.
+  std::optional<std::uint64_t> securityVersion{};
+  bool allowOlder = false;  // --allow-older
+  // The MCU's serial as its record is named; empty while unknown or when the MCU reports none.
+  std::string mcuSerial{};
+  // The mark written on the MCU's record before anything could change it, and the one it held.
+  std::optional<history::FlashChange> mark{};
+  std::optional<history::FlashChange> markBefore{};
   UpdateOutcome outcome{};
   ReportResult result{};
 };
 
+// The image's path as the history and the record keep it: absolute, so that it means the same
+// whatever folder the updater ran in.
+std::string HistoryImagePath(const std::string& path);
+
 // The history's entry: time, result (the exit status's name), status, message, device, image
-// (path, size, sha256, version), signer_key_id, trusted_comment, mcu_state and
-// mcu_device_information (the MCU's five fields at the end, when it was asked).
+// (path made absolute, size, sha256, version, security_version), signer_key_id,
+// trusted_comment, allow_older, stop_held_back (the phase a stop came in, or null), mcu_serial,
+// mcu_state and mcu_device_information (the MCU's five fields at the end, when it was asked).
 history::Json HistoryEntryOf(const AttemptFacts& attempt);
 
 // The MCU's five device-information fields, printable, when it answered them.
@@ -38,8 +52,9 @@ history::Json HistoryImageOf(const ReportedImage& image);
 // The version text as the record keeps it: printable, empty when the image holds none.
 std::string RecordedVersion(const ReportedImage& image);
 
-// A finished update (restarted or not) replaces the record; an attempt that may have changed
-// the flash without finishing marks it; any other changes nothing.
+// After an attempt that marked its MCU's record: a finished update (restarted or not) is
+// recorded as what the MCU verifiably runs; one that sent no erase takes its mark back; any
+// other leaves the mark, with its result. An attempt that wrote no mark changes nothing.
 history::RecordChange RecordChangeOf(const AttemptFacts& attempt);
 
 }  // namespace kmr4150::updater

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "UpdateLibrary.h"
 #include "mcu_update_cli/ExitStatus.h"
@@ -35,6 +36,7 @@ struct ReportedImage {
   std::optional<std::string> trustedComment{};
   // Of an image flashed without a signature check: why it was not checked.
   std::optional<std::string> signatureUncheckedWhy{};
+  std::optional<std::uint64_t> securityVersion{};  // of the trusted comment
 };
 
 // Each returns the document and a line end.
@@ -46,9 +48,11 @@ std::string InfoReport(const std::string& device,
                        const std::optional<mcu::McuInformation>& information,
                        const std::optional<ReportedImage>& image,
                        const std::optional<RunsImageAnswer>& runsImage, const ReportResult& result);
-// --history: the entries as the history holds them and the record as its file holds it.
+// --history: the entries as the history holds them (those that can be read of a damaged one)
+// and each record as its file holds it.
 std::string HistoryReport(const std::string& stateFolder, const history::HistoryRead& history,
-                          const history::RecordRead& record, const ReportResult& result);
+                          const std::vector<history::StateFolder::NamedRecord>& records,
+                          const ReportResult& result);
 // --restart: what the MCU said of itself afterwards.
 std::string RestartReport(const std::string& device,
                           const std::optional<mcu::McuInformation>& after,

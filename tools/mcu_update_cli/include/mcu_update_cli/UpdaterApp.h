@@ -9,7 +9,8 @@
 
 #include "UpdateLibrary.h"
 #include "mcu_update_cli/HistoryJournal.h"
-#include "mcu_update_cli/StopRequest.h"
+#include "stop_signals/StopRequest.h"
+#include "update_history/StateFolder.h"
 
 namespace kmr4150::updater {
 
@@ -37,12 +38,16 @@ struct UpdaterEnvironment {
   JournalSink journal = SendToJournal;
   // The time an attempt is recorded with.
   std::function<std::chrono::system_clock::time_point()> wallNow = std::chrono::system_clock::now;
+  // How long the state folder's lock is waited for, and how its files are written (a test's
+  // full disk).
+  std::chrono::milliseconds stateLockTimeout = history::StateFolder::kLockTimeout;
+  history::StateFolder::FileWriter stateWrite{};
 };
 
 // The whole command-line updater short of the process: parses the arguments (without the
 // program name), runs the update or the --info query and reports. A `stop` (Ctrl+C, SIGTERM,
 // SIGHUP) ends an update before the erase with the flash as it was, or after the block in
-// flight, and --info at once. Returns the exit status.
+// flight, is held back from the finish on, and ends --info at once. Returns the exit status.
 int RunUpdater(std::span<const char* const> arguments, const UpdaterStreams& streams,
                StopRequest& stop, const UpdaterEnvironment& environment = {});
 

@@ -8,7 +8,7 @@
 namespace kmr4150::settings {
 
 // "changed", each setting's old and new value ("written" tells which reached the board), the
-// failed call and what was already written.
+// failed call or the stop signal, and what was already written.
 Json ReportJson(const ApplyReport& report, const ApplyOptions& options);
 
 std::string ReportText(const ApplyReport& report, const ApplyOptions& options);
@@ -18,5 +18,8 @@ std::string DiffText(const ApplyReport& report);
 
 // The function that failed, its result and the setting: "<setter> failed (result 0) for gps".
 std::string FailureText(const CallFailure& failure);
+
+// What a stop signal did: "stopped by SIGTERM".
+std::string StopText(int signal);
 
 }  // namespace kmr4150::settings

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings_cli/Profile.h"
+#include "stop_signals/StopRequest.h"
 
 namespace kmr4150::settings {
 
@@ -38,6 +39,8 @@ struct ApplyReport {
   std::vector<const Setting*> written;
   bool saved = false;
   std::optional<CallFailure> failure;
+  // The signal that stopped the run before it was through (SIGINT, SIGTERM, SIGHUP), or 0.
+  int stoppedBy = 0;
 
   // Something was written (or, with check, would be): a setting, or the MCU's flash.
   bool Changed(const ApplyOptions& options) const {
@@ -60,13 +63,15 @@ struct BoardReading {
   std::optional<CallFailure> failure;  // the first read that failed; the rest is then empty
 };
 
-// Reads every setting of the catalogue.
-BoardReading ReadBoard();
+// Reads every setting of the catalogue; a stop requested meanwhile ends it after the group in
+// flight, with the reading incomplete (the caller asks the stop).
+BoardReading ReadBoard(const StopRequest& stop);
 
 // Reads the groups that the profile names, checks what the profile asks against them, and
 // writes the groups that differ, each read back to confirm it. A group whose setter takes
 // several settings is written whole, its other members as the board holds them. Stops at the
-// first device call that fails.
-ApplyReport Apply(const Profile& profile, const ApplyOptions& options);
+// first device call that fails. A stop requested meanwhile ends it after the group in flight
+// (read, or written and read back), with stoppedBy set: nothing more is written.
+ApplyReport Apply(const Profile& profile, const ApplyOptions& options, const StopRequest& stop);
 
 }  // namespace kmr4150::settings

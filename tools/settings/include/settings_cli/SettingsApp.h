@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "stop_signals/StopRequest.h"
+
 namespace kmr4150::settings {
 
 enum ExitStatus : int {
@@ -15,9 +17,14 @@ enum ExitStatus : int {
   kExitBadProfile = 2,
   kExitNoConnection = 3,
   kExitBoardLocked = 4,  // another program held the board lock throughout the wait
+  // Stopped by a signal: 128 + its number (130 SIGINT, 143 SIGTERM, 129 SIGHUP), as a shell
+  // reports a process ended by it.
+  kExitStoppedBase = 128,
 };
 
-// args without the program name.
-int RunSettingsApp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// args without the program name. A stop request ends an apply after the setting in flight, with
+// its report of what was written; dump and diff end without output.
+int RunSettingsApp(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   const StopRequest& stop);
 
 }  // namespace kmr4150::settings

@@ -36,6 +36,7 @@ struct HistoryRead {
     kDamaged,  // reason says what is wrong; nothing is to be written over it
   };
   Status status = Status::kDamaged;
+  // For kDamaged, the entries of the lines that could be read, to be shown and never written.
   std::vector<HistoryEntry> entries;
   std::string reason;
 };

@@ -1,6 +1,6 @@
-#include "mcu_update_cli/StopRequest.h"
+#include "stop_signals/StopRequest.h"
 
-namespace kmr4150::updater {
+namespace kmr4150 {
 
 StopRequest::Listening::~Listening() {
   const std::lock_guard lock(request_.mutex_);
@@ -21,4 +21,4 @@ StopRequest::Listening StopRequest::Listen(std::function<void()> action) {
   return Listening(*this);
 }
 
-}  // namespace kmr4150::updater
+}  // namespace kmr4150

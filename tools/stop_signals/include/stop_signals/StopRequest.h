@@ -4,9 +4,10 @@
 #include <functional>
 #include <mutex>
 
-namespace kmr4150::updater {
+namespace kmr4150 {
 
-// A request to stop the updater, from a signal or a test: which signal asked, and what must
+// A request to stop a command (the updater, kmr4150-settings), from a signal or a test: which
+// signal asked, and what must
 // happen at once (a pause cut short, a wait ended) done on the thread that asks.
 class StopRequest {
  public:
@@ -39,4 +40,4 @@ class StopRequest {
   std::function<void()> action_;
 };
 
-}  // namespace kmr4150::updater
+}  // namespace kmr4150

@@ -1,11 +1,11 @@
-#include "mcu_update_cli/SignalStops.h"
+#include "stop_signals/SignalStops.h"
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <thread>
 
-namespace kmr4150::updater {
+namespace kmr4150 {
 namespace {
 
 sigset_t StopSignals() {
@@ -43,4 +43,4 @@ void StopOnSignals(StopRequest& stop) {
   }).detach();
 }
 
-}  // namespace kmr4150::updater
+}  // namespace kmr4150

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mcu_update_cli/StopRequest.h"
+#include "stop_signals/StopRequest.h"
 
-namespace kmr4150::updater {
+namespace kmr4150 {
 
 // Turns SIGINT, SIGTERM and SIGHUP into a request on `stop`, taken by a thread of its own so
 // that the request may wake what waits; a second one ends the program at once, by its signal.
@@ -10,4 +10,4 @@ namespace kmr4150::updater {
 // main, before any other thread starts, so that every thread leaves the signals to it.
 void StopOnSignals(StopRequest& stop);
 
-}  // namespace kmr4150::updater
+}  // namespace kmr4150

@@ -72,16 +72,16 @@ int RunInventory() {
                            ChildProcess::StandardError::kDrop);
     infoCommand.emplace(UpdaterCommandLine(config, {"--info"}), ChildProcess::StandardError::kDrop);
   }
+  // The history first: it needs no MCU, and its report can be longer than a pipe holds.
+  std::optional<UpdaterRun> history;
+  if (historyCommand) history = ReadUpdaterRun(historyCommand->Finish(deadline));
+  const bool historyRead = history && history->Succeeded();
+  const nlohmann::json historyReport = historyRead ? history->report : nlohmann::json();
   std::optional<UpdaterRun> info;
   if (infoCommand) info = ReadUpdaterRun(infoCommand->Finish(deadline));
   const bool mcuAnswered = info && info->status == 0 && !info->report.is_null();
   const nlohmann::json infoReport = mcuAnswered ? info->report : nlohmann::json();
   const ReportedSerial mcu = SerialOf(infoReport);
-
-  std::optional<UpdaterRun> history;
-  if (historyCommand) history = ReadUpdaterRun(historyCommand->Finish(deadline));
-  const bool historyRead = history && history->Succeeded();
-  const nlohmann::json historyReport = historyRead ? history->report : nlohmann::json();
   const RecordedImage recorded = LastVerifiedImageOf(historyReport, mcu.serial);
   const std::string recordedImage = !historyRead               ? kUnreadable
                                     : !mcu.answered            ? kUnreachable

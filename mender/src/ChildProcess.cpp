@@ -17,6 +17,8 @@ namespace {
 
 // Generous for an update at 115200 baud with retries, and still bounded.
 constexpr std::chrono::minutes kCommandLimit{30};
+// What a pipe holds on Linux by default.
+constexpr std::size_t kPipeBytes = 65536;
 
 std::string Describe(int waitStatus) {
   if (WIFSIGNALED(waitStatus)) return "ended by signal " + std::to_string(WTERMSIG(waitStatus));
@@ -69,12 +71,17 @@ ChildResult ChildProcess::Finish(std::chrono::steady_clock::time_point deadline)
     return result;
   }
   char buffer[8192];
+  // Past the deadline, what the command wrote before it still counts (a command that ended
+  // while another was waited for), up to a pipe's worth, so that one still writing cannot hold
+  // on.
+  std::size_t readLate = 0;
   while (output_ >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
+    const bool late = left.count() <= 0;
+    if (late && readLate >= kPipeBytes) break;
     pollfd wanted{output_, POLLIN, 0};
-    const int ready = poll(&wanted, 1, static_cast<int>(left.count()));
+    const int ready = poll(&wanted, 1, late ? 0 : static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     const ssize_t got = read(output_, buffer, sizeof buffer);
@@ -85,6 +92,7 @@ ChildResult ChildProcess::Finish(std::chrono::steady_clock::time_point deadline)
       break;
     }
     result.output.append(buffer, static_cast<std::size_t>(got));
+    if (late) readLate += static_cast<std::size_t>(got);
   }
   if (output_ >= 0) {
     // The deadline passed with the output still open.

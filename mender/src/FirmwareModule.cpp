@@ -8,6 +8,7 @@
 
 #include "ImageStore.h"
 #include "Updater.h"
+#include "mender/McuRecordReport.h"
 #include "update_history/StateFolder.h"
 
 namespace kmr4150::mender {
@@ -57,17 +58,6 @@ std::string StateFolderOf(const ModuleConfig& config) {
   return history::ChooseStateFolder(config.stateDir, std::getenv("STATE_DIRECTORY"));
 }
 
-// The SHA-256 of the image the last verified update wrote, as the updater's history tells it;
-// "" when there is none. nullopt with `error` set when the history cannot be read.
-std::optional<std::string> LastVerifiedImage(const ModuleConfig& config, std::string& error) {
-  const auto run = RunUpdater(config, {"--history"});
-  if (!run.Succeeded()) {
-    error = "cannot read the update history: " + run.Message();
-    return std::nullopt;
-  }
-  return run.Text("/record/image/sha256");
-}
-
 // The outcome in short, as the updater names it (its message is on standard error already).
 std::string Outcome(const UpdaterRun& run) {
   const std::string name = run.Text("/result/name");
@@ -81,6 +71,29 @@ bool LeftMcuAsItWas(const UpdaterRun& run) {
   return state == "untouched" || state == "unchanged";
 }
 
+// The SHA-256 of the image the last verified update of the MCU `info` (an --info report) tells
+// of wrote, as its firmware record in the updater's history holds it; "" when there is none.
+// nullopt with `error` set when the MCU's serial or its record cannot be read.
+std::optional<std::string> LastVerifiedImage(const ModuleConfig& config, const UpdaterRun& info,
+                                             std::string& error) {
+  const ReportedSerial mcu = SerialOf(info.report);
+  if (!mcu.answered) {
+    error =
+        "the MCU did not report its device information, whose serial names its firmware "
+        "record: " +
+        Outcome(info) + "; the MCU was not touched";
+    return std::nullopt;
+  }
+  const auto run = RunUpdater(config, {"--history"});
+  if (!run.Succeeded()) {
+    error = "cannot read the update history: " + run.Message();
+    return std::nullopt;
+  }
+  RecordedImage recorded = LastVerifiedImageOf(run.report, mcu.serial);
+  if (!recorded.sha256) error = "cannot read the update history: " + recorded.error;
+  return recorded.sha256;
+}
+
 int Install(const PayloadTree& tree) {
   const auto read = LoadModuleConfig();
   if (!read.config) return Fail(read.error);
@@ -88,12 +101,12 @@ int Install(const PayloadTree& tree) {
   std::string error;
   const auto payload = FindPayload(tree, error);
   if (!payload) return Fail(error);
-  const auto previous = LastVerifiedImage(config, error);
+  const auto info = RunUpdater(config, {"--info", payload->image});
+  const auto previous = LastVerifiedImage(config, info, error);
   if (!previous) return Fail(error);
   if (auto why = tree.Keep(kPreviousImage, *previous)) return Fail(*why);
   const ImageStore store(StateFolderOf(config));
 
-  const auto info = RunUpdater(config, {"--info", payload->image});
   const std::string sha256 = info.Text("/image/sha256");
   if (info.Text("/runs_image") == "yes") {
     std::cerr << kFirmwareModuleName << ": the MCU runs this image already ("

@@ -9,6 +9,7 @@
 #include "ChildProcess.h"
 #include "ImageStore.h"
 #include "Updater.h"
+#include "mender/McuRecordReport.h"
 #include "update_history/StateFolder.h"
 
 namespace kmr4150::mender {
@@ -61,29 +62,47 @@ int RunInventory() {
   const ModuleConfig config = read.config.value_or(ModuleConfig{});
   if (!read.config) std::cerr << kInventoryName << ": " << read.error << std::endl;
 
+  // The board, the history and the MCU answer independently: asked at once. Only whether the
+  // MCU runs its recorded image waits for its serial and its record.
   ChildProcess board({"kmr4150-settings", "dump"}, ChildProcess::StandardError::kDrop);
-  std::optional<UpdaterRun> history;
+  std::optional<ChildProcess> historyCommand;
+  std::optional<ChildProcess> infoCommand;
   if (read.config) {
-    ChildProcess historyCommand(UpdaterCommandLine(config, {"--history"}),
-                                ChildProcess::StandardError::kDrop);
-    history = ReadUpdaterRun(historyCommand.Finish(deadline));
+    historyCommand.emplace(UpdaterCommandLine(config, {"--history"}),
+                           ChildProcess::StandardError::kDrop);
+    infoCommand.emplace(UpdaterCommandLine(config, {"--info"}), ChildProcess::StandardError::kDrop);
   }
+  // The history first: it needs no MCU, and its report can be longer than a pipe holds.
+  std::optional<UpdaterRun> history;
+  if (historyCommand) history = ReadUpdaterRun(historyCommand->Finish(deadline));
   const bool historyRead = history && history->Succeeded();
   const nlohmann::json historyReport = historyRead ? history->report : nlohmann::json();
-  const std::string recorded = Field(historyReport, "/record/image/sha256", "");
-
   std::optional<UpdaterRun> info;
-  if (read.config) {
-    const ImageStore store(
-        history::ChooseStateFolder(config.stateDir, std::getenv("STATE_DIRECTORY")));
-    std::vector<std::string> arguments{"--info"};
-    if (store.Holds(recorded)) arguments.push_back(store.ImagePath(recorded));
-    ChildProcess infoCommand(UpdaterCommandLine(config, arguments),
-                             ChildProcess::StandardError::kDrop);
-    info = ReadUpdaterRun(infoCommand.Finish(deadline));
-  }
+  if (infoCommand) info = ReadUpdaterRun(infoCommand->Finish(deadline));
   const bool mcuAnswered = info && info->status == 0 && !info->report.is_null();
   const nlohmann::json infoReport = mcuAnswered ? info->report : nlohmann::json();
+  const ReportedSerial mcu = SerialOf(infoReport);
+  const RecordedImage recorded = LastVerifiedImageOf(historyReport, mcu.serial);
+  const std::string recordedImage = !historyRead               ? kUnreadable
+                                    : !mcu.answered            ? kUnreachable
+                                    : !recorded.sha256         ? kUnreadable
+                                    : recorded.sha256->empty() ? kNone
+                                                               : *recorded.sha256;
+  if (historyRead && !recorded.sha256)
+    std::cerr << kInventoryName << ": " << recorded.error << '\n';
+
+  std::string runsImage = !mcuAnswered ? kUnreachable : Field(infoReport, "/runs_image", "unknown");
+  const ImageStore store(
+      history::ChooseStateFolder(config.stateDir, std::getenv("STATE_DIRECTORY")));
+  if (mcu.answered && recorded.sha256 && store.Holds(*recorded.sha256)) {
+    ChildProcess imageInfoCommand(
+        UpdaterCommandLine(config, {"--info", store.ImagePath(*recorded.sha256)}),
+        ChildProcess::StandardError::kDrop);
+    const UpdaterRun imageInfo = ReadUpdaterRun(imageInfoCommand.Finish(deadline));
+    runsImage = imageInfo.status == 0 && !imageInfo.report.is_null()
+                    ? Field(imageInfo.report, "/runs_image", "unknown")
+                    : kUnreachable;
+  }
 
   const auto boardResult = board.Finish(deadline);
   nlohmann::json dump;
@@ -93,11 +112,8 @@ int RunInventory() {
   }
 
   Print("kmr4150_mcu_firmware_version", Field(infoReport, "/mcu/firmware_version", kUnreachable));
-  Print("kmr4150_mcu_image_sha256", !historyRead       ? kUnreadable
-                                    : recorded.empty() ? kNone
-                                                       : recorded);
-  Print("kmr4150_mcu_runs_image",
-        !mcuAnswered ? kUnreachable : Field(infoReport, "/runs_image", "unknown"));
+  Print("kmr4150_mcu_image_sha256", recordedImage);
+  Print("kmr4150_mcu_runs_image", runsImage);
   std::string lastResult = historyRead ? kNone : kUnreadable;
   std::string lastTime = lastResult;
   if (historyRead && historyReport.contains("entries") && historyReport["entries"].is_array() &&

@@ -55,21 +55,51 @@ expected=(
   "kmr4150_mcu_version=7"
   "kmr4150_hardware_revision=1"
 )
-for line in "${expected[@]}"; do
-  grep -qxF "$line" inventory.txt || fail "answering: no line $line"
-done
-[[ $(value kmr4150_mcu_last_update_time) =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$ ]] ||
-  fail "answering: the update's time is '$(value kmr4150_mcu_last_update_time)'"
+expect_answering() {
+  for line in "${expected[@]}"; do
+    grep -qxF "$line" inventory.txt || fail "$1: no line $line"
+  done
+  [[ $(value kmr4150_mcu_last_update_time) =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$ ]] ||
+    fail "$1: the update's time is '$(value kmr4150_mcu_last_update_time)'"
+}
+expect_answering answering
 
-# Neither the MCU (it never answers the mode query) nor the board (its state is damaged) answers.
+# Another MCU sharing the state folder has a verified update since: this MCU's record still
+# names its image.
+"$here/make_image.py" other.bin "9.9.9" 8 other
+"$simulator" --serial SIM-OTHER --erase-ms 20 "$work/other-flash.bin" >other-sim.out 2>>sim.err &
+other_pid=$!
+other_device=
+for _ in $(seq 200); do
+  other_device=$(head -n 1 other-sim.out 2>/dev/null || true)
+  [ -n "$other_device" ] && break
+  sleep 0.05
+done
+kmr4150-mcu-update --device "$other_device" --state-dir "$work/state" --key-dir "$work/keys" \
+  --quiet other.bin || fail "other.bin was not flashed on the other MCU"
+kill "$other_pid" && wait "$other_pid" 2>/dev/null
+run_inventory "another MCU updated since"
+expect_answering "another MCU updated since"
+
+# The MCU never answers the mode query: the board's answer, in long before the MCU's time is
+# up, still counts.
 start_sim --erase-ms 20 --fault drop:query-mode:1:100000
+run_inventory "MCU not answering"
+[ "$(value kmr4150_mcu_firmware_version)" = unreachable ] ||
+  fail "MCU not answering: kmr4150_mcu_firmware_version=$(value kmr4150_mcu_firmware_version)"
+grep -qxF "kmr4150_bios_version=R1.07" inventory.txt ||
+  fail "MCU not answering: the board's answer is lost: $(value kmr4150_bios_version)"
+
+# Neither the MCU nor the board (its state is damaged) answers.
 echo "{ damaged" >board.json
 run_inventory "not answering"
-for key in kmr4150_mcu_firmware_version kmr4150_mcu_runs_image kmr4150_bios_version kmr4150_mcu_version \
-  kmr4150_hardware_revision; do
+# Without its serial, no record is known to be this MCU's; the history is read all the same.
+for key in kmr4150_mcu_firmware_version kmr4150_mcu_image_sha256 kmr4150_mcu_runs_image \
+  kmr4150_bios_version kmr4150_mcu_version kmr4150_hardware_revision; do
   [ "$(value $key)" = unreachable ] || fail "not answering: $key=$(value $key)"
 done
-[ "$(value kmr4150_mcu_image_sha256)" = "$sha" ] || fail "not answering: the history's image is not $sha"
+[ "$(value kmr4150_mcu_last_update_result)" = updated ] ||
+  fail "not answering: the history's last result is $(value kmr4150_mcu_last_update_result)"
 
 # The options file refused: nothing runs with it, and the inventory still stands.
 printf '%s\n' "--device $device" "--signature /tmp/x" >mender-mcu.conf

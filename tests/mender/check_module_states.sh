@@ -67,6 +67,13 @@ expect ArtifactInstall 1 "line_hung_up" "MCU gone"
 stop_sim
 expect ArtifactRollback 1 "cannot open $device" "MCU gone"
 
+# An MCU that does not report its serial: no record can say what to roll back to, and the
+# updater would refuse it too.
+make_tree one.bin
+start_sim --erase-ms 20 --fault drop:query-mode:1:100000
+expect ArtifactInstall 1 "did not report its device information" "MCU not answering"
+[ ! -e tree/tmp/install-report.json ] || fail "MCU not answering: the update was tried"
+
 # Refused before anything runs: the options file, the payload.
 printf '%s\n' "--device $device" "--retries 3; reboot" >mender-mcu.conf
 make_tree one.bin

@@ -19,7 +19,7 @@ std::string LockHolderRecord(std::string_view program, long pid) {
   std::string record;
   for (const char c : program.substr(0, room)) record.push_back(IsNameCharacter(c) ? c : '_');
   if (record.empty()) record.push_back('_');
-  // One character at a time: GCC 12 at -O2 warns falsely (-Wrestrict) on appended literals.
+  // Characters, not literals: GCC 12 at -O3 warns falsely (-Wrestrict) on an appended literal.
   record.push_back(' ');
   record += number;
   record.push_back('\n');

@@ -8,6 +8,12 @@ option(KMR_WARNINGS_AS_ERRORS "Treat compiler warnings as errors (tools/test.sh 
 set(KMR_WARNING_OPTIONS
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wcast-align
     "$<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor;-Wold-style-cast;-Woverloaded-virtual>")
+# GCC 12 warns falsely in optimised builds where it inlines std::string: of an overlapping
+# memcpy in an assignment or append of a literal (GCC bug 105329), and of strings in an array
+# of aggregates as maybe uninitialised. Unoptimised builds, the tests', keep both warnings.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND KMR_WARNING_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-Wno-restrict;-Wno-maybe-uninitialized>")
+endif()
 
 # kmr_target_warnings(target): our warning set (and -Werror when asked for) on one target.
 # Calling it again on the same target adds nothing.

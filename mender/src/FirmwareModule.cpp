@@ -159,7 +159,9 @@ int Rollback(const PayloadTree& tree) {
     return Fail("no copy of the image the MCU ran before (SHA-256 " + previous + ") is kept in " +
                 store.Folder() + ": it was not installed through Mender");
   }
-  std::vector<std::string> arguments{"--quiet"};
+  // The image this uncommitted deployment replaced may carry a lower security version than the
+  // one it installed: going back to it is what a rollback is for, and the history names it.
+  std::vector<std::string> arguments{"--quiet", "--allow-older"};
   struct stat st {};
   if (lstat(store.SignaturePath(previous).c_str(), &st) == 0) {
     arguments.insert(arguments.end(), {"--signature", store.SignaturePath(previous)});

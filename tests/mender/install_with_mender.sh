@@ -62,13 +62,15 @@ if [ "$part" = firmware ]; then
   cp fleet.pub keys/
   "$here/make_image.py" fw1.bin "1.0.0" 24 one
   "$here/make_image.py" fw2.bin "2.0.0" 24 two
-  sign() { minisign -S -s "$2" -m "$1" -t "$1 for the test" >/dev/null; }
-  sign fw1.bin fleet.key
+  # Each release a security version above the one before, so that rolling fw2 back to fw1 is
+  # a downgrade the module must ask for.
+  sign() { minisign -S -s "$2" -m "$1" -t "$1 for the test kmr4150-security=$3" >/dev/null; }
+  sign fw1.bin fleet.key 1
   mkdir -p unsigned stranger
   cp fw2.bin unsigned/fw2.bin
   cp fw2.bin stranger/fw2.bin
-  sign stranger/fw2.bin stranger.key
-  sign fw2.bin fleet.key
+  sign stranger/fw2.bin stranger.key 2
+  sign fw2.bin fleet.key 2
   for image in fw1.bin fw2.bin unsigned/fw2.bin stranger/fw2.bin; do
     "$artifact_command" firmware "$image" --sign artifact-key.pem 2>>artifacts.err
   done

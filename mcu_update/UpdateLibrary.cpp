@@ -12,7 +12,8 @@
 
 namespace kmr4150::mcu {
 
-static_assert(kMcuCommandLinkLost == kCmdLinkClosed && kMcuCommandNoAnswer == kCmdTimedOut);
+static_assert(kMcuCommandAnswered == kCmdSucceeded && kMcuCommandLinkLost == kCmdLinkClosed &&
+              kMcuCommandNoAnswer == kCmdTimedOut);
 
 namespace {
 
@@ -57,10 +58,10 @@ std::int32_t LoadInto(UpdateSession& session, Source source, Char* version,
   return result;
 }
 
-// The bytes of a zero-terminated answer field of at most `length` bytes.
-std::string FieldText(const std::uint8_t* field, std::size_t length) {
-  const std::uint8_t* const end = std::find(field, field + length, std::uint8_t{0});
-  return {field, end};
+// The bytes of a zero-terminated answer field, up to its terminating zero.
+template <std::size_t N>
+std::string FieldText(const std::array<std::uint8_t, N>& field) {
+  return {field.begin(), std::find(field.begin(), field.end(), std::uint8_t{0})};
 }
 
 }  // namespace
@@ -249,21 +250,20 @@ McuInformation UpdateLibrary::QueryMcuInformation() noexcept {
     CommandSenders& commands = Made().commands;
     McuInformation information;
     information.modeResult = commands.CmdQueryMode(&information.mode);
-    if (information.modeResult != 1) {
+    if (!CommandSucceeded(information.modeResult)) {
       return information;
     }
     DeviceInfoFields fields;
     information.deviceInfoResult = commands.CmdQueryDeviceInfo(fields);
-    if (information.deviceInfoResult == 1) {
-      information.deviceInfo = {
-          FieldText(fields.field1.data(), 8), FieldText(fields.field2.data(), 8),
-          FieldText(fields.field3.data(), 16), FieldText(fields.field4.data(), 16),
-          FieldText(fields.field5.data(), 16)};
+    if (CommandSucceeded(information.deviceInfoResult)) {
+      information.deviceInfo = {FieldText(fields.field1), FieldText(fields.field2),
+                                FieldText(fields.field3), FieldText(fields.field4),
+                                FieldText(fields.field5)};
     }
-    std::array<std::uint8_t, 17> text{};
+    DeviceTextBuffer text{};
     information.deviceTextResult = commands.CmdQueryDeviceText(text.data());
-    if (information.deviceTextResult == 1) {
-      information.deviceText = FieldText(text.data(), 16);
+    if (CommandSucceeded(information.deviceTextResult)) {
+      information.deviceText = FieldText(text);
     }
     information.finishStateResult = commands.CmdQueryFinishState(&information.finishState);
     return information;

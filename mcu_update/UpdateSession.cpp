@@ -206,7 +206,7 @@ std::int32_t UpdateSession::EnterUpdateMode() {
   }
   // Read before authorising, as the MCU's update loader expects; what comes back is not used.
   DeviceInfoFields fields;
-  std::array<std::uint8_t, 17> text{};
+  DeviceTextBuffer text{};
   commands_.CmdQueryDeviceInfo(fields);
   commands_.CmdQueryDeviceText(text.data());
   if (StopRequested()) {
@@ -232,7 +232,7 @@ bool UpdateSession::StopRequested() { return stop_.WaitFor(std::chrono::millisec
 
 bool UpdateSession::Failed(std::int32_t commandResult) {
   lastCommandResult_ = commandResult;
-  return commandResult != 1;
+  return !CommandSucceeded(commandResult);
 }
 
 std::int32_t UpdateSession::StartWritePass() {
@@ -253,7 +253,8 @@ std::int32_t UpdateSession::WriteNextBlock() {
   std::array<std::uint8_t, kBlockLength> block{};
   const std::span<const std::uint8_t> bytes = image->Bytes(at.offset, kBlockLength);
   std::copy(bytes.begin(), bytes.end(), block.begin());
-  if (commands_.CmdWriteFlash(kFlashBase + at.offset, kBlockLength, block.data()) != 1) {
+  if (!CommandSucceeded(
+          commands_.CmdWriteFlash(kFlashBase + at.offset, kBlockLength, block.data()))) {
     return kMcuBlockRefused;
   }
   write_.Advance();
@@ -295,9 +296,9 @@ std::int32_t UpdateSession::CompareBlock(std::uint32_t offset) {
 
 std::int32_t UpdateSession::CompareBlockOf(const std::shared_ptr<const Image>& image,
                                            std::uint32_t offset) {
-  std::array<std::uint8_t, 2048> readBack{};
+  std::array<std::uint8_t, kReadFlashMaxData> readBack{};
   std::uint32_t received = 0;
-  if (commands_.CmdReadFlash(kFlashBase + offset, readBack.data(), &received) != 1) {
+  if (!CommandSucceeded(commands_.CmdReadFlash(kFlashBase + offset, readBack.data(), &received))) {
     return kMcuBlockReadBackFailed;
   }
   // Freed, or replaced by another load, while the block was read back.

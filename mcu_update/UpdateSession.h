@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 
+#include "CommandResult.h"
 #include "KMR4150_MCU_Update.h"
 #include "ManualResetEvent.h"
 #include "Protocol.h"
@@ -124,7 +125,7 @@ class UpdateSession {
   UpdatePass verify_;
 
   ManualResetEvent stop_{false};
-  std::atomic<std::int32_t> lastCommandResult_{1};
+  std::atomic<std::int32_t> lastCommandResult_{kCmdSucceeded};
 };
 
 }  // namespace kmr4150::mcu

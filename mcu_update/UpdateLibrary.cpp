@@ -64,6 +64,15 @@ std::string FieldText(const std::array<std::uint8_t, N>& field) {
   return {field.begin(), std::find(field.begin(), field.end(), std::uint8_t{0})};
 }
 
+// A query's answer from its result: the value `value()` makes when the command succeeded.
+template <typename Value>
+auto AnswerOf(std::int32_t result, Value&& value) -> McuAnswer<decltype(value())> {
+  if (!CommandSucceeded(result)) {
+    return {std::nullopt, result};
+  }
+  return {value(), result};
+}
+
 }  // namespace
 
 struct UpdateLibrary::Parts {
@@ -249,23 +258,25 @@ McuInformation UpdateLibrary::QueryMcuInformation() noexcept {
   return Guarded(McuInformation{}, [this] {
     CommandSenders& commands = Made().commands;
     McuInformation information;
-    information.modeResult = commands.CmdQueryMode(&information.mode);
-    if (!CommandSucceeded(information.modeResult)) {
+    std::int32_t mode = 0;
+    const std::int32_t modeResult = commands.CmdQueryMode(&mode);
+    information.mode = AnswerOf(modeResult, [&] { return mode; });
+    if (!information.mode.value) {
       return information;
     }
     DeviceInfoFields fields;
-    information.deviceInfoResult = commands.CmdQueryDeviceInfo(fields);
-    if (CommandSucceeded(information.deviceInfoResult)) {
-      information.deviceInfo = {FieldText(fields.field1), FieldText(fields.field2),
-                                FieldText(fields.field3), FieldText(fields.field4),
-                                FieldText(fields.field5)};
-    }
+    const std::int32_t deviceInfoResult = commands.CmdQueryDeviceInfo(fields);
+    information.deviceInfo = AnswerOf(deviceInfoResult, [&] {
+      return std::array<std::string, 5>{FieldText(fields.field1), FieldText(fields.field2),
+                                        FieldText(fields.field3), FieldText(fields.field4),
+                                        FieldText(fields.field5)};
+    });
     DeviceTextBuffer text{};
-    information.deviceTextResult = commands.CmdQueryDeviceText(text.data());
-    if (CommandSucceeded(information.deviceTextResult)) {
-      information.deviceText = FieldText(text);
-    }
-    information.finishStateResult = commands.CmdQueryFinishState(&information.finishState);
+    const std::int32_t deviceTextResult = commands.CmdQueryDeviceText(text.data());
+    information.deviceText = AnswerOf(deviceTextResult, [&] { return FieldText(text); });
+    std::uint8_t finishState = 0;
+    const std::int32_t finishStateResult = commands.CmdQueryFinishState(&finishState);
+    information.finishState = AnswerOf(finishStateResult, [&] { return finishState; });
     return information;
   });
 }

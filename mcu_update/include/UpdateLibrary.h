@@ -24,31 +24,27 @@
 
 #include "FirmwareImage.h"
 #include "KMR4150_MCU_Update.h"
+#include "McuAnswer.h"
 
 namespace kmr4150::mcu {
 
 class Clock;
 
-// What the MCU says of itself through the queries that change nothing. Each result is the
-// command's own: 1 answered, 0 an answer of the wrong shape (or no memory to keep it), -1 no
-// link, -4 no answer in time.
 // The modes the MCU reports.
 inline constexpr std::int32_t kMcuModeApplication = 0;
 inline constexpr std::int32_t kMcuModeUpdate = 1;
 
+// What the MCU says of itself through the queries that change nothing, each answer with its
+// command's result (McuAnswer).
 struct McuInformation {
-  std::int32_t modeResult = 0;
-  std::int32_t mode = -1;  // kMcuModeApplication or kMcuModeUpdate
+  McuAnswer<std::int32_t> mode;  // kMcuModeApplication or kMcuModeUpdate
   // The rest is asked only when the mode query was answered.
-  std::int32_t deviceInfoResult = 0;
   // Five fields of at most 8, 8, 16, 16 and 16 bytes, each up to its first zero byte. The
   // second holds the version text of the firmware the MCU runs (the 8 bytes its flash holds at
   // kInfoBlockOffset).
-  std::array<std::string, 5> deviceInfo;
-  std::int32_t deviceTextResult = 0;
-  std::string deviceText;  // at most 16 bytes, up to its first zero byte
-  std::int32_t finishStateResult = 0;
-  std::uint8_t finishState = 0;
+  McuAnswer<std::array<std::string, 5>> deviceInfo;
+  McuAnswer<std::string> deviceText;  // at most 16 bytes, up to its first zero byte
+  McuAnswer<std::uint8_t> finishState;
 };
 
 // Results of one command (LastCommandResult) besides the MCU's own refusal (0 or its code).

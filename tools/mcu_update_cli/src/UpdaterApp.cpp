@@ -161,7 +161,7 @@ std::optional<ReportResult> Updater::MarkBeforeTheErase(
     const mcu::McuInformation& mcu, const LoadedImage& image, AttemptFacts& attempt,
     std::optional<std::string>& olderAllowed) const {
   const std::string device = library_.DevicePath();
-  if (mcu.modeResult != 1 || mcu.deviceInfoResult != 1) {
+  if (!mcu.mode.value || !mcu.deviceInfo.value) {
     return ReportResult{kExitNoConnection,
                         "the MCU on " + device +
                             " did not report its device information, whose serial names its "
@@ -384,7 +384,7 @@ int Updater::ShowInfo(StopRequest& stop) {
   }
   if (hangUp)
     return report(kExitLineHungUp, "the MCU on " + device + " is gone: " + HangUpText(*hangUp));
-  if (information->modeResult != 1) {
+  if (!information->mode.value) {
     return report(kExitNoConnection, "the MCU on " + device + " does not answer");
   }
   return report(kExitSuccess, "the MCU on " + device + " answered");

@@ -51,7 +51,7 @@ void CopyVersionText(const UpdateSession& session, Char* out, std::int32_t size)
 template <typename Source, typename Char>
 std::int32_t LoadInto(UpdateSession& session, Source source, Char* version,
                       std::int32_t versionSize) {
-  const std::int32_t result = session.LoadImage(source);
+  const std::int32_t result = session.LoadImage(std::move(source));
   if (result == kMcuLoaded) {
     CopyVersionText(session, version, versionSize);
   }
@@ -151,14 +151,14 @@ std::int32_t UpdateLibrary::LoadBinFileW(const char16_t* path, char16_t* version
 }
 
 ImageFile UpdateLibrary::ReadImageFile(const char* path, std::uint32_t largest) noexcept {
-  return Guarded(ImageFile{kMcuLoadOutOfMemory, 0, {}}, [&] {
-    ImageFileRead read = mcu::ReadImageFile(path, largest);
-    ImageFile file{read.result, read.systemError, {}};
-    if (read.result == kMcuLoaded) {
-      file.bytes.assign(read.bytes.get(), read.bytes.get() + read.size);
-    }
-    return file;
-  });
+  return Guarded(ImageFile{kMcuLoadOutOfMemory, 0, std::nullopt, nullptr},
+                 [&] { return mcu::ReadImageFile(path, largest); });
+}
+
+std::int32_t UpdateLibrary::LoadImage(std::shared_ptr<const HeldImage> image, char* version,
+                                      std::int32_t versionSize) noexcept {
+  return Guarded(std::int32_t{kMcuLoadOutOfMemory},
+                 [&] { return LoadInto(Made().session, std::move(image), version, versionSize); });
 }
 
 std::int32_t UpdateLibrary::LoadImage(std::span<const std::uint8_t> bytes, char* version,

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "FirmwareImage.h"
+#include "HeldImage.h"
 #include "KMR4150_MCU_Update.h"
 #include "McuAnswer.h"
 
@@ -55,15 +56,6 @@ inline constexpr std::int32_t kMcuCommandNoAnswer = -4;
 // EnterUpdateMode only (the exports never return it): a RequestStop came before the switch,
 // during its pause or before the authorisation; the MCU may have been told to switch.
 inline constexpr std::int32_t kMcuEnterStopped = -30;
-
-// An image file read whole as the loads read it (a regular file, not empty, no larger than
-// the limit), or the load's failure (McuLoadResult) with the system's reason when it could not
-// be opened.
-struct ImageFile {
-  std::int32_t result = kMcuLoadCannotOpen;
-  int systemError = 0;
-  std::vector<std::uint8_t> bytes;
-};
 
 class UpdateLibrary {
  public:
@@ -111,10 +103,14 @@ class UpdateLibrary {
   std::int32_t Finish() noexcept;
   std::int32_t Reboot() noexcept;
 
-  // Reads an image file by the loads' rules, for a caller that keeps the bytes it loads.
+  // Reads an image file by the loads' rules, for a caller that checks the image before it
+  // loads it (LoadImage): the bytes it checks are the bytes the update writes.
   static ImageFile ReadImageFile(const char* path, std::uint32_t largest = kLargestFlash) noexcept;
-  // Loads an image from memory: as LoadBinFile, short of the file's own failures. The library
-  // keeps a copy of `bytes`.
+  // Loads an image read by ReadImageFile, sharing it: as LoadBinFile, short of the file's own
+  // failures.
+  std::int32_t LoadImage(std::shared_ptr<const HeldImage> image, char* version,
+                         std::int32_t versionSize) noexcept;
+  // Loads an image from memory the same way. The library keeps a copy of `bytes`.
   std::int32_t LoadImage(std::span<const std::uint8_t> bytes, char* version,
                          std::int32_t versionSize) noexcept;
 

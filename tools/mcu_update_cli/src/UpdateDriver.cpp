@@ -99,7 +99,7 @@ bool UpdateDriver::LoadImage(const std::string& imagePath) {
   }
   outcome_.image = read.image;
   outcome_.imageSize = read.image->Size();
-  return RunStep(UpdateStep::kLoadImage, library_.LoadImage(read.image->Bytes(), nullptr, 0));
+  return RunStep(UpdateStep::kLoadImage, library_.LoadImage(read.image->Held(), nullptr, 0));
 }
 
 bool UpdateDriver::RunSteps(const std::string& imagePath) {

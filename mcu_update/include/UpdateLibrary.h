@@ -20,7 +20,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "FirmwareImage.h"
 #include "HeldImage.h"

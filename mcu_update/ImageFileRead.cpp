@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <new>
 
-#include "FileDescriptor.h"
+#include "files/UniqueFd.h"
 
 namespace kmr4150::mcu {
 
@@ -68,9 +68,9 @@ ImageFile ReadImageFile(const char* path, std::uint32_t largest, AllocateImage a
     return read;
   }
   // Without O_NONBLOCK the open of a FIFO waits for a writer.
-  const FileDescriptor file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const files::UniqueFd file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
-  if (!file.IsOpen() || fstat(file.Get(), &status) != 0) {
+  if (!file.Valid() || fstat(file.Get(), &status) != 0) {
     read.systemError = errno;
     return read;
   }

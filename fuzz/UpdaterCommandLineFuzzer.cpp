@@ -64,10 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadBackOutcome readBack;
     readBack.connectCode = (data[0] & 1) != 0 ? kMcuConnected : code;
     if ((data[0] & 2) != 0) {
-      readBack.mcuBefore = kmr4150::mcu::McuInformation{.modeResult = 1, .mode = data[1] & 1};
+      readBack.mcuBefore = kmr4150::mcu::McuInformation{.mode = {data[1] & 1, 1}};
     }
     if ((data[0] & 4) != 0) {
-      readBack.mcuAfter = kmr4150::mcu::McuInformation{.modeResult = data[5] & 1, .mode = data[4]};
+      const bool answered = (data[5] & 1) != 0;
+      readBack.mcuAfter = kmr4150::mcu::McuInformation{
+          .mode = {answered ? std::optional<std::int32_t>(data[4]) : std::nullopt, data[5] & 1}};
     }
     readBack.switched = (data[0] & 8) != 0;
     readBack.switchCode = (data[0] & 0x10) != 0 ? code : kMcuEntered;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "CommandResult.h"
 #include "ManualResetEvent.h"
 
 namespace kmr4150::mcu {
@@ -40,7 +41,7 @@ class AnswerSlot {
   template <typename Stale>
   bool DropIf(Stale&& stale) {
     const std::lock_guard lock(mutex_);
-    if (status_ != 1 || !stale(data_)) {
+    if (!CommandSucceeded(status_) || !stale(data_)) {
       return false;
     }
     status_ = 0;

@@ -59,25 +59,30 @@ void AnswerSlots::DispatchQuery(std::uint8_t command, std::span<const std::uint8
   switch (static_cast<Query>(command)) {
     case Query::kMode:
       if (payload.size() == 1) {
-        mode.Store(1, [&](ModeAnswer& answer) { answer.mode = payload[0]; });
+        mode.Store(kCmdSucceeded, [&](ModeAnswer& answer) { answer.mode = payload[0]; });
       }
       mode.Signal();
       break;
     case Query::kDeviceInfo:
       if (!payload.empty()) {
-        deviceInfo.Store(1, [&](DeviceInfoAnswer& answer) {
-          CopyField(answer.field1, payload, 0, 8);
-          CopyField(answer.field2, payload, 8, 8);
-          CopyField(answer.field3, payload, 16, 16);
-          CopyField(answer.field4, payload, 32, 16);
-          CopyField(answer.field5, payload, 48, 16);
+        deviceInfo.Store(kCmdSucceeded, [&](DeviceInfoAnswer& answer) {
+          std::size_t offset = 0;
+          const auto next = [&](auto& field, std::size_t index) {
+            CopyField(field, payload, offset, kDeviceInfoFieldLengths[index]);
+            offset += kDeviceInfoFieldLengths[index];
+          };
+          next(answer.field1, 0);
+          next(answer.field2, 1);
+          next(answer.field3, 2);
+          next(answer.field4, 3);
+          next(answer.field5, 4);
         });
       }
       deviceInfo.Signal();
       break;
     case Query::kDeviceText:
       if (!payload.empty()) {
-        deviceText.Store(1, [&](DeviceTextAnswer& answer) {
+        deviceText.Store(kCmdSucceeded, [&](DeviceTextAnswer& answer) {
           CopyField(answer.text, payload, 0, answer.text.size());
         });
       }
@@ -85,7 +90,7 @@ void AnswerSlots::DispatchQuery(std::uint8_t command, std::span<const std::uint8
       break;
     case Query::kReadFlash:
       if (payload.size() >= 4) {
-        readFlash.Store(1, [&](ReadFlashAnswer& answer) {
+        readFlash.Store(kCmdSucceeded, [&](ReadFlashAnswer& answer) {
           answer.echoedAddress = LittleEndian32(payload);
           answer.dataCount = static_cast<std::uint32_t>(payload.size() - 4);
           CopyField(answer.data, payload, 4, answer.data.size());
@@ -95,7 +100,8 @@ void AnswerSlots::DispatchQuery(std::uint8_t command, std::span<const std::uint8
       break;
     case Query::kFinishState:
       if (payload.size() == 1) {
-        finishState.Store(1, [&](FinishStateAnswer& answer) { answer.state = payload[0]; });
+        finishState.Store(kCmdSucceeded,
+                          [&](FinishStateAnswer& answer) { answer.state = payload[0]; });
       }
       finishState.Signal();
       break;

@@ -29,7 +29,7 @@ struct DeviceTextAnswer {
 };
 
 struct ReadFlashAnswer {
-  static constexpr std::size_t kMaxData = 2048;
+  static constexpr std::size_t kMaxData = kReadFlashMaxData;
   std::uint32_t echoedAddress;
   std::uint32_t dataCount;  // as the MCU sent it, even beyond kMaxData
   std::array<std::uint8_t, kMaxData> data;

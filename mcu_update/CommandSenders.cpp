@@ -15,7 +15,8 @@ namespace kmr4150::mcu {
 namespace {
 
 // Header, address, length and the longest block.
-constexpr std::size_t kMaxMessageLength = kFrameHeaderLength + 8 + kMaxWriteFlashLength;
+constexpr std::size_t kMaxMessageLength =
+    kFrameHeaderLength + kFlashAddressAndLength + kMaxWriteFlashLength;
 
 void PutLittleEndian32(std::uint8_t* out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) {
@@ -94,7 +95,7 @@ std::int32_t CommandSenders::SendQuery(AnswerSlot<Data>& slot, Query query,
   }
   const std::int32_t status = Exchange(slot, kClassQuery, static_cast<std::uint8_t>(query), payload,
                                        kAnswerTimeoutMs, stale);
-  if (status == 1) {
+  if (CommandSucceeded(status)) {
     copyOut(slot.Snapshot());
   }
   return status;
@@ -127,22 +128,24 @@ std::int32_t CommandSenders::CmdQueryDeviceInfo(std::uint8_t* field1, std::uint8
                         field4 != nullptr && field5 != nullptr;
   return SendQuery(slots_.deviceInfo, Query::kDeviceInfo, {}, outGiven,
                    [&](const DeviceInfoAnswer& answer) {
-                     CopyTerminated(answer.field1, 8, field1);
-                     CopyTerminated(answer.field2, 8, field2);
-                     CopyTerminated(answer.field3, 16, field3);
-                     CopyTerminated(answer.field4, 16, field4);
-                     CopyTerminated(answer.field5, 16, field5);
+                     CopyTerminated(answer.field1, kDeviceInfoFieldLengths[0], field1);
+                     CopyTerminated(answer.field2, kDeviceInfoFieldLengths[1], field2);
+                     CopyTerminated(answer.field3, kDeviceInfoFieldLengths[2], field3);
+                     CopyTerminated(answer.field4, kDeviceInfoFieldLengths[3], field4);
+                     CopyTerminated(answer.field5, kDeviceInfoFieldLengths[4], field5);
                    });
 }
 
 std::int32_t CommandSenders::CmdQueryDeviceText(std::uint8_t* text) {
   return SendQuery(slots_.deviceText, Query::kDeviceText, {}, text != nullptr,
-                   [&](const DeviceTextAnswer& answer) { CopyTerminated(answer.text, 16, text); });
+                   [&](const DeviceTextAnswer& answer) {
+                     CopyTerminated(answer.text, kDeviceTextLength, text);
+                   });
 }
 
 std::int32_t CommandSenders::CmdReadFlash(std::uint32_t address, std::uint8_t* data,
                                           std::uint32_t* dataCount) {
-  std::array<std::uint8_t, 8> request{};
+  std::array<std::uint8_t, kFlashAddressAndLength> request{};
   PutLittleEndian32(request.data(), address);
   PutLittleEndian32(request.data() + 4, kReadFlashLength);
   return SendQuery(
@@ -183,11 +186,12 @@ std::int32_t CommandSenders::CmdWriteFlash(std::uint32_t address, std::uint32_t 
   if (length > kMaxWriteFlashLength) {
     return SendAction(Action::kWriteFlash, {}, kAnswerTimeoutMs, kCmdDataTooLong);
   }
-  std::array<std::uint8_t, 8 + kMaxWriteFlashLength> payload{};
+  std::array<std::uint8_t, kFlashAddressAndLength + kMaxWriteFlashLength> payload{};
   PutLittleEndian32(payload.data(), address);
   PutLittleEndian32(payload.data() + 4, length);
-  std::copy_n(data, length, payload.begin() + 8);
-  return SendAction(Action::kWriteFlash, std::span<const std::uint8_t>(payload.data(), 8 + length));
+  std::copy_n(data, length, payload.begin() + kFlashAddressAndLength);
+  return SendAction(Action::kWriteFlash,
+                    std::span<const std::uint8_t>(payload.data(), kFlashAddressAndLength + length));
 }
 
 std::int32_t CommandSenders::CmdFinishUpdate() {

@@ -9,19 +9,12 @@
 #include <span>
 
 #include "AnswerSlots.h"
+#include "CommandResult.h"
 
 namespace kmr4150::mcu {
 
 class Clock;
 class SerialLink;
-
-// Results every sender may return besides its answer.
-// The link is closed (nothing sent), or it was lost while the sender waited for the answer.
-inline constexpr std::int32_t kCmdLinkClosed = -1;
-inline constexpr std::int32_t kCmdWriteFailed = -2;
-inline constexpr std::int32_t kCmdTimedOut = -4;      // no answer within the time-out
-inline constexpr std::int32_t kCmdNullPointer = -13;  // nothing sent
-inline constexpr std::int32_t kCmdDataTooLong = -14;  // CmdWriteFlash only; nothing sent
 
 inline constexpr std::uint32_t kAnswerTimeoutMs = 2000;
 inline constexpr std::uint32_t kEraseTimeoutMs = 20000;
@@ -31,23 +24,25 @@ inline constexpr std::uint32_t kEraseTimeoutMs = 20000;
 inline constexpr std::uint32_t kMaxWriteFlashLength = 2035;
 inline constexpr std::uint32_t kReadFlashLength = kBlockLength;
 
-// The answer of the device information query: its five fields of 8, 8, 16, 16 and 16 bytes,
-// each with room for a terminating zero.
+// The answer of the device information query: its five fields, each with room for a
+// terminating zero.
 struct DeviceInfoFields {
-  std::array<std::uint8_t, 9> field1{};
-  std::array<std::uint8_t, 9> field2{};
-  std::array<std::uint8_t, 17> field3{};
-  std::array<std::uint8_t, 17> field4{};
-  std::array<std::uint8_t, 17> field5{};
+  std::array<std::uint8_t, kDeviceInfoFieldLengths[0] + 1> field1{};
+  std::array<std::uint8_t, kDeviceInfoFieldLengths[1] + 1> field2{};
+  std::array<std::uint8_t, kDeviceInfoFieldLengths[2] + 1> field3{};
+  std::array<std::uint8_t, kDeviceInfoFieldLengths[3] + 1> field4{};
+  std::array<std::uint8_t, kDeviceInfoFieldLengths[4] + 1> field5{};
 };
+// The answer of the device text query, with room for a terminating zero.
+using DeviceTextBuffer = std::array<std::uint8_t, kDeviceTextLength + 1>;
 
 class CommandSenders {
  public:
   CommandSenders(SerialLink& link, AnswerSlots& slots, Clock& clock)
       : link_(link), slots_(slots), clock_(clock) {}
 
-  // Queries: 1 and the out values written, 0 for an answer of the wrong shape (out values
-  // untouched), or one of the common results above.
+  // Queries: kCmdSucceeded and the out values written, 0 for an answer of the wrong shape (out
+  // values untouched), or one of the common results above.
   std::int32_t CmdQueryMode(std::int32_t* mode);
   // Buffers of at least 9, 9, 17, 17 and 17 bytes: each gets its field and a terminating zero.
   std::int32_t CmdQueryDeviceInfo(std::uint8_t* field1, std::uint8_t* field2, std::uint8_t* field3,
@@ -56,17 +51,18 @@ class CommandSenders {
     return CmdQueryDeviceInfo(fields.field1.data(), fields.field2.data(), fields.field3.data(),
                               fields.field4.data(), fields.field5.data());
   }
-  // A buffer of at least 17 bytes: the first 16 bytes of the text and a terminating zero.
+  // A buffer of at least kDeviceTextLength + 1 bytes (DeviceTextBuffer): the text and a
+  // terminating zero.
   std::int32_t CmdQueryDeviceText(std::uint8_t* text);
-  // Asks for kReadFlashLength bytes at `address`. `data` (at least 2048 bytes) gets the
-  // bytes the MCU sent, at most 2048; `dataCount`, when given, how many it sent. An answer
-  // that echoes another address (late, for an earlier request) is skipped.
+  // Asks for kReadFlashLength bytes at `address`. `data` (at least kReadFlashMaxData bytes)
+  // gets the bytes the MCU sent, at most kReadFlashMaxData; `dataCount`, when given, how many it
+  // sent. An answer that echoes another address (late, for an earlier request) is skipped.
   std::int32_t CmdReadFlash(std::uint32_t address, std::uint8_t* data,
                             std::uint32_t* dataCount = nullptr);
   std::int32_t CmdQueryFinishState(std::uint8_t* state);
 
-  // Actions: the MCU's result byte (1 is success), 0 for an answer of the wrong shape, or
-  // one of the common results above.
+  // Actions: the MCU's result byte (kCmdSucceeded is success), 0 for an answer of the wrong shape,
+  // or one of the common results above.
   std::int32_t CmdEnterUpdateMode();
   std::int32_t CmdAuthoriseUpdate();
   std::int32_t CmdEraseFlash();

@@ -67,7 +67,8 @@ void Report(int* error, int value) {
 }  // namespace
 
 std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, int* error) {
-  const int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  files::UniqueFd owned(open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  const int fd = owned.Get();
   if (fd < 0) {
     Report(error, errno);
     return nullptr;
@@ -77,13 +78,11 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, int*
   termios saved{};
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || tcgetattr(fd, &saved) != 0 || ioctl(fd, TIOCEXCL) != 0) {
     Report(error, errno == EWOULDBLOCK ? EBUSY : errno);
-    close(fd);
     return nullptr;
   }
-  std::unique_ptr<SerialPort> port(new (std::nothrow) SerialPort(fd, saved));
+  std::unique_ptr<SerialPort> port(new (std::nothrow) SerialPort(std::move(owned), saved));
   if (!port) {
     ioctl(fd, TIOCNXCL);
-    close(fd);
     Report(error, ENOMEM);
     return nullptr;
   }
@@ -98,9 +97,8 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& devicePath, int*
 }
 
 SerialPort::~SerialPort() {
-  tcsetattr(fd_, TCSANOW, &saved_);
-  ioctl(fd_, TIOCNXCL);
-  close(fd_);
+  tcsetattr(fd_.Get(), TCSANOW, &saved_);
+  ioctl(fd_.Get(), TIOCNXCL);
 }
 
 long SerialPort::Write(std::span<const std::uint8_t> bytes) {
@@ -108,7 +106,7 @@ long SerialPort::Write(std::span<const std::uint8_t> bytes) {
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t result = write(fd_, bytes.data() + written, bytes.size() - written);
+    const ssize_t result = write(fd_.Get(), bytes.data() + written, bytes.size() - written);
     if (result > 0) {
       written += static_cast<std::size_t>(result);
       continue;
@@ -121,14 +119,14 @@ long SerialPort::Write(std::span<const std::uint8_t> bytes) {
     if (left.count() <= 0) {
       break;
     }
-    pollfd entry{fd_, POLLOUT, 0};
+    pollfd entry{fd_.Get(), POLLOUT, 0};
     poll(&entry, 1, static_cast<int>(left.count()));
   }
   return static_cast<long>(written);
 }
 
 SerialPort::ReadResult SerialPort::ReadByte(std::uint8_t& byte, const WakeSignal& interrupt) {
-  pollfd entries[2] = {{fd_, POLLIN, 0}, {interrupt.Fd(), POLLIN, 0}};
+  pollfd entries[2] = {{fd_.Get(), POLLIN, 0}, {interrupt.Fd(), POLLIN, 0}};
   const int ready = poll(entries, 2, kReadTimeoutMs);
   if (ready < 0) {
     if (errno == EINTR) {
@@ -145,7 +143,7 @@ SerialPort::ReadResult SerialPort::ReadByte(std::uint8_t& byte, const WakeSignal
   }
   // What arrived before a hang-up is still read; the hang-up shows once the queue is empty,
   // and the read then fails with the system's reason.
-  const ssize_t result = read(fd_, &byte, 1);
+  const ssize_t result = read(fd_.Get(), &byte, 1);
   if (result == 1) {
     return ReadResult::kByte;
   }
@@ -159,7 +157,7 @@ SerialPort::ReadResult SerialPort::ReadByte(std::uint8_t& byte, const WakeSignal
 }
 
 SerialPort::InputWait SerialPort::WaitForInput(const WakeSignal& interrupt) {
-  pollfd entries[2] = {{fd_, POLLIN, 0}, {interrupt.Fd(), POLLIN, 0}};
+  pollfd entries[2] = {{fd_.Get(), POLLIN, 0}, {interrupt.Fd(), POLLIN, 0}};
   while (poll(entries, 2, -1) < 0) {
     if (errno != EINTR) {
       hangUpError_ = errno;
@@ -182,14 +180,14 @@ int SerialPort::HangUpReason() const {
   // system's reason. A pseudo-terminal whose other end is closing already reads end of file
   // while its hang-up is under way and writes still pass: it gives EIO a moment later.
   const std::uint8_t nothing = 0;
-  return write(fd_, &nothing, 0) < 0 ? errno : EIO;
+  return write(fd_.Get(), &nothing, 0) < 0 ? errno : EIO;
 }
 
 int SerialPort::QueuedInputBytes() const {
   int queued = 0;
-  return ioctl(fd_, FIONREAD, &queued) == 0 ? queued : -1;
+  return ioctl(fd_.Get(), FIONREAD, &queued) == 0 ? queued : -1;
 }
 
-void SerialPort::DiscardQueues() { tcflush(fd_, TCIOFLUSH); }
+void SerialPort::DiscardQueues() { tcflush(fd_.Get(), TCIOFLUSH); }
 
 }  // namespace kmr4150::mcu

@@ -11,6 +11,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
+
+#include "files/UniqueFd.h"
 
 namespace kmr4150::mcu {
 
@@ -57,12 +60,13 @@ class SerialPort {
   void DiscardQueues();
 
  private:
-  SerialPort(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
+  // Takes the descriptor only once constructed: a failed allocation leaves it with the caller.
+  SerialPort(files::UniqueFd&& fd, const termios& saved) : fd_(std::move(fd)), saved_(saved) {}
 
   // The system's reason for a hang-up that a read showed as end of file or a poll as POLLHUP.
   int HangUpReason() const;
 
-  int fd_;
+  files::UniqueFd fd_;
   termios saved_;  // as the device was before we configured it
   int hangUpError_ = 0;
 };

@@ -12,7 +12,8 @@
 
 namespace kmr4150::mcu {
 
-static_assert(kMcuCommandLinkLost == kCmdLinkClosed && kMcuCommandNoAnswer == kCmdTimedOut);
+static_assert(kMcuCommandAnswered == kCmdSucceeded && kMcuCommandLinkLost == kCmdLinkClosed &&
+              kMcuCommandNoAnswer == kCmdTimedOut);
 
 namespace {
 
@@ -50,17 +51,26 @@ void CopyVersionText(const UpdateSession& session, Char* out, std::int32_t size)
 template <typename Source, typename Char>
 std::int32_t LoadInto(UpdateSession& session, Source source, Char* version,
                       std::int32_t versionSize) {
-  const std::int32_t result = session.LoadImage(source);
+  const std::int32_t result = session.LoadImage(std::move(source));
   if (result == kMcuLoaded) {
     CopyVersionText(session, version, versionSize);
   }
   return result;
 }
 
-// The bytes of a zero-terminated answer field of at most `length` bytes.
-std::string FieldText(const std::uint8_t* field, std::size_t length) {
-  const std::uint8_t* const end = std::find(field, field + length, std::uint8_t{0});
-  return {field, end};
+// The bytes of a zero-terminated answer field, up to its terminating zero.
+template <std::size_t N>
+std::string FieldText(const std::array<std::uint8_t, N>& field) {
+  return {field.begin(), std::find(field.begin(), field.end(), std::uint8_t{0})};
+}
+
+// A query's answer from its result: the value `value()` makes when the command succeeded.
+template <typename Value>
+auto AnswerOf(std::int32_t result, Value&& value) -> McuAnswer<decltype(value())> {
+  if (!CommandSucceeded(result)) {
+    return {std::nullopt, result};
+  }
+  return {value(), result};
 }
 
 }  // namespace
@@ -141,14 +151,14 @@ std::int32_t UpdateLibrary::LoadBinFileW(const char16_t* path, char16_t* version
 }
 
 ImageFile UpdateLibrary::ReadImageFile(const char* path, std::uint32_t largest) noexcept {
-  return Guarded(ImageFile{kMcuLoadOutOfMemory, 0, {}}, [&] {
-    ImageFileRead read = mcu::ReadImageFile(path, largest);
-    ImageFile file{read.result, read.systemError, {}};
-    if (read.result == kMcuLoaded) {
-      file.bytes.assign(read.bytes.get(), read.bytes.get() + read.size);
-    }
-    return file;
-  });
+  return Guarded(ImageFile{kMcuLoadOutOfMemory, 0, std::nullopt, nullptr},
+                 [&] { return mcu::ReadImageFile(path, largest); });
+}
+
+std::int32_t UpdateLibrary::LoadImage(std::shared_ptr<const HeldImage> image, char* version,
+                                      std::int32_t versionSize) noexcept {
+  return Guarded(std::int32_t{kMcuLoadOutOfMemory},
+                 [&] { return LoadInto(Made().session, std::move(image), version, versionSize); });
 }
 
 std::int32_t UpdateLibrary::LoadImage(std::span<const std::uint8_t> bytes, char* version,
@@ -248,24 +258,25 @@ McuInformation UpdateLibrary::QueryMcuInformation() noexcept {
   return Guarded(McuInformation{}, [this] {
     CommandSenders& commands = Made().commands;
     McuInformation information;
-    information.modeResult = commands.CmdQueryMode(&information.mode);
-    if (information.modeResult != 1) {
+    std::int32_t mode = 0;
+    const std::int32_t modeResult = commands.CmdQueryMode(&mode);
+    information.mode = AnswerOf(modeResult, [&] { return mode; });
+    if (!information.mode.value) {
       return information;
     }
     DeviceInfoFields fields;
-    information.deviceInfoResult = commands.CmdQueryDeviceInfo(fields);
-    if (information.deviceInfoResult == 1) {
-      information.deviceInfo = {
-          FieldText(fields.field1.data(), 8), FieldText(fields.field2.data(), 8),
-          FieldText(fields.field3.data(), 16), FieldText(fields.field4.data(), 16),
-          FieldText(fields.field5.data(), 16)};
-    }
-    std::array<std::uint8_t, 17> text{};
-    information.deviceTextResult = commands.CmdQueryDeviceText(text.data());
-    if (information.deviceTextResult == 1) {
-      information.deviceText = FieldText(text.data(), 16);
-    }
-    information.finishStateResult = commands.CmdQueryFinishState(&information.finishState);
+    const std::int32_t deviceInfoResult = commands.CmdQueryDeviceInfo(fields);
+    information.deviceInfo = AnswerOf(deviceInfoResult, [&] {
+      return std::array<std::string, 5>{FieldText(fields.field1), FieldText(fields.field2),
+                                        FieldText(fields.field3), FieldText(fields.field4),
+                                        FieldText(fields.field5)};
+    });
+    DeviceTextBuffer text{};
+    const std::int32_t deviceTextResult = commands.CmdQueryDeviceText(text.data());
+    information.deviceText = AnswerOf(deviceTextResult, [&] { return FieldText(text); });
+    std::uint8_t finishState = 0;
+    const std::int32_t finishStateResult = commands.CmdQueryFinishState(&finishState);
+    information.finishState = AnswerOf(finishStateResult, [&] { return finishState; });
     return information;
   });
 }

@@ -1,12 +1,6 @@
 #include "UpdateSession.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <new>
 #include <utility>
 
@@ -16,104 +10,13 @@
 
 namespace kmr4150::mcu {
 
-namespace {
-
-constexpr std::size_t kCountChunk = 100;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Bytes the file holds, counted by reading it through, but no more than `limit` + 1. A read
-// error ends the count with what was read before it.
-std::uint64_t CountBytes(std::FILE* file, std::uint64_t limit) {
-  std::uint64_t count = 0;
-  std::array<std::uint8_t, kCountChunk> chunk{};
-  while (std::feof(file) == 0 && count <= limit) {
-    const std::size_t read = std::fread(chunk.data(), 1, chunk.size(), file);
-    if (std::ferror(file) != 0) {
-      std::perror("Read error");
-      break;
-    }
-    count += read;
-  }
-  return count;
-}
-
-// Opens a regular file for reading. Anything else (a FIFO, a device, a directory) could
-// block the open or the reads, or never end: it is refused before a byte is read.
-std::int32_t OpenRegularFile(const char* path, File& file) {
-  // Without O_NONBLOCK the open of a FIFO waits for a writer.
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    return kMcuLoadCannotOpen;
-  }
-  struct stat status {};
-  if (fstat(fd, &status) != 0) {
-    close(fd);
-    return kMcuLoadCannotOpen;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    close(fd);
-    return kMcuLoadNotARegularFile;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  file.reset(fdopen(fd, "rb"));
-  if (!file) {
-    close(fd);
-    return kMcuLoadCannotOpen;
-  }
-  return kMcuLoaded;
-}
-
-}  // namespace
-
-std::unique_ptr<std::uint8_t[]> AllocateImageBuffer(std::size_t size) {
-  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
-}
-
-std::span<const std::uint8_t> UpdateSession::Image::Bytes(std::uint32_t offset,
-                                                          std::uint32_t length) const {
-  if (offset >= size) {
-    return {};
-  }
-  return {bytes.get() + offset, std::min(length, size - offset)};
-}
-
-ImageFileRead ReadImageFile(const char* path, std::uint32_t largest, AllocateImage allocate) {
-  ImageFileRead read;
-  if (path == nullptr) {
-    return read;
-  }
-  File file;
-  if (read.result = OpenRegularFile(path, file); read.result != kMcuLoaded) {
-    read.systemError = read.result == kMcuLoadCannotOpen ? errno : 0;
-    return read;
-  }
-  const std::uint64_t count = CountBytes(file.get(), largest);
-  if (count == 0) {
-    read.result = kMcuLoadEmptyFile;
-  } else if (count > largest) {
-    read.result = kMcuLoadTooLarge;
-  } else if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
-    read.result = kMcuLoadCannotRewind;
-  } else if (read.bytes = allocate(static_cast<std::size_t>(count)); !read.bytes) {
-    read.result = kMcuLoadOutOfMemory;
-  } else {
-    read.size = static_cast<std::uint32_t>(
-        std::fread(read.bytes.get(), 1, static_cast<std::size_t>(count), file.get()));
-  }
-  return read;
-}
-
 std::int32_t UpdateSession::LoadImage(const char* path) {
-  // Allocated before the old image is freed, so that a failed load keeps it.
-  ImageFileRead read = ReadImageFile(path, largestImage_, allocate_);
-  if (read.result != kMcuLoaded) {
-    return read.result;
+  // Read before the old image is freed, so that a failed load keeps it.
+  ImageFile file = ReadImageFile(path, largestImage_, allocate_);
+  if (file.result != kMcuLoaded) {
+    return file.result;
   }
-  return Install(std::move(read.bytes), read.size);
+  return LoadImage(std::move(file.image));
 }
 
 std::int32_t UpdateSession::LoadImage(std::span<const std::uint8_t> bytes) {
@@ -128,15 +31,20 @@ std::int32_t UpdateSession::LoadImage(std::span<const std::uint8_t> bytes) {
     return kMcuLoadOutOfMemory;
   }
   std::copy(bytes.begin(), bytes.end(), buffer.get());
-  return Install(std::move(buffer), static_cast<std::uint32_t>(bytes.size()));
+  std::shared_ptr<const HeldImage> image(
+      new (std::nothrow) HeldImage(std::move(buffer), static_cast<std::uint32_t>(bytes.size())));
+  return image ? LoadImage(std::move(image)) : kMcuLoadOutOfMemory;
 }
 
-std::int32_t UpdateSession::Install(std::unique_ptr<std::uint8_t[]> buffer, std::uint32_t size) {
-  std::shared_ptr<Image> image(new (std::nothrow) Image{std::move(buffer), size});
+std::int32_t UpdateSession::LoadImage(std::shared_ptr<const HeldImage> image) {
   if (!image) {
     return kMcuLoadOutOfMemory;
   }
-  std::shared_ptr<const Image> old;  // freed outside the lock
+  if (image->Size() > largestImage_) {
+    return kMcuLoadTooLarge;
+  }
+  const std::uint32_t size = image->Size();
+  std::shared_ptr<const HeldImage> old;  // freed outside the lock
   {
     const std::lock_guard lock(imageMutex_);
     old = std::exchange(image_, std::move(image));
@@ -146,23 +54,17 @@ std::int32_t UpdateSession::Install(std::unique_ptr<std::uint8_t[]> buffer, std:
 }
 
 std::optional<std::array<std::uint8_t, kVersionLength>> UpdateSession::VersionText() const {
-  const std::shared_ptr<const Image> image = LoadedImage();
-  if (!image || image->size <= kInfoBlockOffset + kVersionLength) {
-    return std::nullopt;
-  }
-  std::array<std::uint8_t, kVersionLength> version{};
-  const std::span<const std::uint8_t> bytes = image->Bytes(kInfoBlockOffset, kVersionLength);
-  std::copy(bytes.begin(), bytes.end(), version.begin());
-  return version;
+  const std::shared_ptr<const HeldImage> image = LoadedImage();
+  return image ? image->VersionField() : std::nullopt;
 }
 
 void UpdateSession::FreeImage() {
-  std::shared_ptr<const Image> old;  // a pass that still reads it keeps it until it is done
+  std::shared_ptr<const HeldImage> old;  // a pass that still reads it keeps it until it is done
   const std::lock_guard lock(imageMutex_);
   old = std::move(image_);
 }
 
-std::shared_ptr<const UpdateSession::Image> UpdateSession::LoadedImage() const {
+std::shared_ptr<const HeldImage> UpdateSession::LoadedImage() const {
   const std::lock_guard lock(imageMutex_);
   return image_;
 }
@@ -206,7 +108,7 @@ std::int32_t UpdateSession::EnterUpdateMode() {
   }
   // Read before authorising, as the MCU's update loader expects; what comes back is not used.
   DeviceInfoFields fields;
-  std::array<std::uint8_t, 17> text{};
+  DeviceTextBuffer text{};
   commands_.CmdQueryDeviceInfo(fields);
   commands_.CmdQueryDeviceText(text.data());
   if (StopRequested()) {
@@ -232,7 +134,7 @@ bool UpdateSession::StopRequested() { return stop_.WaitFor(std::chrono::millisec
 
 bool UpdateSession::Failed(std::int32_t commandResult) {
   lastCommandResult_ = commandResult;
-  return commandResult != 1;
+  return !CommandSucceeded(commandResult);
 }
 
 std::int32_t UpdateSession::StartWritePass() {
@@ -242,7 +144,7 @@ std::int32_t UpdateSession::StartWritePass() {
 
 std::int32_t UpdateSession::WriteNextBlock() {
   const std::lock_guard step(writeStepMutex_);
-  const std::shared_ptr<const Image> image = LoadedImage();
+  const std::shared_ptr<const HeldImage> image = LoadedImage();
   if (!image) {
     return kMcuBlockNoImage;
   }
@@ -253,7 +155,8 @@ std::int32_t UpdateSession::WriteNextBlock() {
   std::array<std::uint8_t, kBlockLength> block{};
   const std::span<const std::uint8_t> bytes = image->Bytes(at.offset, kBlockLength);
   std::copy(bytes.begin(), bytes.end(), block.begin());
-  if (commands_.CmdWriteFlash(kFlashBase + at.offset, kBlockLength, block.data()) != 1) {
+  if (!CommandSucceeded(
+          commands_.CmdWriteFlash(kFlashBase + at.offset, kBlockLength, block.data()))) {
     return kMcuBlockRefused;
   }
   write_.Advance();
@@ -267,7 +170,7 @@ std::int32_t UpdateSession::StartVerifyPass() {
 
 std::int32_t UpdateSession::VerifyNextBlock() {
   const std::lock_guard step(verifyStepMutex_);
-  const std::shared_ptr<const Image> image = LoadedImage();
+  const std::shared_ptr<const HeldImage> image = LoadedImage();
   if (!image) {
     return kMcuBlockNoImage;
   }
@@ -283,21 +186,21 @@ std::int32_t UpdateSession::VerifyNextBlock() {
 }
 
 std::int32_t UpdateSession::CompareBlock(std::uint32_t offset) {
-  const std::shared_ptr<const Image> image = LoadedImage();
+  const std::shared_ptr<const HeldImage> image = LoadedImage();
   if (!image) {
     return kMcuBlockNoImage;
   }
-  if (offset < kApplicationOffset || offset >= image->size) {
+  if (offset < kApplicationOffset || offset >= image->Size()) {
     return kMcuBlockNothingLeft;
   }
   return CompareBlockOf(image, offset);
 }
 
-std::int32_t UpdateSession::CompareBlockOf(const std::shared_ptr<const Image>& image,
+std::int32_t UpdateSession::CompareBlockOf(const std::shared_ptr<const HeldImage>& image,
                                            std::uint32_t offset) {
-  std::array<std::uint8_t, 2048> readBack{};
+  std::array<std::uint8_t, kReadFlashMaxData> readBack{};
   std::uint32_t received = 0;
-  if (commands_.CmdReadFlash(kFlashBase + offset, readBack.data(), &received) != 1) {
+  if (!CommandSucceeded(commands_.CmdReadFlash(kFlashBase + offset, readBack.data(), &received))) {
     return kMcuBlockReadBackFailed;
   }
   // Freed, or replaced by another load, while the block was read back.
@@ -316,7 +219,7 @@ std::int32_t UpdateSession::CompareBlockOf(const std::shared_ptr<const Image>& i
 }
 
 std::int32_t UpdateSession::Finish() {
-  const std::shared_ptr<const Image> image = LoadedImage();
+  const std::shared_ptr<const HeldImage> image = LoadedImage();
   if (!image) {
     return kMcuFinishInfoBlockRefused;
   }

@@ -13,6 +13,9 @@
 #include <optional>
 #include <span>
 
+#include "CommandResult.h"
+#include "HeldImage.h"
+#include "ImageFileRead.h"
 #include "KMR4150_MCU_Update.h"
 #include "ManualResetEvent.h"
 #include "Protocol.h"
@@ -22,21 +25,6 @@ namespace kmr4150::mcu {
 
 class Clock;
 class CommandSenders;
-
-// Image buffer of `size` bytes, or nullptr when that much memory cannot be had.
-using AllocateImage = std::unique_ptr<std::uint8_t[]> (*)(std::size_t size);
-std::unique_ptr<std::uint8_t[]> AllocateImageBuffer(std::size_t size);
-
-// An image file read whole, or why not (McuLoadResult).
-struct ImageFileRead {
-  std::int32_t result = kMcuLoadCannotOpen;
-  int systemError = 0;  // why it could not be opened
-  std::unique_ptr<std::uint8_t[]> bytes;
-  std::uint32_t size = 0;
-};
-// Reads a regular file of at most `largest` bytes, as the loads take it.
-ImageFileRead ReadImageFile(const char* path, std::uint32_t largest,
-                            AllocateImage allocate = AllocateImageBuffer);
 
 class UpdateSession {
  public:
@@ -56,7 +44,9 @@ class UpdateSession {
   // Loads the image file at `path` (McuLoadResult); a failed load keeps the image loaded
   // before it.
   std::int32_t LoadImage(const char* path);
-  // Loads an image from memory, with the same results short of the file's own.
+  // Loads an image read before, the very bytes, with the same results short of the file's own.
+  std::int32_t LoadImage(std::shared_ptr<const HeldImage> image);
+  // Loads a copy of an image in memory, the same way.
   std::int32_t LoadImage(std::span<const std::uint8_t> bytes);
   // The version text of the loaded image, when the image is long enough to hold it.
   std::optional<std::array<std::uint8_t, kVersionLength>> VersionText() const;
@@ -91,17 +81,8 @@ class UpdateSession {
   std::int32_t Reboot();
 
  private:
-  struct Image {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::uint32_t size = 0;
-
-    // The bytes from `offset` on, at most `length` of them; empty beyond the end.
-    std::span<const std::uint8_t> Bytes(std::uint32_t offset, std::uint32_t length) const;
-  };
-
-  std::int32_t Install(std::unique_ptr<std::uint8_t[]> buffer, std::uint32_t size);
-  std::shared_ptr<const Image> LoadedImage() const;
-  std::int32_t CompareBlockOf(const std::shared_ptr<const Image>& image, std::uint32_t offset);
+  std::shared_ptr<const HeldImage> LoadedImage() const;
+  std::int32_t CompareBlockOf(const std::shared_ptr<const HeldImage>& image, std::uint32_t offset);
   bool StopRequested();
   // Records a command's result; true when it is no success.
   bool Failed(std::int32_t commandResult);
@@ -113,7 +94,7 @@ class UpdateSession {
   AllocateImage allocate_;
 
   mutable std::mutex imageMutex_;
-  std::shared_ptr<const Image> image_;
+  std::shared_ptr<const HeldImage> image_;
   // Bytes read by the last successful load; kept when the image is freed.
   std::uint32_t imageSize_ = 0;
 
@@ -124,7 +105,7 @@ class UpdateSession {
   UpdatePass verify_;
 
   ManualResetEvent stop_{false};
-  std::atomic<std::int32_t> lastCommandResult_{1};
+  std::atomic<std::int32_t> lastCommandResult_{kCmdSucceeded};
 };
 
 }  // namespace kmr4150::mcu

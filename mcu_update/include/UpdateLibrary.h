@@ -20,35 +20,31 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "FirmwareImage.h"
+#include "HeldImage.h"
 #include "KMR4150_MCU_Update.h"
+#include "McuAnswer.h"
 
 namespace kmr4150::mcu {
 
 class Clock;
 
-// What the MCU says of itself through the queries that change nothing. Each result is the
-// command's own: 1 answered, 0 an answer of the wrong shape (or no memory to keep it), -1 no
-// link, -4 no answer in time.
 // The modes the MCU reports.
 inline constexpr std::int32_t kMcuModeApplication = 0;
 inline constexpr std::int32_t kMcuModeUpdate = 1;
 
+// What the MCU says of itself through the queries that change nothing, each answer with its
+// command's result (McuAnswer).
 struct McuInformation {
-  std::int32_t modeResult = 0;
-  std::int32_t mode = -1;  // kMcuModeApplication or kMcuModeUpdate
+  McuAnswer<std::int32_t> mode;  // kMcuModeApplication or kMcuModeUpdate
   // The rest is asked only when the mode query was answered.
-  std::int32_t deviceInfoResult = 0;
   // Five fields of at most 8, 8, 16, 16 and 16 bytes, each up to its first zero byte. The
   // second holds the version text of the firmware the MCU runs (the 8 bytes its flash holds at
   // kInfoBlockOffset).
-  std::array<std::string, 5> deviceInfo;
-  std::int32_t deviceTextResult = 0;
-  std::string deviceText;  // at most 16 bytes, up to its first zero byte
-  std::int32_t finishStateResult = 0;
-  std::uint8_t finishState = 0;
+  McuAnswer<std::array<std::string, 5>> deviceInfo;
+  McuAnswer<std::string> deviceText;  // at most 16 bytes, up to its first zero byte
+  McuAnswer<std::uint8_t> finishState;
 };
 
 // Results of one command (LastCommandResult) besides the MCU's own refusal (0 or its code).
@@ -59,15 +55,6 @@ inline constexpr std::int32_t kMcuCommandNoAnswer = -4;
 // EnterUpdateMode only (the exports never return it): a RequestStop came before the switch,
 // during its pause or before the authorisation; the MCU may have been told to switch.
 inline constexpr std::int32_t kMcuEnterStopped = -30;
-
-// An image file read whole as the loads read it (a regular file, not empty, no larger than
-// the limit), or the load's failure (McuLoadResult) with the system's reason when it could not
-// be opened.
-struct ImageFile {
-  std::int32_t result = kMcuLoadCannotOpen;
-  int systemError = 0;
-  std::vector<std::uint8_t> bytes;
-};
 
 class UpdateLibrary {
  public:
@@ -115,10 +102,14 @@ class UpdateLibrary {
   std::int32_t Finish() noexcept;
   std::int32_t Reboot() noexcept;
 
-  // Reads an image file by the loads' rules, for a caller that keeps the bytes it loads.
+  // Reads an image file by the loads' rules, for a caller that checks the image before it
+  // loads it (LoadImage): the bytes it checks are the bytes the update writes.
   static ImageFile ReadImageFile(const char* path, std::uint32_t largest = kLargestFlash) noexcept;
-  // Loads an image from memory: as LoadBinFile, short of the file's own failures. The library
-  // keeps a copy of `bytes`.
+  // Loads an image read by ReadImageFile, sharing it: as LoadBinFile, short of the file's own
+  // failures.
+  std::int32_t LoadImage(std::shared_ptr<const HeldImage> image, char* version,
+                         std::int32_t versionSize) noexcept;
+  // Loads an image from memory the same way. The library keeps a copy of `bytes`.
   std::int32_t LoadImage(std::span<const std::uint8_t> bytes, char* version,
                          std::int32_t versionSize) noexcept;
 

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +138,37 @@ TEST_F(ImageLoadTest, CountingStopsAtTheSizeLimit) {
   EXPECT_EQ(library.LoadBinFile(large.c_str(), version, sizeof version), 1);
   fs::resize_file(large, 16 * 1024 * 1024 + 1);
   EXPECT_EQ(library.LoadBinFile(large.c_str(), version, sizeof version), -5);
+}
+
+// An image read for a caller is the one the library then holds, with the stamp of the file as
+// it was read: a file put in its place no longer matches it, and a file refused for its size
+// still tells its size.
+TEST_F(ImageLoadTest, AReadImageIsHeldAsReadWithTheStampOfTheFileRead) {
+  const Bytes bytes = ImageOf(0x10000 + 1024);
+  const std::string path = WriteFile("full.bin", bytes);
+  const ImageFile file = UpdateLibrary::ReadImageFile(path.c_str());
+  ASSERT_EQ(file.result, kMcuLoaded);
+  ASSERT_TRUE(file.image && file.stamp);
+  const std::span<const std::uint8_t> held = file.image->Bytes();
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), held.begin(), held.end()));
+  EXPECT_EQ(file.image->VersionText(), "V1.23-RC");
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(*file.stamp, FileStamp::Of(status));
+  ASSERT_EQ(std::rename(WriteFile("same bytes.bin", bytes).c_str(), path.c_str()), 0);
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_NE(*file.stamp, FileStamp::Of(status));
+
+  char version[9] = {};
+  EXPECT_EQ(library.LoadImage(file.image, version, sizeof version), kMcuLoaded);
+  EXPECT_STREQ(version, "V1.23-RC");
+  EXPECT_TRUE(ImageHasApplicationBlock());
+
+  const ImageFile large = UpdateLibrary::ReadImageFile(path.c_str(), 100);
+  EXPECT_EQ(large.result, kMcuLoadTooLarge);
+  EXPECT_FALSE(large.image);
+  ASSERT_TRUE(large.stamp);
+  EXPECT_EQ(large.stamp->size, static_cast<off_t>(bytes.size()));
 }
 
 // A library built for a flash refuses an image larger than it and keeps the image before.

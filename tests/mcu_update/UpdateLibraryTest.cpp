@@ -87,14 +87,15 @@ TEST_F(UpdateLibraryTest, QueriesWhatTheMcuSaysOfItself) {
   mcu.Answer(kQ, 5, {1});
 
   const McuInformation information = library.QueryMcuInformation();
-  EXPECT_EQ(information.modeResult, 1);
-  EXPECT_EQ(information.mode, 0);
-  EXPECT_EQ(information.deviceInfoResult, 1);
-  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(information.deviceInfo[i], fields[i]);
-  EXPECT_EQ(information.deviceTextResult, 1);
-  EXPECT_EQ(information.deviceText, "text");
-  EXPECT_EQ(information.finishStateResult, 1);
-  EXPECT_EQ(information.finishState, 1);
+  EXPECT_EQ(information.mode.code, 1);
+  EXPECT_EQ(information.mode.value, 0);
+  EXPECT_EQ(information.deviceInfo.code, 1);
+  ASSERT_TRUE(information.deviceInfo.value);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ((*information.deviceInfo.value)[i], fields[i]);
+  EXPECT_EQ(information.deviceText.code, 1);
+  EXPECT_EQ(information.deviceText.value, "text");
+  EXPECT_EQ(information.finishState.code, 1);
+  EXPECT_EQ(information.finishState.value, 1);
   for (const Request& request : mcu.Requests()) {
     EXPECT_EQ(request.header.commandClass, kQ) << "the query changes nothing";
   }
@@ -105,8 +106,10 @@ TEST_F(UpdateLibraryTest, AnUnansweredModeQueryEndsTheInformationQuery) {
   mcu.On(kQ, 1, [](const Request&) { return Bytes{}; });
   const auto shortWaits = clock.ShortenAnswerWaits(20ms);
   const McuInformation information = library.QueryMcuInformation();
-  EXPECT_EQ(information.modeResult, -4);
-  EXPECT_EQ(information.deviceInfoResult, 0);
+  EXPECT_EQ(information.mode.code, -4);
+  EXPECT_FALSE(information.mode.value);
+  EXPECT_EQ(information.deviceInfo.code, 0);
+  EXPECT_FALSE(information.deviceInfo.value);
   EXPECT_EQ(mcu.Requests().size(), 1u);
 }
 

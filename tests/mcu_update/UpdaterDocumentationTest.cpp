@@ -187,12 +187,11 @@ void CollectKeys(const nlohmann::json& value, std::set<std::string>& keys) {
 TEST(UpdaterDocumentationTest, TheManualPageNamesEveryFieldOfTheReports) {
   UpdateOutcome outcome;
   mcu::McuInformation answered;
-  answered.modeResult = 1;
-  answered.mode = 0;
-  answered.deviceInfoResult = 1;
+  answered.mode = {0, 1};
+  answered.deviceInfo = {std::array<std::string, 5>{}, 1};
   outcome.mcuBefore = answered;
   mcu::McuInformation unanswered;
-  unanswered.modeResult = -4;
+  unanswered.mode.code = -4;
   outcome.mcuAfter = unanswered;
   const PhaseLog::Phase phases[] = {{UpdateStep::kLoadImage}};
   std::set<std::string> keys;

@@ -29,7 +29,7 @@ class ReadBack {
     }
     progress_.StepFinished(UpdateStep::kConnect);
     outcome_.mcuBefore = library_.QueryMcuInformation();
-    if (outcome_.mcuBefore->modeResult == 1) {
+    if (outcome_.mcuBefore->mode.value) {
       {
         // A stop cuts the switch's pause short; the blocks look at it one by one.
         const StopRequest::Listening listening = stop_.Listen([this] { library_.RequestStop(); });
@@ -51,7 +51,7 @@ class ReadBack {
 
   // True once the MCU is in update mode, where it answers reads.
   bool EnterUpdateMode() {
-    if (outcome_.mcuBefore->mode == mcu::kMcuModeUpdate) return true;
+    if (outcome_.mcuBefore->mode.value == mcu::kMcuModeUpdate) return true;
     if (stop_.Requested()) return false;
     outcome_.switched = true;
     outcome_.switchCode = library_.SwitchToUpdateMode();

@@ -28,9 +28,9 @@ RestartOutcome RestartMcu(mcu::UpdateLibrary& library) {
   const std::string told = restarted == kMcuRebootAccepted ? "restarted"
                            : answerLost ? "was told to restart (its answer never came)"
                                         : "did not accept the restart";
-  if (after.modeResult != 1) {
+  if (!after.mode.value) {
     outcome.message = "the MCU on " + device + " " + told + " and does not answer since";
-  } else if (after.mode == mcu::kMcuModeApplication) {
+  } else if (after.mode.value == mcu::kMcuModeApplication) {
     outcome.status = kExitSuccess;
     outcome.message = "the MCU on " + device + " " + told + " and runs its application";
   } else {

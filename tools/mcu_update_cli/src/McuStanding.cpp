@@ -26,11 +26,11 @@ bool LostOrHungUp(const UpdateOutcome& outcome) {
 // answer to the mode query gives its state.
 McuStanding AfterStopBeforeErase(const UpdateOutcome& outcome) {
   const std::optional<mcu::McuInformation>& asked = outcome.mcuAfter;
-  if (asked && asked->modeResult == 1 && asked->mode == mcu::kMcuModeUpdate) {
+  if (asked && asked->mode.value == mcu::kMcuModeUpdate) {
     return {"update_mode", "the MCU is in update mode with its flash unchanged", kBackToApplication,
             true};
   }
-  if (asked && asked->modeResult == 1 && asked->mode == mcu::kMcuModeApplication) {
+  if (asked && asked->mode.value == mcu::kMcuModeApplication) {
     return {"unchanged", "the MCU runs its application; nothing on the MCU was changed", "", true};
   }
   return {"maybe_update_mode",
@@ -63,7 +63,7 @@ McuStanding AfterRestartFailed(const UpdateOutcome& outcome) {
     return {"finished", "the update is finished but the MCU was not restarted", kRestart, true};
   }
   const std::optional<mcu::McuInformation>& asked = outcome.mcuAfter;
-  if (asked && asked->modeResult == 1 && asked->mode == mcu::kMcuModeUpdate) {
+  if (asked && asked->mode.value == mcu::kMcuModeUpdate) {
     return {"finished",
             "the update is finished but the MCU is still in update mode: its answer to the "
             "restart never came",

@@ -5,13 +5,15 @@
 namespace kmr4150::updater {
 namespace {
 
-void PrintAnswer(std::ostream& out, const char* what, std::int32_t result,
-                 const std::string& text) {
+// The answer's value as `text` puts it, or its code when it has none.
+template <typename T, typename Text>
+void PrintAnswer(std::ostream& out, const char* what, const mcu::McuAnswer<T>& answer,
+                 Text&& text) {
   out << what << ": ";
-  if (result == 1) {
-    out << text << '\n';
+  if (answer.value) {
+    out << text(*answer.value) << '\n';
   } else {
-    out << "(no answer, code " << result << ")\n";
+    out << "(no answer, code " << answer.code << ")\n";
   }
 }
 
@@ -44,14 +46,19 @@ const char* ModeName(std::int32_t mode) {
 }
 
 void PrintMcuInformation(const mcu::McuInformation& information, std::ostream& out) {
-  out << "Mode: " << ModeName(information.mode) << " (" << information.mode << ")\n";
-  const auto& fields = information.deviceInfo;
-  PrintAnswer(out, "Device information", information.deviceInfoResult,
-              Printable(fields[0]) + " | " + Printable(fields[1]) + " | " + Printable(fields[2]) +
-                  " | " + Printable(fields[3]) + " | " + Printable(fields[4]));
-  PrintAnswer(out, "Device text", information.deviceTextResult, Printable(information.deviceText));
-  PrintAnswer(out, "Finish state", information.finishStateResult,
-              std::to_string(information.finishState));
+  PrintAnswer(out, "Mode", information.mode, [](std::int32_t mode) {
+    return std::string(ModeName(mode)) + " (" + std::to_string(mode) + ")";
+  });
+  PrintAnswer(out, "Device information", information.deviceInfo,
+              [](const std::array<std::string, 5>& fields) {
+                return Printable(fields[0]) + " | " + Printable(fields[1]) + " | " +
+                       Printable(fields[2]) + " | " + Printable(fields[3]) + " | " +
+                       Printable(fields[4]);
+              });
+  PrintAnswer(out, "Device text", information.deviceText,
+              [](const std::string& text) { return Printable(text); });
+  PrintAnswer(out, "Finish state", information.finishState,
+              [](std::uint8_t state) { return std::to_string(state); });
 }
 
 }  // namespace kmr4150::updater

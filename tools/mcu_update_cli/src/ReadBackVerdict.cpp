@@ -9,7 +9,7 @@ constexpr std::string_view kRestartAdvice =
     "Its firmware is as it was: kmr4150-mcu-update --restart brings it back to its application.";
 
 bool InMode(const std::optional<mcu::McuInformation>& mcu, std::int32_t mode) {
-  return mcu && mcu->modeResult == 1 && mcu->mode == mode;
+  return mcu && mcu->mode.value == mode;
 }
 
 std::string Blocks(std::uint32_t count) {
@@ -101,7 +101,7 @@ ReportResult ReadBackVerdict(const ReadBackOutcome& outcome, const UpdateSubject
                              " (" + Comparison(outcome, image) + ")",
                          outcome)};
   }
-  if (!outcome.mcuBefore || outcome.mcuBefore->modeResult != 1) {
+  if (!outcome.mcuBefore || !outcome.mcuBefore->mode.value) {
     return {kExitNoConnection, "the MCU on " + device + " does not answer"};
   }
   if (outcome.switchCode != kMcuEntered) {

@@ -33,18 +33,21 @@ bool IsBlankField(std::string_view field) {
 }
 
 std::string RecordSerialOf(const mcu::McuInformation& mcu) {
-  if (mcu.modeResult != 1 || mcu.deviceInfoResult != 1) return {};
-  const std::string& serial = mcu.deviceInfo[kSerialField];
+  if (!mcu.mode.value || !mcu.deviceInfo.value) return {};
+  const std::string& serial = (*mcu.deviceInfo.value)[kSerialField];
   return IsBlankField(serial) ? std::string() : Printable(serial);
 }
 
 RunsImageAnswer ProveRunsImage(const ImageFacts& image, const mcu::McuInformation& mcu,
                                const history::RecordRead& record) {
-  if (mcu.modeResult != 1) return Unknown("the MCU did not report its mode");
-  if (mcu.mode == 1) return No("the MCU is in update mode");
-  if (mcu.mode != 0) return Unknown("the MCU reports an unknown mode " + std::to_string(mcu.mode));
-  if (mcu.deviceInfoResult != 1) return Unknown("the MCU did not report its device information");
-  const std::string& running = mcu.deviceInfo[1];
+  if (!mcu.mode.value) return Unknown("the MCU did not report its mode");
+  const std::int32_t mode = *mcu.mode.value;
+  if (mode == mcu::kMcuModeUpdate) return No("the MCU is in update mode");
+  if (mode != mcu::kMcuModeApplication) {
+    return Unknown("the MCU reports an unknown mode " + std::to_string(mode));
+  }
+  if (!mcu.deviceInfo.value) return Unknown("the MCU did not report its device information");
+  const std::string& running = (*mcu.deviceInfo.value)[1];
   if (IsBlankField(running)) {
     return No("the MCU reports a blank version field: it holds no finished firmware");
   }

@@ -17,8 +17,8 @@ bool MayRetry(UpdateStep step, int code) {
 // The MCU runs its application and reports `version` as its firmware's.
 bool RunsVersion(const mcu::McuInformation& information,
                  const std::optional<std::string>& version) {
-  return version && information.modeResult == 1 && information.mode == mcu::kMcuModeApplication &&
-         information.deviceInfoResult == 1 && information.deviceInfo[1] == *version;
+  return version && information.mode.value == mcu::kMcuModeApplication &&
+         information.deviceInfo.value && (*information.deviceInfo.value)[1] == *version;
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ bool UpdateDriver::LoadImage(const std::string& imagePath) {
   }
   outcome_.image = read.image;
   outcome_.imageSize = read.image->Size();
-  return RunStep(UpdateStep::kLoadImage, library_.LoadImage(read.image->Bytes(), nullptr, 0));
+  return RunStep(UpdateStep::kLoadImage, library_.LoadImage(read.image->Held(), nullptr, 0));
 }
 
 bool UpdateDriver::RunSteps(const std::string& imagePath) {
@@ -161,11 +161,11 @@ bool UpdateDriver::FinishUpdate() {
   // The MCU took the finish command; only its finish state went unheard: asked again.
   if (finished == kMcuFinishStateQueryFailed && LineUp()) {
     const mcu::McuInformation information = library_.QueryMcuInformation();
-    if (information.finishStateResult == 1) {
+    if (information.finishState.value) {
       outcome_.notes.push_back(
           "the MCU's first answer to the finish-state query did not come or could not be read; "
           "asked again, it reports finish state " +
-          std::to_string(information.finishState));
+          std::to_string(*information.finishState.value));
       return RunStep(UpdateStep::kFinish, kMcuFinished);
     }
   }

@@ -24,9 +24,10 @@ Json OptionalText(const std::optional<std::string>& text) {
 
 std::optional<std::array<std::string, 5>> RecordedDeviceInformation(
     const std::optional<mcu::McuInformation>& mcu) {
-  if (!mcu || mcu->modeResult != 1 || mcu->deviceInfoResult != 1) return std::nullopt;
+  if (!mcu || !mcu->mode.value || !mcu->deviceInfo.value) return std::nullopt;
+  const std::array<std::string, 5>& reported = *mcu->deviceInfo.value;
   std::array<std::string, 5> fields;
-  std::transform(mcu->deviceInfo.begin(), mcu->deviceInfo.end(), fields.begin(), Printable);
+  std::transform(reported.begin(), reported.end(), fields.begin(), Printable);
   return fields;
 }
 
@@ -76,15 +77,16 @@ history::RecordChange RecordChangeOf(const AttemptFacts& attempt) {
   const bool finished = state == "updated" || state == "finished" || state == "maybe_restarted";
   if (finished && attempt.image.sha256) {
     return history::RecordChange::RunsVerifiedImage(
-        attempt.mcuSerial, {.time = attempt.time,
-                            .device = attempt.device,
-                            .sha256 = *attempt.image.sha256,
-                            .size = attempt.image.size,
-                            .version = RecordedVersion(attempt.image),
-                            .securityVersion = attempt.securityVersion.value_or(0),
-                            .signerKeyId = attempt.signerKeyId,
-                            .trustedComment = attempt.trustedComment,
-                            .mcuDeviceInformation = RecordedDeviceInformation(attempt.outcome.mcuAfter)});
+        attempt.mcuSerial,
+        {.time = attempt.time,
+         .device = attempt.device,
+         .sha256 = *attempt.image.sha256,
+         .size = attempt.image.size,
+         .version = RecordedVersion(attempt.image),
+         .securityVersion = attempt.securityVersion.value_or(0),
+         .signerKeyId = attempt.signerKeyId,
+         .trustedComment = attempt.trustedComment,
+         .mcuDeviceInformation = RecordedDeviceInformation(attempt.outcome.mcuAfter)});
   }
   change.serial = attempt.mcuSerial;
   if (std::find(kFlashUnchangedStates.begin(), kFlashUnchangedStates.end(), state) !=

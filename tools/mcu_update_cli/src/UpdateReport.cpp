@@ -17,34 +17,34 @@ Json Optional(const std::optional<std::string>& text) { return text ? Json(*text
 
 Json McuJson(const std::optional<mcu::McuInformation>& information) {
   if (!information) return nullptr;
-  if (information->modeResult != 1) return {{"answered", false}, {"code", information->modeResult}};
+  const std::optional<std::int32_t>& mode = information->mode.value;
+  if (!mode) return {{"answered", false}, {"code", information->mode.code}};
   Json fields = nullptr;
   Json version = nullptr;
-  if (information->deviceInfoResult == 1) {
+  if (const auto& deviceInfo = information->deviceInfo.value) {
     fields = Json::array();
-    for (const std::string& field : information->deviceInfo) fields.push_back(Printable(field));
-    version = Printable(information->deviceInfo[1]);
+    for (const std::string& field : *deviceInfo) fields.push_back(Printable(field));
+    version = Printable((*deviceInfo)[1]);
   }
-  return {
-      {"answered", true},
-      {"mode", ModeName(information->mode)},
-      {"mode_code", information->mode},
-      {"device_information", fields},
-      {"firmware_version", version},
-      {"device_text", information->deviceTextResult == 1 ? Json(Printable(information->deviceText))
-                                                         : Json(nullptr)},
-      {"finish_state",
-       information->finishStateResult == 1 ? Json(information->finishState) : Json(nullptr)}};
+  const std::optional<std::string>& text = information->deviceText.value;
+  const std::optional<std::uint8_t>& finishState = information->finishState.value;
+  return {{"answered", true},
+          {"mode", ModeName(*mode)},
+          {"mode_code", *mode},
+          {"device_information", fields},
+          {"firmware_version", version},
+          {"device_text", text ? Json(Printable(*text)) : Json(nullptr)},
+          {"finish_state", finishState ? Json(*finishState) : Json(nullptr)}};
 }
 
 // Null for an image refused before its signature was settled, and in --info, which checks none.
 Json SignatureJson(const ReportedImage& image) {
   if (image.signerKeyId) {
-    return {{"checked", true},
-            {"key_id", *image.signerKeyId},
-            {"trusted_comment", Optional(image.trustedComment)},
-            {"security_version",
-             image.securityVersion ? Json(*image.securityVersion) : Json(nullptr)}};
+    return {
+        {"checked", true},
+        {"key_id", *image.signerKeyId},
+        {"trusted_comment", Optional(image.trustedComment)},
+        {"security_version", image.securityVersion ? Json(*image.securityVersion) : Json(nullptr)}};
   }
   if (image.signatureUncheckedWhy)
     return {{"checked", false}, {"why", *image.signatureUncheckedWhy}};

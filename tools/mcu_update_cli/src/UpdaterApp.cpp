@@ -40,11 +40,14 @@ ReportedImage ImageOf(const std::string& path, const UpdateOutcome& outcome) {
   return {path, outcome.image->Size(), outcome.image->Sha256(), outcome.image->Version()};
 }
 
+// The first words of what the updater says of an update that worked, recorded or not.
+std::string UpdatedFrom(const std::string& path) { return "MCU firmware updated from " + path; }
+
 // What the updater says of an update that worked, with what settled a lost answer and a stop
 // that was held back.
 std::string SuccessMessage(const std::string& path, const UpdateOutcome& outcome,
                            const std::optional<std::string>& olderAllowed) {
-  std::string message = "MCU firmware updated from " + path;
+  std::string message = UpdatedFrom(path);
   for (const std::string& note : outcome.notes) message += " (" + note + ")";
   if (olderAllowed) message += " (" + *olderAllowed + ")";
   if (outcome.stopHeldBackIn) message += "; " + HeldBackStopText(outcome);
@@ -161,7 +164,7 @@ std::optional<ReportResult> Updater::MarkBeforeTheErase(
     const mcu::McuInformation& mcu, const LoadedImage& image, AttemptFacts& attempt,
     std::optional<std::string>& olderAllowed) const {
   const std::string device = library_.DevicePath();
-  if (mcu.modeResult != 1 || mcu.deviceInfoResult != 1) {
+  if (!mcu.mode.value || !mcu.deviceInfo.value) {
     return ReportResult{kExitNoConnection,
                         "the MCU on " + device +
                             " did not report its device information, whose serial names its "
@@ -285,7 +288,7 @@ int Updater::Update(StopRequest& stop) {
     result.recorded = Record(attempt);
     if (!*result.recorded && attempt.outcome.succeeded) {
       result = {kExitStateUnusable,
-                "MCU firmware updated from " + options_.imagePath +
+                UpdatedFrom(options_.imagePath) +
                     ", but the update is not recorded on this vehicle; its firmware record "
                     "keeps the mark that the flash may have changed",
                 false};
@@ -384,7 +387,7 @@ int Updater::ShowInfo(StopRequest& stop) {
   }
   if (hangUp)
     return report(kExitLineHungUp, "the MCU on " + device + " is gone: " + HangUpText(*hangUp));
-  if (information->modeResult != 1) {
+  if (!information->mode.value) {
     return report(kExitNoConnection, "the MCU on " + device + " does not answer");
   }
   return report(kExitSuccess, "the MCU on " + device + " answered");

@@ -1,18 +1,17 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
+
+#include "HeldImage.h"
 
 namespace kmr4150::updater {
 
-// A firmware image read once: these bytes are hashed, checked, reported and flashed, whatever
-// becomes of the file meanwhile.
+// A firmware image read once: the library holds its bytes, which are hashed, checked, reported
+// and flashed, whatever becomes of the file meanwhile.
 class LoadedImage {
  public:
   // A read that failed: the load's result (McuLoadResult) and the system's reason.
@@ -30,8 +29,10 @@ class LoadedImage {
   static Read FromFile(const std::string& path, std::uint32_t largest);
 
   const std::string& Path() const { return path_; }
-  std::span<const std::uint8_t> Bytes() const { return bytes_; }
-  std::uint64_t Size() const { return bytes_.size(); }
+  // The bytes as the library holds them, for loading into it.
+  const std::shared_ptr<const mcu::HeldImage>& Held() const { return held_; }
+  std::span<const std::uint8_t> Bytes() const { return held_->Bytes(); }
+  std::uint64_t Size() const { return held_->Size(); }
   // Lower-case hexadecimal, as sha256sum prints it.
   const std::string& Sha256() const { return sha256_; }
   // The version text (the bytes at 0xFFE0, at most 8, up to the first zero byte); none when
@@ -41,22 +42,13 @@ class LoadedImage {
   bool ChangedOnDisk() const;
 
  private:
-  struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::int64_t modifiedNs = 0;
-    bool operator==(const FileStamp&) const = default;
-  };
-  static std::optional<FileStamp> StampOf(const std::string& path);
-
-  LoadedImage(std::string path, std::vector<std::uint8_t> bytes, std::optional<FileStamp> stamp);
+  LoadedImage(std::string path, std::shared_ptr<const mcu::HeldImage> held, mcu::FileStamp stamp);
 
   std::string path_;
-  std::vector<std::uint8_t> bytes_;
+  std::shared_ptr<const mcu::HeldImage> held_;
   std::string sha256_;
   std::optional<std::string> version_;
-  std::optional<FileStamp> stamp_;
+  mcu::FileStamp stamp_;
 };
 
 }  // namespace kmr4150::updater

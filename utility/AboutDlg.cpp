@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "BiosVersion.h"
+#include "DeviceResult.h"
 #include "DialogUnits.h"
 #include "KMR4150.h"
 #include "Readings.h"
@@ -45,8 +46,9 @@ std::string BiosLine() {
 
 std::string McuLine() {
   std::int32_t version = 0;
-  return "MCU firmware: " + (GetMCUVersion(&version) == 1 ? settings::McuVersionText(version)
-                                                          : "not reported by the board");
+  return "MCU firmware: " + (settings::Succeeded(GetMCUVersion(&version))
+                                 ? settings::McuVersionText(version)
+                                 : "not reported by the board");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DeviceResult.h"
+
 namespace kmr4150::settings {
 namespace {
 
@@ -41,7 +43,8 @@ std::string StopText(int signal) { return "stopped by " + SignalName(signal); }
 std::string FailureText(const CallFailure& failure) {
   if (failure.function.empty()) return failure.detail;
   std::string text = failure.function + " failed";
-  if (failure.result != 1) text += " (result " + std::to_string(failure.result) + ")";
+  if (!settings::Succeeded(failure.result))
+    text += " (result " + std::to_string(failure.result) + ")";
   if (!failure.settings.empty()) text += " for " + Keys(failure.settings);
   if (!failure.detail.empty()) text += ": " + failure.detail;
   return text;

@@ -1,7 +1,7 @@
 # Debian packages, one per install component: `cpack -G DEB` in a build configured with
-# -DCMAKE_INSTALL_PREFIX=/usr (see README; cpack refuses another). dpkg-shlibdeps computes each
-# package's dependencies on system libraries; dependencies between our own packages follow the
-# components'. Each package carries the licence and the changelog (cmake/PackageMetadata.cmake).
+# -DCMAKE_INSTALL_PREFIX=/usr (see docs/packages.md; cpack refuses another). dpkg-shlibdeps
+# computes each package's dependencies on system libraries; dependencies between our own
+# packages follow the components'. Each package carries the licence and the changelog (cmake/PackageMetadata.cmake).
 # The default maintainer has no real address, which lintian reports: give a real one.
 set(KMR_PACKAGE_MAINTAINER "KMR4150 Linux software <kmr4150@localhost>" CACHE STRING
     "Maintainer of the Debian packages, \"Name <address>\"; it also signs their changelog")

@@ -1,6 +1,6 @@
 // Arbitrary command lines (arguments separated by zero bytes) through the updater's parser,
 // and arbitrary outcomes through its failure report and the verdict of --verify: every result is
-// either options or an error text, and every report names something and where the MCU stands.
+// either options or an error text, and every report names something and the MCU's state.
 
 #include <signal.h>
 

@@ -18,7 +18,9 @@ packages=(build-essential cmake pkg-config
           lintian              # checks the packages
           ansible-core         # builds the Ansible collection and rehearses its roles
           ansible-lint         # lints the collection
-          git                  # ansible-lint and ansible-test list the collection's files with it
+          git                  # ansible-lint and ansible-test list the collection's files with it;
+                               # the documentation's link checker lists the tracked Markdown files
+          python3              # the documentation's link checker
           prometheus           # promtool: tests the alert rules, checks kmr4150-status' metrics;
                                # the agent and the central server of the buffering test
           prometheus-node-exporter  # serves kmr4150-status' textfile to the agent in that test

@@ -232,7 +232,8 @@ void ControlSocket::Accept() {
       // the board lives in: its window answers first.
       (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kClientNice);
       Serve(client);
-      // Counted out before the client sees the end, so that it may connect again at once.
+      // Released from the client count before the connection closes, so that the client may
+      // connect again at once.
       served.done = true;
       close(client);
     });

@@ -389,7 +389,7 @@ python3 -c '
 import json, sys
 line = json.load(open(sys.argv[1] + "/summary.json"))["vehicles"][1]
 description = json.load(open(sys.argv[1] + "/vehicle2-update.json"))["mcu_state"]["description"]
-assert line["reason"].count(description) <= 1, line' "$(latest_run)" || fail "the failure's reason repeats where the MCU stands"
+assert line["reason"].count(description) <= 1, line' "$(latest_run)" || fail "the failure's reason repeats the MCU's state"
 
 echo "--- check mode after the failed batch"
 # The simulated MCU that hung up may have ended already; it writes its flash file as it ends.

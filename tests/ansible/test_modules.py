@@ -236,7 +236,7 @@ class McuFirmwareTest(unittest.TestCase):
                 self.assertEqual(result['diff']['after'],
                                  'version: V2.4.0  \nimage SHA-256: %s\n' % self.sha256)
 
-    def test_a_failed_update_says_where_the_mcu_stands_once(self):
+    def test_a_failed_update_reports_the_mcu_state_once(self):
         cases = [
             # update status, mcu_state, changed, the updater's message
             (10, 'partly_written', True, 'status 10'),

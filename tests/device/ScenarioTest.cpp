@@ -36,7 +36,7 @@ TEST(ScenarioTest, ReadsTimesCommandsAndLinesSkippingCommentsAndBlankLines) {
   };
   EXPECT_EQ(scenario.steps, expected);
   EXPECT_EQ(ParseScenario("").steps.size(), 0u);
-  // The one the README rehearses with.
+  // The one docs/monitoring.md rehearses the alerts with.
   const ParsedScenario shipped = ParseScenario(files::ScratchFolder::Get(KMR4150_DOCS_SCENARIO));
   EXPECT_EQ(shipped.error, "");
   EXPECT_EQ(shipped.steps.size(), 8u);

@@ -74,7 +74,7 @@ fi
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 
-# kmr4150-status as its service runs on a machine with the simulated board (README's drop-in).
+# kmr4150-status as its service runs on a machine with the simulated board (the drop-in of docs/monitoring.md).
 LD_LIBRARY_PATH="$board_dir" "$ROOT/$BINDIR/kmr4150-status" --prometheus 2>&1 | grep -qx 'kmr4150_up 1' ||
   fail "the installed kmr4150-status does not read the simulated board through LD_LIBRARY_PATH"
 

@@ -173,7 +173,7 @@ TEST_F(UpdaterCliTest, RedrawsOneLinePerPassOnATerminal) {
 }
 
 // Ctrl+C during the write pass: the block in flight completes, the link is closed and the
-// report says where the MCU stands; running the update again completes it.
+// report gives the MCU's state; running the update again completes it.
 TEST_F(UpdaterCliTest, AnInterruptionStopsAfterTheBlockInFlight) {
   int waitsAfterErase = -1;
   clock_.OnAnswerWait([&](std::uint32_t timeoutMs) {
@@ -207,7 +207,7 @@ TEST_F(UpdaterCliTest, AnInterruptionStopsAfterTheBlockInFlight) {
 }
 
 // A stop at any moment before the erase: no erase goes out, the flash keeps the old firmware,
-// and the report says where the MCU stands, as it answers when asked.
+// and the report gives the MCU's state, as it answers when asked.
 TEST_F(UpdaterCliTest, AStopBeforeTheEraseKeepsTheFirmware) {
   struct Moment {
     const char* name;
@@ -499,7 +499,7 @@ struct FaultRun {
   int exitCode;
   // Expected in the standard error stream on failure, in the standard output on success.
   const char* message;
-  // Where the attempt's line in the history says the MCU stands, and what became of the
+  // The MCU's state as the attempt's line in the history gives it, and what became of the
   // record; null where the row does not look at the vehicle's records.
   const char* mcuState = nullptr;
   EarlierRecord record = EarlierRecord::kReplaced;
@@ -936,7 +936,7 @@ void PrintTo(const JsonRun& run, std::ostream* out) { *out << run.name; }
 
 class UpdaterJsonTest : public UpdaterCliTest, public ::testing::WithParamInterface<JsonRun> {};
 
-// Every failing status gives one document too, which says where the MCU stands.
+// Every failing status gives one document too, which gives the MCU's state.
 TEST_P(UpdaterJsonTest, ReportsEveryOutcome) {
   const JsonRun& param = GetParam();
   for (const Fault& fault : param.faults) mcu_.AddFault(fault);

@@ -1,15 +1,17 @@
 // The updater's options and exit statuses have one source, the tables behind --help; the
-// manual page and the README must say the same, and the manual page must name every field
-// of the JSON reports.
+// manual page must say the same and name every field of the JSON reports, the firmware page
+// must name every option, and no reader's page lists the statuses.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "SourceFile.h"
 #include "mcu_update_cli/CommandLine.h"
@@ -135,13 +137,38 @@ TEST(UpdaterDocumentationTest, TheManualPageListsTheExitStatusesOfHelp) {
   EXPECT_EQ(fromPage, fromTable);
 }
 
-TEST(UpdaterDocumentationTest, TheReadmeNamesTheOptionsAndStatuses) {
-  const std::string readme = Collapsed(ReadSource("README.md"));
-  EXPECT_NE(readme.find("Exit status: " + ExitStatusSummary()), std::string::npos)
-      << ExitStatusSummary();
+TEST(UpdaterDocumentationTest, TheFirmwarePageNamesEveryOption) {
+  const std::string page = Collapsed(ReadSource("docs/firmware.md"));
+  ASSERT_FALSE(page.empty());
   for (const OptionSpec& spec : OptionSpecs()) {
-    EXPECT_TRUE(std::regex_search(readme, std::regex("[\\s`]" + std::string(spec.name) + "\\b")))
+    EXPECT_TRUE(std::regex_search(page, std::regex("[\\s`]" + std::string(spec.name) + "\\b")))
         << spec.name;
+  }
+}
+
+// The pages people read before the manual page: the READMEs and docs/*.md.
+std::vector<std::string> ReadersPages() {
+  std::vector<std::string> pages = {"README.md", "ansible/README.md"};
+  for (const auto& entry : std::filesystem::directory_iterator(KMR_SOURCE_DIR "/docs")) {
+    if (entry.path().extension() == ".md")
+      pages.push_back("docs/" + entry.path().filename().string());
+  }
+  return pages;
+}
+
+// The statuses are listed in the manual page and --help only, so that no third list can go
+// stale; a reader's page points to the manual page instead.
+TEST(UpdaterDocumentationTest, NoReadersPageListsTheExitStatuses) {
+  const std::vector<std::string> pages = ReadersPages();
+  ASSERT_GT(pages.size(), 2u);
+  for (const std::string& path : pages) {
+    const std::string page = Collapsed(ReadSource(path));
+    ASSERT_FALSE(page.empty()) << path;
+    EXPECT_EQ(page.find("Exit status:"), std::string::npos) << path;
+    for (const ExitStatus& status : ExitStatuses()) {
+      const std::string listed = std::to_string(status.code) + " " + std::string(status.meaning);
+      EXPECT_EQ(page.find(listed), std::string::npos) << path << ": " << listed;
+    }
   }
 }
 

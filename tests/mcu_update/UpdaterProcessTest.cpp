@@ -146,7 +146,7 @@ TEST_F(UpdaterProcessTest, AStopBeforeTheEraseLeavesTheFlashFileAsItWas) {
     const auto took = std::chrono::steady_clock::now() - stoppedAt;
 
     EXPECT_EQ(ExitStatus(status), 128 + moment.signal) << updater.Err();
-    // At once: the mode query that says where the MCU stands, not the rest of the pause.
+    // At once: the mode query that gives the MCU's state, not the rest of the pause.
     EXPECT_LT(took, 2500ms);
     const nlohmann::json report = OneDocument(updater.Out());
     EXPECT_EQ(report["result"]["status"], 128 + moment.signal);
@@ -165,7 +165,7 @@ TEST_F(UpdaterProcessTest, AStopBeforeTheEraseLeavesTheFlashFileAsItWas) {
   }
 }
 
-// SIGTERM during the write: the block in flight ends, one report says where the MCU stands,
+// SIGTERM during the write: the block in flight ends, one report gives the MCU's state,
 // and the simulator restarted on its flash file is still in update mode.
 TEST_F(UpdaterProcessTest, SigtermDuringTheWriteGivesOneReportAndTheMcuStaysInUpdateMode) {
   const TestImage image(kApplicationOffset + 40 * kBlock, 3);

@@ -18,7 +18,7 @@ TEST(ReadingsTest, NumbersReadAsThePagesShowThem) {
       {VoltsText(-12250), "-12.3 V"},
       {VoltsText(3750), "3.8 V"},
       {VoltsText(12350), "12.3 V"},
-      {VoltsText(3650), "3.6 V"},  // the README's example of kmr4150-board set
+      {VoltsText(3650), "3.6 V"},  // docs/technician.md's example of kmr4150-board set
       {VoltsText(12450), "12.4 V"},
       {VoltsText(12251), "12.3 V"},
       {CelsiusText(-5), "-5\u00B0C"},

@@ -1,9 +1,9 @@
 #!/bin/bash
 # The installed service's two commands as systemd runs them, on the installed tree: a run that
-# reads the simulated board (through LD_LIBRARY_PATH, the README's drop-in), then one on a
-# vehicle without libKMR4150.so, where kmr4150-status cannot start. The first file says up; the
-# run after the failure must leave kmr4150_up 0 and say why, and ExecStopPost must leave a good
-# run's file alone.
+# reads the simulated board (through LD_LIBRARY_PATH, the drop-in of docs/monitoring.md), then
+# one on a vehicle without libKMR4150.so, where kmr4150-status cannot start. The first file says
+# up; the run after the failure must leave kmr4150_up 0 and say why, and ExecStopPost must leave
+# a good run's file alone.
 set -u
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

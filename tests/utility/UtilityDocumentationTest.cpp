@@ -1,4 +1,5 @@
-// What the README and the utility's manual page say of the dialog holds for the dialog.
+// What the README, the technician's page and the utility's manual page say of the dialog holds
+// for the dialog.
 #include <regex>
 #include <string>
 
@@ -25,9 +26,9 @@ int TabbedPages(const std::string& text) {
 
 class UtilityDocumentationTest : public UtilityFixture {};
 
-TEST_F(UtilityDocumentationTest, TheReadmeAndTheManualPageCountTheDialogsPages) {
+TEST_F(UtilityDocumentationTest, TheReadmeTheTechniciansPageAndTheManualPageCountTheDialogsPages) {
   Start();
-  for (const char* path : {"README.md", "docs/man/KMR4150_Utility.1"}) {
+  for (const char* path : {"README.md", "docs/technician.md", "docs/man/KMR4150_Utility.1"}) {
     const std::string text = ReadSource(path);
     ASSERT_FALSE(text.empty()) << path;
     EXPECT_EQ(TabbedPages(text), dialog->PageCount()) << path;

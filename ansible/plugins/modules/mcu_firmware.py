@@ -107,7 +107,7 @@ reason:
   type: str
 mcu_state:
   description:
-    - Where the MCU stands after the module, the updater's C(mcu_state.state) (C(untouched)
+    - The MCU's state after the module, the updater's C(mcu_state.state) (C(untouched)
       when no update was tried).
   returned: always
   type: str
@@ -250,14 +250,14 @@ def main():
     update = json_report(stdout)
     result['update_report'] = update
     state = ((update or {}).get('mcu_state') or {}).get('state')
-    # Without a report, where the MCU stands is not known: it may have been touched.
+    # Without a report, the MCU's state is not known: it may have been touched.
     result['mcu_state'] = state or 'unknown'
     result['changed'] = state not in ('untouched', 'unchanged')
     if rc == 0 and update is not None:
         finish('updated', 'runs the image: %s (%s)' % (answer, reason))
     message = _message(update, stderr, rc)
     description = ((update or {}).get('mcu_state') or {}).get('description')
-    # The updater's message may tell where the MCU stands already.
+    # The updater's message may give the MCU's state already.
     if description and description not in message:
         message = '%s; %s' % (message, description)
     finish('failed', message, failed=True)

@@ -18,7 +18,7 @@ description:
     C(updated), C(skipped), C(failed) or C(unreachable), in check mode C(would update),
     "would skip (runs the image)" or C(unreachable); for the settings role C(changed),
     C(unchanged) or C(failed), in check mode C(would change) or C(would not change)), with
-    where its MCU or board stands and why, or C(not reached).
+    the state of its MCU or board and why, or C(not reached).
   - "Meant for the controller (C(delegate_to: localhost), C(run_once))."
 author:
   - The KMR4150 Linux software developers
@@ -48,7 +48,7 @@ options:
     elements: dict
     required: true
   state_column:
-    description: The table's heading for where each vehicle stands (C(MCU), C(BOARD)).
+    description: The heading of the table's state column (C(MCU), C(BOARD)).
     type: str
     default: MCU
 extends_documentation_fragment:

@@ -19,7 +19,7 @@ description:
     vehicle, not even the profile.
   - Reports C(changed) only when a setting on the board changed; diff mode shows each
     setting's value on the board and in the profile.
-  - Returns, for a fleet run's summary, the vehicle's outcome, where its board stands and why.
+  - Returns, for a fleet run's summary, the vehicle's outcome, the state of its board and why.
 author:
   - The KMR4150 Linux software developers
 options:
@@ -63,7 +63,7 @@ outcome:
   sample: changed
 board_state:
   description:
-    - Where the board stands, C(untouched) (nothing written), C(written) (not saved),
+    - The board's state, C(untouched) (nothing written), C(written) (not saved),
       C(saved) (saved into the MCU's flash), C(partly_written) (the command failed after
       writing some settings) or C(unknown) (it failed without a report).
   returned: always

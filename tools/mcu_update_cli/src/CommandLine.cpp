@@ -136,7 +136,7 @@ constexpr std::array kOptionSpecs{
                "for it (without an erase) and restarted afterwards",
                SetVerify},
     OptionSpec{"--restart", "", "",
-               "restart the MCU and say where it stands: brings an MCU back to its application "
+               "restart the MCU and report its state: brings an MCU back to its application "
                "that was left in update mode with its firmware complete",
                SetFlag<&UpdaterOptions::restart>},
     OptionSpec{"--json", "", "",
@@ -210,8 +210,8 @@ std::string UsageText() {
               "Progress goes to standard error: a bar on a terminal, a line per phase elsewhere. "
               "Ctrl+C, SIGTERM or SIGHUP before the erase leaves the flash as it was; during "
               "the write and the verify it stops after the block in flight; from the finish on "
-              "it is held back until the MCU is restarted. Either way it says where the MCU "
-              "stands; running the update again starts it over from the erase and writes every "
+              "it is held back until the MCU is restarted. Either way it reports the MCU's "
+              "state; running the update again starts it over from the erase and writes every "
               "block.",
               0, 0) +
           '\n';

@@ -63,13 +63,4 @@ ExitCode StoppedBy(int signal) {
   }
 }
 
-std::string ExitStatusSummary() {
-  std::string summary;
-  for (const ExitStatus& status : kExitStatuses) {
-    if (!summary.empty()) summary += "; ";
-    summary += std::to_string(status.code) + " " + std::string(status.meaning);
-  }
-  return summary + ".";
-}
-
 }  // namespace kmr4150::updater

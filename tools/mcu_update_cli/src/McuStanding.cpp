@@ -23,7 +23,7 @@ bool LostOrHungUp(const UpdateOutcome& outcome) {
 }
 
 // Stopped before the erase, after the MCU was told to switch: its flash is as it was, and its
-// answer to the mode query says where it stands.
+// answer to the mode query gives its state.
 McuStanding AfterStopBeforeErase(const UpdateOutcome& outcome) {
   const std::optional<mcu::McuInformation>& asked = outcome.mcuAfter;
   if (asked && asked->mode.value == mcu::kMcuModeUpdate) {

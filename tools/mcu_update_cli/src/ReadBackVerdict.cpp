@@ -27,7 +27,7 @@ std::string Comparison(const ReadBackOutcome& outcome, const std::string& image)
          " differ from " + image + ", the first at " + AddressText(*outcome.firstDifferingAddress);
 }
 
-// `what`, then where the MCU stands and how to go on.
+// `what`, then the MCU's state and how to go on.
 std::string WithStanding(std::string what, const ReadBackOutcome& outcome) {
   const McuStanding standing = StandingAfterReadBack(outcome);
   what.append(": ").append(standing.description).append(".");

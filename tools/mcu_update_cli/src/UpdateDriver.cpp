@@ -37,7 +37,7 @@ UpdateOutcome UpdateDriver::Run(const std::string& imagePath) {
     if (!outcome_.interrupted) outcome_.hangUpError = library_.HangUpError();
   }
   const bool finished = outcome_.succeeded || outcome_.failedStep == UpdateStep::kReboot;
-  // Where the MCU stands after a stop before the erase is its answer to say.
+  // The MCU's state after a stop before the erase is the one it reports.
   const bool stoppedAfterSwitch = outcome_.interrupted &&
                                   outcome_.failedStep == UpdateStep::kEnterUpdateModeAndErase &&
                                   outcome_.code != 0;

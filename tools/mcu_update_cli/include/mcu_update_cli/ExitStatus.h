@@ -1,7 +1,6 @@
 #pragma once
 
 #include <span>
-#include <string>
 #include <string_view>
 
 namespace kmr4150::updater {
@@ -46,8 +45,6 @@ struct ExitStatus {
 // Every exit status, in ascending order.
 std::span<const ExitStatus> ExitStatuses();
 const ExitStatus& ExitStatusOf(ExitCode code);
-// "0 updated; 2 bad arguments; ...; 143 stopped by SIGTERM."
-std::string ExitStatusSummary();
 // The status of an update stopped by `signal` (SIGINT, SIGTERM or SIGHUP).
 ExitCode StoppedBy(int signal);
 

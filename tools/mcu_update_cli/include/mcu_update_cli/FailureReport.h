@@ -16,7 +16,7 @@ struct UpdateSubject {
 };
 
 // What failed and why (without the program's name), with the system's reason where there is
-// one; once the MCU may have changed, also where it stands and how to go on.
+// one; once the MCU may have changed, also the MCU's state and how to go on.
 std::string FailureMessage(const UpdateOutcome& outcome, const UpdateSubject& subject);
 // "interrupted", "stopped by SIGTERM" or "stopped by SIGHUP"
 std::string StopText(int signal);

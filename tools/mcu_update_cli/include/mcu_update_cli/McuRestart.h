@@ -15,8 +15,8 @@ struct RestartOutcome {
   std::optional<mcu::McuInformation> after;
 };
 
-// --restart: sends the MCU the restart command alone, as an update ends, and asks it where it
-// stands afterwards. It brings an MCU back to its application that was left in update mode
+// --restart: sends the MCU the restart command alone, as an update ends, and reports the MCU's
+// state afterwards. It brings an MCU back to its application that was left in update mode
 // with its firmware complete (an update stopped before the erase, or finished but not
 // restarted); one whose firmware is not complete stays in update mode, and says so.
 RestartOutcome RestartMcu(mcu::UpdateLibrary& library);

@@ -7,7 +7,7 @@
 
 namespace kmr4150::updater {
 
-// Where the MCU stands once an update has ended, as far as the updater knows it.
+// The MCU's state once an update has ended, as far as the updater knows it.
 struct McuStanding {
   // "untouched", "unchanged", "maybe_update_mode", "update_mode", "maybe_erased",
   // "partly_written", "written", "verified", "maybe_finished", "finished", "maybe_restarted"

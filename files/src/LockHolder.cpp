@@ -18,12 +18,8 @@ std::string LockHolderRecord(std::string_view program, long pid) {
   const std::size_t room = kMaxLockHolderRecord - number.size() - 2;
   std::string record;
   for (const char c : program.substr(0, room)) record.push_back(IsNameCharacter(c) ? c : '_');
-  if (record.empty()) record.push_back('_');
-  // Characters, not literals: GCC 12 at -O3 warns falsely (-Wrestrict) on an appended literal.
-  record.push_back(' ');
-  record += number;
-  record.push_back('\n');
-  return record;
+  if (record.empty()) record = "_";
+  return record.append(" ").append(number).append("\n");
 }
 
 std::optional<LockHolder> ParseLockHolder(std::string_view content) {

@@ -17,7 +17,9 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
+# One test more than there are cores: the Prometheus agent's test (label long) mostly sleeps
+# through its two-minute outage of the central server.
+ctest --preset asan -j "$((jobs + 1))"
 
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"

@@ -13,7 +13,9 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+# The commands keep a thread waiting for stop signals, and ThreadSanitizer would sleep a whole
+# second at each exit of a process with another thread (atexit_sleep_ms): the tests run hundreds.
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:atexit_sleep_ms=50
 
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"

@@ -28,10 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto parsed = ParseCommandLine(arguments);
   if (const auto* line = std::get_if<CommandLine>(&parsed)) {
-    const bool namesFile =
-        std::find(arguments.begin(), arguments.end(), "-o") != arguments.end() ||
-        std::find(arguments.begin(), arguments.end(), "--output") != arguments.end();
-    if (namesFile == line->output.empty()) std::abort();
+    // A file is written only when it was named right after -o or --output (which may itself
+    // be the value of another option, as in --state-dir -o).
+    bool named = false;
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+      named = named || ((arguments[i] == "-o" || arguments[i] == "--output") &&
+                        arguments[i + 1] == line->output);
+    }
+    if (!line->output.empty() && !named) std::abort();
   } else if (std::get<std::string>(parsed).empty()) {
     std::abort();
   }

@@ -31,14 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   const ParsedCommandLine parsed = ParseCommandLine(argv);
   if (parsed.options.has_value() == !parsed.error.empty()) std::abort();
+  // --help and --version end the parse where they stand, so what came before them is not
+  // checked; every other command line is whole.
+  const bool checked =
+      parsed.options && !parsed.options->showHelp && !parsed.options->showVersion;
   // An update needs its image; --info may have one; --history and --restart take none.
-  if (parsed.options && !parsed.options->showHelp && !parsed.options->showVersion &&
-      !parsed.options->showInfo && !parsed.options->showHistory && !parsed.options->restart &&
-      parsed.options->imagePath.empty()) {
+  if (checked && !parsed.options->showInfo && !parsed.options->showHistory &&
+      !parsed.options->restart && parsed.options->imagePath.empty()) {
     std::abort();
   }
   // --verify compares with its image and does nothing else.
-  if (parsed.options && parsed.options->verify &&
+  if (checked && parsed.options->verify &&
       (parsed.options->imagePath.empty() || parsed.options->showInfo ||
        parsed.options->showHistory || parsed.options->restart)) {
     std::abort();

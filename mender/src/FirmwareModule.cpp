@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ImageStore.h"
+#include "ModuleStates.h"
 #include "Updater.h"
 #include "mender/McuRecordReport.h"
 #include "update_history/StateFolder.h"
@@ -101,7 +102,17 @@ int Install(const PayloadTree& tree) {
   std::string error;
   const auto payload = FindPayload(tree, error);
   if (!payload) return Fail(error);
-  const auto info = RunUpdater(config, {"--info", payload->image});
+  // The image and its signature, as the updater is told of them.
+  std::vector<std::string> image;
+  if (payload->signature) image = {"--signature", *payload->signature};
+  image.push_back(payload->image);
+  std::vector<std::string> infoArguments{"--info"};
+  infoArguments.insert(infoArguments.end(), image.begin(), image.end());
+  const auto info = RunUpdater(config, infoArguments);
+  // Refused as an update would refuse it, also where the MCU runs it already.
+  if (info.Flag("/image/signature/accepted") == false) {
+    return Fail("the image is refused: " + info.Text("/image/signature/why"));
+  }
   const auto previous = LastVerifiedImage(config, info, error);
   if (!previous) return Fail(error);
   if (auto why = tree.Keep(kPreviousImage, *previous)) return Fail(*why);
@@ -117,8 +128,7 @@ int Install(const PayloadTree& tree) {
   }
 
   std::vector<std::string> arguments{"--quiet"};
-  if (payload->signature) arguments.insert(arguments.end(), {"--signature", *payload->signature});
-  arguments.push_back(payload->image);
+  arguments.insert(arguments.end(), image.begin(), image.end());
   const auto run = RunUpdater(config, arguments);
   if (!run.report.is_null()) {
     if (auto why = tree.Keep(kInstallReport, run.report.dump(2))) return Fail(*why);
@@ -186,21 +196,7 @@ int Commit(const PayloadTree& tree) {
 }  // namespace
 
 int RunFirmwareModule(const std::string& state, const PayloadTree& tree) {
-  if (state == "SupportsRollback") {
-    std::cout << "Yes" << std::endl;
-  } else if (state == "NeedsArtifactReboot") {
-    std::cout << "No" << std::endl;
-  } else if (state == "ArtifactInstall") {
-    return Install(tree);
-  } else if (state == "ArtifactRollback") {
-    return Rollback(tree);
-  } else if (state == "ArtifactCommit") {
-    return Commit(tree);
-  }
-  // Download (Mender stores the files itself), Cleanup and the states this module has nothing
-  // to do in, including those of later protocol versions. Mender reads standard output only
-  // for its queries.
-  return 0;
+  return RunModuleState(state, tree, {.install = Install, .rollback = Rollback, .commit = Commit});
 }
 
 }  // namespace kmr4150::mender

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "ChildProcess.h"
+#include "ModuleStates.h"
 
 namespace kmr4150::mender {
 namespace {
@@ -63,17 +64,9 @@ int Rollback(const PayloadTree& tree) {
 }  // namespace
 
 int RunSettingsModule(const std::string& state, const PayloadTree& tree) {
-  if (state == "SupportsRollback") {
-    std::cout << "Yes" << std::endl;
-  } else if (state == "NeedsArtifactReboot") {
-    std::cout << "No" << std::endl;
-  } else if (state == "ArtifactInstall") {
-    return Install(tree);
-  } else if (state == "ArtifactRollback") {
-    return Rollback(tree);
-  }
-  // Download (Mender stores the files itself), ArtifactCommit, Cleanup and the other states.
-  return 0;
+  // Nothing is left to clean up once a deployment is committed: the kept settings are in the
+  // payload tree, which Mender removes.
+  return RunModuleState(state, tree, {.install = Install, .rollback = Rollback});
 }
 
 }  // namespace kmr4150::mender

@@ -17,6 +17,13 @@ std::string UpdaterRun::Text(const char* pointer) const {
   return report.at(at).get<std::string>();
 }
 
+std::optional<bool> UpdaterRun::Flag(const char* pointer) const {
+  if (!report.is_object()) return std::nullopt;
+  const nlohmann::json::json_pointer at(pointer);
+  if (!report.contains(at) || !report.at(at).is_boolean()) return std::nullopt;
+  return report.at(at).get<bool>();
+}
+
 std::vector<std::string> UpdaterCommandLine(const ModuleConfig& config,
                                             const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{kUpdaterCommand};

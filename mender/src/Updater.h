@@ -28,6 +28,8 @@ struct UpdaterRun {
   std::string Message() const;
   // The report's field at `pointer` as a text, or "" when it is not one.
   std::string Text(const char* pointer) const;
+  // The report's field at `pointer` as a truth value, or none when it is not one.
+  std::optional<bool> Flag(const char* pointer) const;
 };
 
 // The command line: the updater, `config`'s options, --json and `arguments`.

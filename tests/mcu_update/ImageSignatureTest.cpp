@@ -49,6 +49,10 @@ TEST_F(ImageSignatureTest, ASignedImageIsFlashedAndItsSignerReported) {
     EXPECT_EQ(entries.back().fields["signer_key_id"], key_.IdText());
     ASSERT_TRUE(McuRecord().record.lastUpdate);
     EXPECT_EQ(McuRecord().record.lastUpdate->signerKeyId, key_.IdText());
+    const UpdaterRun info = Run({"--info", imagePath_});
+    EXPECT_NE(info.out.find("\nSignature: verified by key ID " + key_.IdText() + "\n"),
+              std::string::npos)
+        << info.out;
   }
 }
 
@@ -57,8 +61,10 @@ TEST_F(ImageSignatureTest, WithoutAKeyFolderAnUnsignedImageIsFlashedWithOneWarni
   const UpdaterRun run = Run({"--json", imagePath_});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(FlashHolds(image_.Bytes()));
-  EXPECT_EQ(run.Json()["image"]["signature"],
-            (nlohmann::json{{"checked", false}, {"why", "there is no key folder " + keys_}}));
+  EXPECT_EQ(
+      run.Json()["image"]["signature"],
+      (nlohmann::json{
+          {"accepted", true}, {"checked", false}, {"why", "there is no key folder " + keys_}}));
   const std::string warning = "kmr4150-mcu-update: warning: " + imagePath_ +
                               " is not signed and there is no key folder " + keys_ +
                               ": it is flashed unchecked\n";
@@ -322,6 +328,16 @@ TEST_P(RefusedImageTest, IsRefusedBeforeTheSerialLineIsOpened) {
   EXPECT_EQ(report["image"]["signature"], nullptr);
   EXPECT_EQ(HistoryResults(), std::vector<std::string>{refusal.statusName});
   EXPECT_EQ(McuRecord().status, history::RecordRead::Status::kNone);
+
+  // --info refuses nothing, but says that an update would refuse the image, and why: the
+  // Mender module asks it before it leaves an MCU that runs the image as it is.
+  arguments.insert(arguments.begin(), "--info");
+  const UpdaterRun info = Run(arguments);
+  EXPECT_EQ(info.exitCode, 0) << info.err;
+  auto signature = info.Json()["image"]["signature"];
+  EXPECT_EQ(signature["accepted"], false);
+  EXPECT_NE(signature.value("why", "").find(message), std::string::npos) << signature;
+  EXPECT_EQ(HistoryResults(), std::vector<std::string>{refusal.statusName});
 }
 
 // A folder such as /tmp, root's and sticky, is safe: no one can replace another's key there.

@@ -67,11 +67,13 @@ if [ "$part" = firmware ]; then
   sign() { minisign -S -s "$2" -m "$1" -t "$1 for the test kmr4150-security=$3" >/dev/null; }
   sign fw1.bin fleet.key 1
   mkdir -p unsigned stranger
-  cp fw2.bin unsigned/fw2.bin
-  cp fw2.bin stranger/fw2.bin
-  sign stranger/fw2.bin stranger.key 2
+  for image in fw1.bin fw2.bin; do
+    cp "$image" "unsigned/$image"
+    cp "$image" "stranger/$image"
+    sign "stranger/$image" stranger.key 2
+  done
   sign fw2.bin fleet.key 2
-  for image in fw1.bin fw2.bin unsigned/fw2.bin stranger/fw2.bin; do
+  for image in fw1.bin fw2.bin {unsigned,stranger}/fw{1,2}.bin; do
     "$artifact_command" firmware "$image" --sign artifact-key.pem 2>>artifacts.err
   done
   "$artifact_command" firmware fw2.bin -o no-mender-signature.mender
@@ -109,10 +111,13 @@ if [ "$part" = firmware ]; then
   [ "$(kmr4150-mcu-update --state-dir "$work/state" --history | grep -c "$(sha256sum fw1.bin | cut -c1-64)")" = "$attempts" ] ||
     fail "fw1.mender again made an update attempt"
 
-  # Refused: by the updater (a reason of its own), or by Mender itself; the MCU untouched.
+  # Refused: by the updater (a reason of its own), or by Mender itself; the MCU untouched. The
+  # image the MCU runs is refused as well when its signature would be.
   refusals=(
     "unsigned/fw2.mender|not signed"
     "stranger/fw2.mender|not trusted"
+    "unsigned/fw1.mender|not signed"
+    "stranger/fw1.mender|not trusted"
     "no-mender-signature.mender|signature"
   )
   for refusal in "${refusals[@]}"; do

@@ -37,17 +37,23 @@ Json McuJson(const std::optional<mcu::McuInformation>& information) {
           {"finish_state", finishState ? Json(*finishState) : Json(nullptr)}};
 }
 
-// Null for an image refused before its signature was settled, and in --info, which checks none.
+// Null for an image refused before its signature was settled. Only --info, which refuses
+// nothing, reports a signature that is not accepted.
 Json SignatureJson(const ReportedImage& image) {
+  if (image.signatureRefusedWhy) {
+    return {{"accepted", false}, {"checked", true}, {"why", *image.signatureRefusedWhy}};
+  }
   if (image.signerKeyId) {
     return {
+        {"accepted", true},
         {"checked", true},
         {"key_id", *image.signerKeyId},
         {"trusted_comment", Optional(image.trustedComment)},
         {"security_version", image.securityVersion ? Json(*image.securityVersion) : Json(nullptr)}};
   }
-  if (image.signatureUncheckedWhy)
-    return {{"checked", false}, {"why", *image.signatureUncheckedWhy}};
+  if (image.signatureUncheckedWhy) {
+    return {{"accepted", true}, {"checked", false}, {"why", *image.signatureUncheckedWhy}};
+  }
   return nullptr;
 }
 
@@ -79,6 +85,12 @@ std::string Dumped(const Json& document) {
 }
 
 }  // namespace
+
+std::string SignatureText(const ReportedImage& image) {
+  if (image.signatureRefusedWhy) return "refused: " + *image.signatureRefusedWhy;
+  if (image.signerKeyId) return "verified by key ID " + *image.signerKeyId;
+  return "not checked (" + image.signatureUncheckedWhy.value_or("") + ")";
+}
 
 std::string UpdateReport(const UpdateOutcome& outcome, std::span<const PhaseLog::Phase> phases,
                          const std::string& device, const ReportedImage& image,

@@ -40,6 +40,15 @@ ReportedImage ImageOf(const std::string& path, const UpdateOutcome& outcome) {
   return {path, outcome.image->Size(), outcome.image->Sha256(), outcome.image->Version()};
 }
 
+// `image` with what the check of its signature found.
+ReportedImage WithSignature(ReportedImage image, const AttemptFacts& trusted) {
+  image.signerKeyId = trusted.signerKeyId;
+  image.trustedComment = trusted.trustedComment;
+  image.signatureUncheckedWhy = trusted.signatureUncheckedWhy;
+  image.securityVersion = trusted.securityVersion;
+  return image;
+}
+
 // The first words of what the updater says of an update that worked, recorded or not.
 std::string UpdatedFrom(const std::string& path) { return "MCU firmware updated from " + path; }
 
@@ -75,6 +84,10 @@ class Updater {
   UpdateSubject Subject() const {
     return {options_.imagePath, library_.DevicePath(), options_.flashSize};
   }
+  // Checks the loaded image's signature against the trusted keys and reads the security version
+  // its trusted comment names, into `attempt`: a refusal, or success with the warning to give
+  // for an image flashed unchecked.
+  ImageTrust CheckSignature(const LoadedImage& image, AttemptFacts& attempt) const;
   // Checks the loaded image's signature and the vehicle's records, before the MCU is touched:
   // the refusal, or none when the update may go on.
   std::optional<ReportResult> CheckBeforeTheMcu(const LoadedImage& image,
@@ -128,25 +141,31 @@ ExitCode Updater::Say(ExitCode status, const std::string& message) const {
   return status;
 }
 
-std::optional<ReportResult> Updater::CheckBeforeTheMcu(const LoadedImage& image,
-                                                       AttemptFacts& attempt) const {
-  const ImageTrust trust =
+ImageTrust Updater::CheckSignature(const LoadedImage& image, AttemptFacts& attempt) const {
+  ImageTrust trust =
       CheckImageTrust(image.Bytes(), options_.imagePath,
                       {options_.keyFolder.value_or(environment_.keyFolder), options_.publicKeyPaths,
                        options_.signaturePath, options_.requireSignature});
-  if (trust.status != kExitSuccess) return ReportResult{trust.status, trust.message};
+  if (trust.status != kExitSuccess) return trust;
   attempt.signerKeyId = trust.signerKeyId;
   attempt.trustedComment = trust.trustedComment;
   attempt.signatureUncheckedWhy = trust.uncheckedWhy;
   if (trust.signerKeyId) {
     const auto version = SecurityVersionOf(trust.trustedComment.value_or(""));
     if (const auto* problem = std::get_if<std::string>(&version)) {
-      return ReportResult{kExitBadImage, "the trusted comment of " + options_.imagePath +
-                                             "'s signature " + *problem +
-                                             "; the MCU was not touched"};
+      return {.status = kExitBadImage,
+              .message = "the trusted comment of " + options_.imagePath + "'s signature " +
+                         *problem + "; the MCU was not touched"};
     }
     attempt.securityVersion = std::get<std::uint64_t>(version);
   }
+  return trust;
+}
+
+std::optional<ReportResult> Updater::CheckBeforeTheMcu(const LoadedImage& image,
+                                                       AttemptFacts& attempt) const {
+  const ImageTrust trust = CheckSignature(image, attempt);
+  if (trust.status != kExitSuccess) return ReportResult{trust.status, trust.message};
   if (!trust.message.empty() && !options_.quiet) {
     streams_.err << kProgramName << ": warning: " << trust.message << '\n';
   }
@@ -298,13 +317,8 @@ int Updater::Update(StopRequest& stop) {
   }
   Say(result.status, result.message);
   if (options_.json) {
-    ReportedImage image = attempt.image;
-    image.signerKeyId = attempt.signerKeyId;
-    image.trustedComment = attempt.trustedComment;
-    image.signatureUncheckedWhy = attempt.signatureUncheckedWhy;
-    image.securityVersion = attempt.securityVersion;
-    streams_.out << UpdateReport(attempt.outcome, phases.Phases(), library_.DevicePath(), image,
-                                 result);
+    streams_.out << UpdateReport(attempt.outcome, phases.Phases(), library_.DevicePath(),
+                                 WithSignature(attempt.image, attempt), result);
   }
   return result.status;
 }
@@ -348,6 +362,7 @@ int Updater::ShowInfo(StopRequest& stop) {
       if (image) {
         streams_.out << "Image: " << image->path << ", version "
                      << (image->version ? Printable(*image->version) : "(none)") << '\n'
+                     << "Signature: " << SignatureText(*image) << '\n'
                      << "Runs the image: " << NameOf(runs->answer) << " (" << runs->reason << ")\n";
       }
     }
@@ -360,6 +375,14 @@ int Updater::ShowInfo(StopRequest& stop) {
     const UpdateOutcome loaded = loader.Load(options_.imagePath);
     image = ImageOf(options_.imagePath, loaded);
     if (!loaded.succeeded) return report(ExitCodeFor(loaded), FailureMessage(loaded, Subject()));
+    // Said, not refused: what would an update make of it, beside whether the MCU runs it.
+    AttemptFacts trusted;
+    const ImageTrust trust = CheckSignature(*loaded.image, trusted);
+    if (trust.status != kExitSuccess) {
+      image->signatureRefusedWhy = trust.message;
+    } else {
+      image = WithSignature(*image, trusted);
+    }
   }
   const auto stopped = [&] {
     return report(StoppedBy(stop.Signal()), StopText(stop.Signal()) + " before the MCU on " +
@@ -413,9 +436,7 @@ int Updater::Verify(StopRequest& stop) {
   } else if (std::optional<ReportResult> refusal = CheckBeforeTheMcu(*loaded.image, trusted)) {
     result = *refusal;
   } else {
-    readBack.image.signerKeyId = trusted.signerKeyId;
-    readBack.image.securityVersion = trusted.securityVersion;
-    readBack.image.trustedComment = trusted.trustedComment;
+    readBack.image = WithSignature(readBack.image, trusted);
     readBack.outcome = ReadBackFlash(library_, loaded.imageSize, options_.retries, progress, stop);
     result = ReadBackVerdict(readBack.outcome, Subject());
   }

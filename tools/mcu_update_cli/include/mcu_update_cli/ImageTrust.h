@@ -25,12 +25,12 @@ struct ImageTrust {
   // kExitSuccess: the image may be flashed.
   ExitCode status = kExitSuccess;
   // Why it is refused; or, for an image flashed unchecked, the one warning to give.
-  std::string message;
+  std::string message{};
   // Of a signature verified by a trusted key.
-  std::optional<std::string> signerKeyId;
-  std::optional<std::string> trustedComment;
+  std::optional<std::string> signerKeyId{};
+  std::optional<std::string> trustedComment{};
   // Of an image flashed unchecked: why ("there is no key folder /etc/kmr4150/firmware-keys").
-  std::optional<std::string> uncheckedWhy;
+  std::optional<std::string> uncheckedWhy{};
 };
 
 // Only where there is no key folder at all (and no --public-key), and signatures are not

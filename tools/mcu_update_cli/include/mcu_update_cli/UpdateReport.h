@@ -37,7 +37,13 @@ struct ReportedImage {
   // Of an image flashed without a signature check: why it was not checked.
   std::optional<std::string> signatureUncheckedWhy{};
   std::optional<std::uint64_t> securityVersion{};  // of the trusted comment
+  // Of an image whose signature --info found that an update would refuse: why.
+  std::optional<std::string> signatureRefusedWhy{};
 };
+
+// What the check of the image's signature found, in words: "verified by key ID …", "not
+// checked (…)" or "refused: …".
+std::string SignatureText(const ReportedImage& image);
 
 // Each returns the document and a line end.
 std::string UpdateReport(const UpdateOutcome& outcome, std::span<const PhaseLog::Phase> phases,

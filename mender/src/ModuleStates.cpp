@@ -1,0 +1,25 @@
+#include "ModuleStates.h"
+
+#include <iostream>
+
+namespace kmr4150::mender {
+
+int RunModuleState(const std::string& state, const PayloadTree& tree, const ModuleStates& module) {
+  // Mender reads standard output only for its queries.
+  if (state == "SupportsRollback") {
+    std::cout << "Yes" << std::endl;
+  } else if (state == "NeedsArtifactReboot") {
+    std::cout << "No" << std::endl;
+  } else if (state == "ArtifactInstall") {
+    return module.install(tree);
+  } else if (state == "ArtifactRollback") {
+    return module.rollback(tree);
+  } else if (state == "ArtifactCommit" && module.commit != nullptr) {
+    return module.commit(tree);
+  }
+  // Download (Mender stores the files itself), Cleanup and the states a module has nothing to
+  // do in, including those of later protocol versions.
+  return 0;
+}
+
+}  // namespace kmr4150::mender

@@ -126,8 +126,7 @@ std::vector<std::string> Signed(RefusedImageTest& test) {
 
 const Refusal kRefusals[] = {
     {"Unsigned", [](RefusedImageTest&) { return None(); }, 20, "unsigned",
-     "IMAGE is not signed (no IMAGE.minisig) and only signed images are flashed; the MCU was not "
-     "touched"},
+     "IMAGE is not signed (no IMAGE.minisig) and only signed images are flashed"},
     {"SignedByAnotherKey",
      [](RefusedImageTest& test) {
        test.PutSignature(MinisignTestKey().Sign(test.image_.Bytes()));
@@ -206,7 +205,7 @@ const Refusal kRefusals[] = {
      },
      24, "keys_unusable",
      "no trusted key in KEYS: where the key folder exists, only an image signed by one of its "
-     "keys is flashed; the MCU was not touched"},
+     "keys is flashed"},
     {"KeyFolderOfNoPublicKeyFile",
      [](RefusedImageTest& test) {
        std::filesystem::rename(test.TrustedKey(), test.TrustedKey() + ".old");
@@ -321,6 +320,7 @@ TEST_P(RefusedImageTest, IsRefusedBeforeTheSerialLineIsOpened) {
   }
   EXPECT_EQ(run.exitCode, refusal.exitCode) << run.err;
   EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("; the MCU was not touched\n"), std::string::npos) << run.err;
   EXPECT_EQ(mcu_.WireTraffic().bytesReceived, 0u);
   auto report = run.Json();  // not const: a missing field fails the test, not the program
   EXPECT_EQ(report["result"]["name"], refusal.statusName);

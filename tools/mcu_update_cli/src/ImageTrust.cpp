@@ -1,5 +1,7 @@
 #include "mcu_update_cli/ImageTrust.h"
 
+#include <utility>
+
 #include "files/RegularFileRead.h"
 #include "mcu_update_cli/MinisignSignature.h"
 #include "mcu_update_cli/SignatureVerifier.h"
@@ -8,10 +10,8 @@
 namespace kmr4150::updater {
 namespace {
 
-constexpr std::string_view kUntouched = "; the MCU was not touched";
-
 ImageTrust Refused(ExitCode status, std::string message) {
-  return {status, message.append(kUntouched), std::nullopt, std::nullopt, std::nullopt};
+  return {.status = status, .message = std::move(message)};
 }
 
 std::string KeyList(const std::vector<MinisignPublicKey>& keys) {

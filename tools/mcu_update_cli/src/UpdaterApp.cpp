@@ -153,9 +153,9 @@ ImageTrust Updater::CheckSignature(const LoadedImage& image, AttemptFacts& attem
   if (trust.signerKeyId) {
     const auto version = SecurityVersionOf(trust.trustedComment.value_or(""));
     if (const auto* problem = std::get_if<std::string>(&version)) {
-      return {.status = kExitBadImage,
-              .message = "the trusted comment of " + options_.imagePath + "'s signature " +
-                         *problem + "; the MCU was not touched"};
+      return {
+          .status = kExitBadImage,
+          .message = "the trusted comment of " + options_.imagePath + "'s signature " + *problem};
     }
     attempt.securityVersion = std::get<std::uint64_t>(version);
   }
@@ -165,7 +165,9 @@ ImageTrust Updater::CheckSignature(const LoadedImage& image, AttemptFacts& attem
 std::optional<ReportResult> Updater::CheckBeforeTheMcu(const LoadedImage& image,
                                                        AttemptFacts& attempt) const {
   const ImageTrust trust = CheckSignature(image, attempt);
-  if (trust.status != kExitSuccess) return ReportResult{trust.status, trust.message};
+  if (trust.status != kExitSuccess) {
+    return ReportResult{trust.status, trust.message + "; the MCU was not touched"};
+  }
   if (!trust.message.empty() && !options_.quiet) {
     streams_.err << kProgramName << ": warning: " << trust.message << '\n';
   }

@@ -403,11 +403,11 @@ TEST_F(UpdaterRecordProcessTest, AFullDiskNeverLeavesAStaleYes) {
   if (ExitStatus(probe.Wait(10s)) != 0) GTEST_SKIP() << "no mount namespace here: " << probe.Err();
   StartMcu();
   UpdateToA();
-  // The state folder on a 64 KiB file system in a mount namespace of its own, holding what the
-  // first update recorded and filled up; the second update and the questions after it run there.
+  // The state folder on a small file system (1 MiB, room for the first image's copy) in a mount
+  // namespace of its own, holding what the first update recorded and filled up; the second update and the questions after it run there.
   const std::string script =
       "state=$1 keep=$2 infoA=$3 infoB=$4 a=$5 b=$6; shift 6; "
-      "cp -a \"$state\"/. \"$keep\"/ && mount -t tmpfs -o size=64k tmpfs \"$state\" && "
+      "cp -a \"$state\"/. \"$keep\"/ && mount -t tmpfs -o size=1m tmpfs \"$state\" && "
       "cp -a \"$keep\"/. \"$state\"/ || exit 77; cat /dev/zero > \"$state\"/fill 2>/dev/null; "
       "\"$@\" \"$b\"; echo \"status $?\"; "
       "\"$@\" --json --info \"$a\" > \"$infoA\"; \"$@\" --json --info \"$b\" > \"$infoB\"";

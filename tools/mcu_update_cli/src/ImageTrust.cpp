@@ -49,10 +49,11 @@ ImageTrust CheckImageTrust(std::span<const std::uint8_t> image, const std::strin
   }
   if (trusted.keys.empty()) {
     const std::string why = "there is no key folder " + settings.keyFolder;
-    return {kExitSuccess,
-            noSignature ? imagePath + " is not signed and " + why + ": it is flashed unchecked"
-                        : why + ": the signature of " + imagePath + " is not checked",
-            std::nullopt, std::nullopt, why};
+    return {.status = kExitSuccess,
+            .message = noSignature
+                           ? imagePath + " is not signed and " + why + ": it is flashed unchecked"
+                           : why + ": the signature of " + imagePath + " is not checked",
+            .uncheckedWhy = why};
   }
   if (noSignature) {
     return Refused(kExitUnsigned, imagePath + " is not signed (no " + signaturePath +
@@ -66,7 +67,10 @@ ImageTrust CheckImageTrust(std::span<const std::uint8_t> image, const std::strin
   const MinisignSignature& signature = std::get<MinisignSignature>(parsed);
   switch (VerifySignature(image, signature, trusted.keys)) {
     case SignatureVerdict::kVerified:
-      return {kExitSuccess, {}, KeyIdText(signature.keyId), signature.trustedComment, std::nullopt};
+      return {.status = kExitSuccess,
+              .signerKeyId = KeyIdText(signature.keyId),
+              .trustedComment = signature.trustedComment,
+              .signatureText = file.content};
     case SignatureVerdict::kUnknownKey:
       return Refused(kExitUnknownKey,
                      imagePath + " is signed by the key " + KeyIdText(signature.keyId) +

@@ -104,11 +104,13 @@ class Updater {
   // Puts the attempt into the history, the record and the journal; false when they could not
   // be written, which has been said.
   bool Record(AttemptFacts& attempt) const;
-  // The same for --verify.
-  bool Record(ReadBackFacts& readBack) const;
+  // The same for --verify, of `image` as loaded and checked (`trusted`).
+  bool Record(ReadBackFacts& readBack, const LoadedImage* image, const AttemptFacts& trusted) const;
   // Puts `entry` into the journal and the history and applies `change` to the record; false
-  // when they could not be written, which has been said.
-  bool Keep(const history::Json& entry, const history::RecordChange& change) const;
+  // when they could not be written, which has been said. When the record now says that the MCU
+  // runs `image`, keeps a copy of it (and of `trusted`'s signature) for a rollback.
+  bool Keep(const history::Json& entry, const history::RecordChange& change,
+            const LoadedImage* image, const AttemptFacts& trusted) const;
   std::int64_t WallTime() const {
     return std::chrono::duration_cast<std::chrono::seconds>(
                environment_.wallNow().time_since_epoch())
@@ -149,6 +151,7 @@ ImageTrust Updater::CheckSignature(const LoadedImage& image, AttemptFacts& attem
   if (trust.status != kExitSuccess) return trust;
   attempt.signerKeyId = trust.signerKeyId;
   attempt.trustedComment = trust.trustedComment;
+  attempt.signatureText = trust.signatureText;
   attempt.signatureUncheckedWhy = trust.uncheckedWhy;
   if (trust.signerKeyId) {
     const auto version = SecurityVersionOf(trust.trustedComment.value_or(""));
@@ -244,20 +247,33 @@ void Updater::SayWaiting() const {
 
 bool Updater::Record(AttemptFacts& attempt) const {
   attempt.time = WallTime();
-  return Keep(HistoryEntryOf(attempt), RecordChangeOf(attempt));
+  return Keep(HistoryEntryOf(attempt), RecordChangeOf(attempt), attempt.outcome.image.get(),
+              attempt);
 }
 
-bool Updater::Record(ReadBackFacts& readBack) const {
+bool Updater::Record(ReadBackFacts& readBack, const LoadedImage* image,
+                     const AttemptFacts& trusted) const {
   readBack.time = WallTime();
-  return Keep(ReadBackEntryOf(readBack), ReadBackRecordChangeOf(readBack, state_));
+  return Keep(ReadBackEntryOf(readBack), ReadBackRecordChangeOf(readBack, state_), image, trusted);
 }
 
-bool Updater::Keep(const history::Json& entry, const history::RecordChange& change) const {
+bool Updater::Keep(const history::Json& entry, const history::RecordChange& change,
+                   const LoadedImage* image, const AttemptFacts& trusted) const {
   environment_.journal(JournalFields(entry));
   const auto problem = state_.RecordAttempt(entry, change, [this] { SayWaiting(); });
-  if (problem)
+  if (problem) {
     streams_.err << kProgramName << ": the attempt is not recorded: " << *problem << '\n';
-  return !problem;
+    return false;
+  }
+  if (change.kind == history::RecordChange::Kind::kWritten && image != nullptr) {
+    // The update stands without it; only a later rollback to this image would miss it.
+    if (const auto why = state_.KeepImageCopy(change.serial, change.written.sha256, image->Bytes(),
+                                              trusted.signatureText)) {
+      streams_.err << kProgramName
+                   << ": warning: no copy of the image is kept for a rollback: " << *why << '\n';
+    }
+  }
+  return true;
 }
 
 void Updater::NoteImageChanged(const UpdateOutcome& outcome) const {
@@ -444,7 +460,8 @@ int Updater::Verify(StopRequest& stop) {
   }
   readBack.result = result;
   // A refused state cannot take the read-back; anything else is recorded.
-  result.recorded = result.status != kExitStateUnusable && Record(readBack);
+  result.recorded =
+      result.status != kExitStateUnusable && Record(readBack, loaded.image.get(), trusted);
   if (!*result.recorded && result.status == kExitSuccess) {
     result = {kExitStateUnusable,
               result.message + ", but the match is not recorded on this vehicle", false};

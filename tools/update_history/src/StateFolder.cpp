@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view kRecordPrefix = "mcu-firmware-record.";
 constexpr std::string_view kRecordSuffix = ".json";
+constexpr std::string_view kImageCopyPrefix = "mcu-firmware-image.";
+constexpr std::string_view kSignatureSuffix = ".minisig";
 
 std::string FileNameOf(std::string_view serial) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -78,6 +80,43 @@ StateFolder::StateFolder(std::string path, std::chrono::milliseconds lockTimeout
 
 std::string StateFolder::RecordPath(std::string_view serial) const {
   return path_ + "/" + std::string(kRecordPrefix) + FileNameOf(serial) + std::string(kRecordSuffix);
+}
+
+std::string StateFolder::ImageCopyPath(std::string_view serial, std::string_view sha256) const {
+  return path_ + "/" + std::string(kImageCopyPrefix) + FileNameOf(serial) + "." +
+         FileNameOf(sha256) + ".bin";
+}
+
+void StateFolder::RemoveImageCopies(std::string_view serial, const std::string& kept) const {
+  // The serial is escaped, so "A." never begins the copies of another MCU ("A%2EB.").
+  const std::string prefix = std::string(kImageCopyPrefix) + FileNameOf(serial) + ".";
+  std::error_code error;
+  std::vector<std::filesystem::path> old;
+  for (const auto& entry : std::filesystem::directory_iterator(path_, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix) && name != kept && name != kept + std::string(kSignatureSuffix)) {
+      old.push_back(entry.path());
+    }
+  }
+  for (const auto& path : old) std::filesystem::remove(path, error);  // a link, not its target
+}
+
+std::optional<std::string> StateFolder::KeepImageCopy(
+    const std::string& serial, const std::string& sha256, std::span<const std::uint8_t> image,
+    const std::optional<std::string>& signature) const {
+  const std::string path = ImageCopyPath(serial, sha256);
+  const std::string signaturePath = path + std::string(kSignatureSuffix);
+  std::optional<std::string> problem =
+      Write(path, {reinterpret_cast<const char*>(image.data()), image.size()});
+  if (!problem && signature) problem = Write(signaturePath, *signature);
+  if (!problem && !signature) {
+    std::error_code error;
+    std::filesystem::remove(signaturePath, error);
+  }
+  // Old copies are named by their images' SHA-256, so one left behind is never taken for
+  // another; a half-kept copy is not left at all.
+  RemoveImageCopies(serial, problem ? "" : std::filesystem::path(path).filename().string());
+  return problem;
 }
 
 std::optional<std::string> StateFolder::Write(const std::string& path,

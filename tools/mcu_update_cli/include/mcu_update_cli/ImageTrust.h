@@ -29,6 +29,7 @@ struct ImageTrust {
   // Of a signature verified by a trusted key.
   std::optional<std::string> signerKeyId{};
   std::optional<std::string> trustedComment{};
+  std::optional<std::string> signatureText{};  // the signature file as it was checked
   // Of an image flashed unchecked: why ("there is no key folder /etc/kmr4150/firmware-keys").
   std::optional<std::string> uncheckedWhy{};
 };

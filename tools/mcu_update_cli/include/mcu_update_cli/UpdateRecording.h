@@ -21,6 +21,7 @@ struct AttemptFacts {
   ReportedImage image{};
   std::optional<std::string> signerKeyId{};
   std::optional<std::string> trustedComment{};
+  std::optional<std::string> signatureText{};          // the signature file as it was checked
   std::optional<std::string> signatureUncheckedWhy{};  // of an image flashed unchecked
   // Of the signed trusted comment; none for an image whose signature was not checked.
   std::optional<std::uint64_t> securityVersion{};

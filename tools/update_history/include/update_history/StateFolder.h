@@ -4,8 +4,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +63,10 @@ class StateFolder {
   // The record of the MCU with this (printable) serial: mcu-firmware-record.SERIAL.json, with
   // every byte but letters, digits, '-' and '_' written as %XX.
   std::string RecordPath(std::string_view serial) const;
+  // The copy of the image that the MCU with this serial verifiably runs, by its SHA-256:
+  // mcu-firmware-image.SERIAL.SHA256.bin (SERIAL as in RecordPath), its signature beside it as
+  // .bin.minisig. A rollback flashes it back, whichever road put the image on the MCU.
+  std::string ImageCopyPath(std::string_view serial, std::string_view sha256) const;
   // The single record of older updaters, read as the record of the MCU it names until that MCU's
   // own record replaces it.
   std::string SingleRecordPath() const { return path_ + "/mcu-firmware-record.json"; }
@@ -83,6 +89,14 @@ class StateFolder {
   std::optional<std::string> RecordAttempt(const Json& entry, const RecordChange& change,
                                            const std::function<void()>& whileWaiting = {}) const;
 
+  // After the record of the MCU with `serial` says that it runs the image `sha256`: keeps
+  // `image`, and `signature` (its signature file as checked) when there is one, as that MCU's
+  // copy, and removes its copies of the images it ran before. nullopt when kept; otherwise why
+  // not, and that MCU has no copy left.
+  std::optional<std::string> KeepImageCopy(const std::string& serial, const std::string& sha256,
+                                           std::span<const std::uint8_t> image,
+                                           const std::optional<std::string>& signature) const;
+
   HistoryRead History() const { return ReadHistory(HistoryPath()); }
   // The record of the MCU with this serial: its own, else the single record when that names it.
   RecordRead Record(const std::string& serial) const;
@@ -96,6 +110,8 @@ class StateFolder {
  private:
   // Writes the record of `record.serial`, superseding the single record when it names the MCU.
   std::optional<std::string> WriteRecord(const McuRecord& record) const;
+  // Removes the image copies of the MCU with `serial` but `kept` (a file name, or "").
+  void RemoveImageCopies(std::string_view serial, const std::string& kept) const;
   std::optional<std::string> Write(const std::string& path, std::string_view content) const;
 
   std::string path_;

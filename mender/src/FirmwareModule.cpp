@@ -2,23 +2,29 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <set>
+#include <tuple>
 
-#include "ImageStore.h"
 #include "ModuleStates.h"
 #include "Updater.h"
+#include "files/RegularFileRead.h"
 #include "mender/McuRecordReport.h"
 #include "update_history/StateFolder.h"
 
 namespace kmr4150::mender {
 namespace {
 
-// Kept in the payload tree's tmp/ from ArtifactInstall for ArtifactRollback and ArtifactCommit.
-constexpr const char* kPreviousImage = "previous-image-sha256";
-constexpr const char* kInstalledImage = "installed-image-sha256";
+// Kept in the payload tree's tmp/ from ArtifactInstall for ArtifactRollback: the image the MCU
+// ran before, its SHA-256 and signature, and the updater's report of the install.
+constexpr const char* kPreviousImageSha256 = "previous-image-sha256";
+constexpr const char* kPreviousImage = "previous-image.bin";
+constexpr const char* kPreviousSignature = "previous-image.bin.minisig";
 constexpr const char* kInstallReport = "install-report.json";
+// Beyond the largest flash the updater takes (16 MiB), and far beyond a minisign signature.
+constexpr std::size_t kMaxImageBytes = 17 * 1024 * 1024;
+constexpr std::size_t kMaxSignatureBytes = 64 * 1024;
 
 int Fail(const std::string& message) {
   std::cerr << kFirmwareModuleName << ": " << message << std::endl;
@@ -72,11 +78,16 @@ bool LeftMcuAsItWas(const UpdaterRun& run) {
   return state == "untouched" || state == "unchanged";
 }
 
-// The SHA-256 of the image the last verified update of the MCU `info` (an --info report) tells
-// of wrote, as its firmware record in the updater's history holds it; "" when there is none.
-// nullopt with `error` set when the MCU's serial or its record cannot be read.
-std::optional<std::string> LastVerifiedImage(const ModuleConfig& config, const UpdaterRun& info,
-                                             std::string& error) {
+// The MCU an --info report tells of, and the image its last verified update wrote.
+struct VerifiedImage {
+  std::string serial;  // empty when the MCU reports none
+  std::string sha256;  // "" when its record holds no verified update
+};
+
+// As the firmware record of the MCU `info` tells of holds it, in the updater's history; nullopt
+// with `error` set when the MCU's serial or its record cannot be read.
+std::optional<VerifiedImage> LastVerifiedImage(const ModuleConfig& config, const UpdaterRun& info,
+                                               std::string& error) {
   const ReportedSerial mcu = SerialOf(info.report);
   if (!mcu.answered) {
     error =
@@ -91,8 +102,42 @@ std::optional<std::string> LastVerifiedImage(const ModuleConfig& config, const U
     return std::nullopt;
   }
   RecordedImage recorded = LastVerifiedImageOf(run.report, mcu.serial);
-  if (!recorded.sha256) error = "cannot read the update history: " + recorded.error;
-  return recorded.sha256;
+  if (!recorded.sha256) {
+    error = "cannot read the update history: " + recorded.error;
+    return std::nullopt;
+  }
+  return VerifiedImage{mcu.serial, *recorded.sha256};
+}
+
+// Keeps in tmp/, for a rollback, the copy the updater kept of the image the MCU runs (and its
+// signature): the updater replaces it with the new image's once that is verified. nullopt when
+// kept or when there is no copy to keep (a rollback then says so); otherwise why not.
+std::optional<std::string> KeepPreviousImage(const PayloadTree& tree,
+                                             const history::StateFolder& state,
+                                             const VerifiedImage& previous) {
+  for (const char* name : {kPreviousImage, kPreviousSignature}) {
+    std::remove(tree.TmpPath(name).c_str());  // never an image of an earlier install
+  }
+  if (auto why = tree.Keep(kPreviousImageSha256, previous.sha256)) return why;
+  if (previous.sha256.empty()) return std::nullopt;
+  const std::string copy = state.ImageCopyPath(previous.serial, previous.sha256);
+  for (const auto& [from, to, limit] :
+       {std::tuple{copy, kPreviousImage, kMaxImageBytes},
+        std::tuple{copy + ".minisig", kPreviousSignature, kMaxSignatureBytes}}) {
+    const files::FileRead file = files::ReadRegularFile(from, limit);
+    if (file.status == files::FileRead::Status::kMissing) {
+      if (from == copy) {
+        std::cerr << kFirmwareModuleName << ": note: " << copy
+                  << " is missing, so a rollback of this deployment cannot flash back the image "
+                     "the MCU runs now"
+                  << std::endl;
+      }
+      return std::nullopt;
+    }
+    if (!file.Read()) return "cannot read " + from + ": " + file.reason;
+    if (auto why = tree.Keep(to, file.content)) return why;
+  }
+  return std::nullopt;
 }
 
 int Install(const PayloadTree& tree) {
@@ -115,16 +160,14 @@ int Install(const PayloadTree& tree) {
   }
   const auto previous = LastVerifiedImage(config, info, error);
   if (!previous) return Fail(error);
-  if (auto why = tree.Keep(kPreviousImage, *previous)) return Fail(*why);
-  const ImageStore store(StateFolderOf(config));
-
-  const std::string sha256 = info.Text("/image/sha256");
   if (info.Text("/runs_image") == "yes") {
     std::cerr << kFirmwareModuleName << ": the MCU runs this image already ("
               << info.Text("/runs_image_reason") << "); it is left as it is" << std::endl;
-    if (auto why = tree.Keep(kInstalledImage, sha256)) return Fail(*why);
-    if (auto why = store.Store(sha256, payload->image, payload->signature)) return Fail(*why);
     return 0;
+  }
+  if (auto why = KeepPreviousImage(tree, history::StateFolder(StateFolderOf(config)), *previous)) {
+    return Fail("cannot keep the image the MCU runs for a rollback: " + *why +
+                "; the MCU was not touched");
   }
 
   std::vector<std::string> arguments{"--quiet"};
@@ -135,12 +178,6 @@ int Install(const PayloadTree& tree) {
   }
   // The updater has said why on standard error, which Mender's log shows.
   if (!run.Succeeded()) return Fail("the update failed: " + Outcome(run));
-  const std::string written = run.Text("/image/sha256");
-  if (auto why = tree.Keep(kInstalledImage, written)) return Fail(*why);
-  if (auto why = store.Store(written, payload->image, payload->signature)) {
-    return Fail("the MCU was updated, but the copy for a later rollback failed: " + *why);
-  }
-  store.KeepOnly({written, *previous});
   return 0;
 }
 
@@ -160,23 +197,22 @@ int Rollback(const PayloadTree& tree) {
               << "; nothing to roll back" << std::endl;
     return 0;
   }
-  const std::string previous = tree.ReadKept(kPreviousImage).value_or("");
-  const ImageStore store(StateFolderOf(config));
+  const std::string previous = tree.ReadKept(kPreviousImageSha256).value_or("");
   if (previous.empty()) {
     return Fail("no verified update was recorded before this one: there is no image to flash back");
   }
-  if (!store.Holds(previous)) {
-    return Fail("no copy of the image the MCU ran before (SHA-256 " + previous + ") is kept in " +
-                store.Folder() + ": it was not installed through Mender");
+  struct stat st {};
+  if (lstat(tree.TmpPath(kPreviousImage).c_str(), &st) != 0) {
+    return Fail("no copy of the image the MCU ran before (SHA-256 " + previous + ") was kept in " +
+                StateFolderOf(config) + ": the updater that flashed it kept none");
   }
   // The image this uncommitted deployment replaced may carry a lower security version than the
   // one it installed: going back to it is what a rollback is for, and the history names it.
   std::vector<std::string> arguments{"--quiet", "--allow-older"};
-  struct stat st {};
-  if (lstat(store.SignaturePath(previous).c_str(), &st) == 0) {
-    arguments.insert(arguments.end(), {"--signature", store.SignaturePath(previous)});
+  if (lstat(tree.TmpPath(kPreviousSignature).c_str(), &st) == 0) {
+    arguments.insert(arguments.end(), {"--signature", tree.TmpPath(kPreviousSignature)});
   }
-  arguments.push_back(store.ImagePath(previous));
+  arguments.push_back(tree.TmpPath(kPreviousImage));
   const auto run = RunUpdater(config, arguments);
   if (!run.Succeeded()) return Fail("the rollback failed: " + Outcome(run));
   std::cerr << kFirmwareModuleName << ": the MCU runs the image it ran before again (SHA-256 "
@@ -184,19 +220,10 @@ int Rollback(const PayloadTree& tree) {
   return 0;
 }
 
-int Commit(const PayloadTree& tree) {
-  const auto read = LoadModuleConfig();
-  if (!read.config) return Fail(read.error);
-  const auto installed = tree.ReadKept(kInstalledImage);
-  if (installed && IsSha256(*installed))
-    ImageStore(StateFolderOf(*read.config)).KeepOnly({*installed});
-  return 0;
-}
-
 }  // namespace
 
 int RunFirmwareModule(const std::string& state, const PayloadTree& tree) {
-  return RunModuleState(state, tree, {.install = Install, .rollback = Rollback, .commit = Commit});
+  return RunModuleState(state, tree, {.install = Install, .rollback = Rollback});
 }
 
 }  // namespace kmr4150::mender

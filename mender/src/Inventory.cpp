@@ -1,5 +1,7 @@
 #include "Inventory.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -7,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "ChildProcess.h"
-#include "ImageStore.h"
 #include "Updater.h"
 #include "mender/McuRecordReport.h"
 #include "update_history/StateFolder.h"
@@ -92,12 +93,16 @@ int RunInventory() {
     std::cerr << kInventoryName << ": " << recorded.error << '\n';
 
   std::string runsImage = !mcuAnswered ? kUnreachable : Field(infoReport, "/runs_image", "unknown");
-  const ImageStore store(
+  // Asked of the copy the updater keeps of the recorded image, when it holds one.
+  const history::StateFolder state(
       history::ChooseStateFolder(config.stateDir, std::getenv("STATE_DIRECTORY")));
-  if (mcu.answered && recorded.sha256 && store.Holds(*recorded.sha256)) {
-    ChildProcess imageInfoCommand(
-        UpdaterCommandLine(config, {"--info", store.ImagePath(*recorded.sha256)}),
-        ChildProcess::StandardError::kDrop);
+  const std::string copy =
+      recorded.sha256 ? state.ImageCopyPath(mcu.serial, *recorded.sha256) : std::string();
+  struct stat st {};
+  if (mcu.answered && recorded.sha256 && !recorded.sha256->empty() &&
+      lstat(copy.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    ChildProcess imageInfoCommand(UpdaterCommandLine(config, {"--info", copy}),
+                                  ChildProcess::StandardError::kDrop);
     const UpdaterRun imageInfo = ReadUpdaterRun(imageInfoCommand.Finish(deadline));
     runsImage = imageInfo.status == 0 && !imageInfo.report.is_null()
                     ? Field(imageInfo.report, "/runs_image", "unknown")

@@ -14,11 +14,9 @@ int RunModuleState(const std::string& state, const PayloadTree& tree, const Modu
     return module.install(tree);
   } else if (state == "ArtifactRollback") {
     return module.rollback(tree);
-  } else if (state == "ArtifactCommit" && module.commit != nullptr) {
-    return module.commit(tree);
   }
-  // Download (Mender stores the files itself), Cleanup and the states a module has nothing to
-  // do in, including those of later protocol versions.
+  // Download (Mender stores the files itself), ArtifactCommit, Cleanup (Mender removes the
+  // payload tree and what the module kept in it) and the states of later protocol versions.
   return 0;
 }
 

@@ -12,11 +12,10 @@ struct ModuleStates {
   using State = int (*)(const PayloadTree&);
   State install;
   State rollback;
-  State commit = nullptr;  // none: nothing to do once a deployment is committed
 };
 
-// One call of the protocol: `state` as Mender names it. Both modules can roll back and need no
-// reboot. The exit status.
+// One call of the protocol: `state` as Mender names it. Both modules can roll back, need no
+// reboot and have nothing to do once a deployment is committed. The exit status.
 int RunModuleState(const std::string& state, const PayloadTree& tree, const ModuleStates& module);
 
 }  // namespace kmr4150::mender

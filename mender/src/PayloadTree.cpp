@@ -48,8 +48,8 @@ std::optional<std::string> PayloadTree::ReadKept(const std::string& name) const 
 }
 
 std::optional<std::string> PayloadTree::Keep(const std::string& name,
-                                             const std::string& text) const {
-  if (auto why = files::WriteFile(TmpPath(name), text)) return TmpPath(name) + ": " + *why;
+                                             const std::string& content) const {
+  if (auto why = files::WriteFile(TmpPath(name), content)) return TmpPath(name) + ": " + *why;
   return std::nullopt;
 }
 

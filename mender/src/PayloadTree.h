@@ -22,8 +22,9 @@ class PayloadTree {
 
   // A small text kept in tmp/ for a later state; nullopt when there is none.
   std::optional<std::string> ReadKept(const std::string& name) const;
-  // nullopt when written; otherwise why not.
-  std::optional<std::string> Keep(const std::string& name, const std::string& text) const;
+  // Keeps `content` (a text or an image's bytes) in tmp/ as `name`. nullopt when written;
+  // otherwise why not.
+  std::optional<std::string> Keep(const std::string& name, const std::string& content) const;
 
  private:
   std::string path_;

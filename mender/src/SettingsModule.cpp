@@ -64,8 +64,6 @@ int Rollback(const PayloadTree& tree) {
 }  // namespace
 
 int RunSettingsModule(const std::string& state, const PayloadTree& tree) {
-  // Nothing is left to clean up once a deployment is committed: the kept settings are in the
-  // payload tree, which Mender removes.
   return RunModuleState(state, tree, {.install = Install, .rollback = Rollback});
 }
 

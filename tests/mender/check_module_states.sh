@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The firmware module's answers and failures as Mender calls it, state by state, without
-# Mender: its queries, an options file or payload it refuses, and rollbacks that cannot flash
-# the image before back, each failing with status 1 and saying why.
+# Mender: its queries, an options file or payload it refuses, a rollback to an image flashed
+# without the module, and rollbacks that cannot flash the image before back, each failing with
+# status 1 and saying why.
 #
 #   check_module_states.sh MODULES SIMULATOR WORK
 set -uo pipefail
@@ -49,12 +50,20 @@ start_sim --erase-ms 20 --fault drop:write-flash:2
 expect ArtifactInstall 1 "write_failed" "no update before"
 expect ArtifactRollback 1 "no verified update was recorded before this one" "no update before"
 
-# The image before was flashed without the module: no copy of it to flash back.
+# The image before was flashed without the module: the updater's copy of it is flashed back.
 start_sim --erase-ms 20
 kmr4150-mcu-update --device "$device" --state-dir "$work/state" --quiet one.bin || fail "one.bin was not flashed"
 make_tree two.bin
 start_sim --erase-ms 20 --fault drop:write-flash:2
-expect ArtifactInstall 1 "write_failed" "no copy"
+expect ArtifactInstall 1 "write_failed" "flashed without the module"
+expect ArtifactRollback 0 "the MCU runs the image it ran before again" "flashed without the module"
+info=$(kmr4150-mcu-update --device "$device" --state-dir "$work/state" --info one.bin)
+grep -q "Runs the image: yes" <<<"$info" || fail "after the rollback the MCU does not run one.bin: $info"
+
+# An updater that kept no copy of it (as earlier versions): nothing to flash back.
+rm -f "$work"/state/mcu-firmware-image.*
+start_sim --erase-ms 20 --fault drop:write-flash:2
+expect ArtifactInstall 1 "a rollback of this deployment cannot flash back the image" "no copy"
 expect ArtifactRollback 1 "no copy of the image the MCU ran before" "no copy"
 
 # The copy is there, but the MCU is gone: the updater's reason.

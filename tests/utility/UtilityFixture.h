@@ -29,9 +29,29 @@
 
 namespace kmr4150::test {
 
-// The main dialog on the simulated board, with timers on a test clock and recorded
-// message boxes, a fake power service and local clock. Call Start() after arranging the board.
-class UtilityFixture : public ::testing::Test {
+// What the program is given in place of the machine's own: recorded message boxes, pauses and
+// events, a fake power service and local clock, and timers of the test's kind.
+template <class Timers>
+struct TestPlatform {
+  Timers timers;
+  RecordingMessageBoxes messageBoxes;
+  ManualLocalClock clock;
+  RecordingSleeper sleeper;
+  FakePowerService power;
+  RecordingEventJournal eventJournal;
+  // The board lock is a test's own (see TestMain); a test that holds it waits this long.
+  Platform platform{timers,
+                    messageBoxes,
+                    clock,
+                    sleeper,
+                    power,
+                    eventJournal,
+                    BoardWrites(messageBoxes, timers, std::chrono::milliseconds(50))};
+};
+
+// The main dialog on the simulated board, with timers on a test clock. Call Start() after
+// arranging the board.
+class UtilityFixture : public ::testing::Test, protected TestPlatform<ManualTimerService> {
  protected:
   // The board's clock stands still: live values do not move with the machine's speed.
   void SetUp() override {
@@ -150,20 +170,6 @@ class UtilityFixture : public ::testing::Test {
   }
   std::vector<int> fieldWrites;
 
-  ManualTimerService timers;
-  RecordingMessageBoxes messageBoxes;
-  ManualLocalClock clock;
-  RecordingSleeper sleeper;
-  FakePowerService power;
-  RecordingEventJournal eventJournal;
-  // The board lock is a test's own (see TestMain); a test that holds it waits this long.
-  Platform platform{timers,
-                    messageBoxes,
-                    clock,
-                    sleeper,
-                    power,
-                    eventJournal,
-                    BoardWrites(messageBoxes, timers, std::chrono::milliseconds(50))};
   Utility dialog;
 };
 

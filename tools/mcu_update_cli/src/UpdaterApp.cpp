@@ -298,13 +298,8 @@ int Updater::Update(StopRequest& stop) {
   }
   Say(result.status, result.message);
   if (options_.json) {
-    ReportedImage image = attempt.image;
-    image.signerKeyId = attempt.signerKeyId;
-    image.trustedComment = attempt.trustedComment;
-    image.signatureUncheckedWhy = attempt.signatureUncheckedWhy;
-    image.securityVersion = attempt.securityVersion;
-    streams_.out << UpdateReport(attempt.outcome, phases.Phases(), library_.DevicePath(), image,
-                                 result);
+    streams_.out << UpdateReport(attempt.outcome, phases.Phases(), library_.DevicePath(),
+                                 TrustedImageOf(attempt), result);
   }
   return result.status;
 }

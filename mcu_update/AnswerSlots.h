@@ -3,6 +3,7 @@
 // The eleven answer slots, one per command, and the receive side that fills them.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -16,16 +17,23 @@ struct ModeAnswer {
   std::uint8_t mode;
 };
 
+// What a slot keeps of each of the device information's five fields, zero-filled before the
+// field is copied in: room beyond the field's length on the line (kDeviceInfoFieldLengths), of
+// which a sender hands on only that length.
+inline constexpr std::array<std::size_t, 5> kDeviceInfoFieldRoom{16, 16, 32, 32, 32};
+// The most bytes of text a device-text answer carries; a longer answer is cut to them.
+inline constexpr std::size_t kDeviceTextAnswerMax = 32;
+
 struct DeviceInfoAnswer {
-  std::array<std::uint8_t, 16> field1;
-  std::array<std::uint8_t, 16> field2;
-  std::array<std::uint8_t, 32> field3;
-  std::array<std::uint8_t, 32> field4;
-  std::array<std::uint8_t, 32> field5;
+  std::array<std::uint8_t, kDeviceInfoFieldRoom[0]> field1;
+  std::array<std::uint8_t, kDeviceInfoFieldRoom[1]> field2;
+  std::array<std::uint8_t, kDeviceInfoFieldRoom[2]> field3;
+  std::array<std::uint8_t, kDeviceInfoFieldRoom[3]> field4;
+  std::array<std::uint8_t, kDeviceInfoFieldRoom[4]> field5;
 };
 
 struct DeviceTextAnswer {
-  std::array<std::uint8_t, 32> text;
+  std::array<std::uint8_t, kDeviceTextAnswerMax> text;
 };
 
 struct ReadFlashAnswer {

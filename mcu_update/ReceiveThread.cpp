@@ -74,6 +74,21 @@ int ReceiveThread::HangUp(int error) {
   return kHungUp;
 }
 
+std::optional<std::uint8_t> ReceiveThread::NextByte() {
+  std::uint8_t byte = 0;
+  while (!StopRequested()) {
+    const SerialPort::ReadResult result = port_->ReadByte(byte, stopSignal_);
+    if (result == SerialPort::ReadResult::kHungUp) {
+      HangUp(port_->HangUpError());
+      return std::nullopt;
+    }
+    if (result == SerialPort::ReadResult::kByte) {
+      return byte;
+    }
+  }
+  return std::nullopt;
+}
+
 int ReceiveThread::ReceiveOneFrame() {
   if (hungUp_) {
     return kHungUp;
@@ -96,32 +111,23 @@ int ReceiveThread::ReceiveOneFrame() {
     return 0;
   }
 
-  std::uint8_t byte = 0;
   for (;;) {
-    if (StopRequested()) {
-      return 0;
+    const std::optional<std::uint8_t> byte = NextByte();
+    if (!byte) {
+      return EndedPass();
     }
-    const SerialPort::ReadResult result = port_->ReadByte(byte, stopSignal_);
-    if (result == SerialPort::ReadResult::kHungUp) {
-      return HangUp(port_->HangUpError());
-    }
-    if (result == SerialPort::ReadResult::kByte && byte == kFrameStart) {
+    if (*byte == kFrameStart) {
       break;
     }
   }
 
   std::size_t collected = 0;
   for (;;) {
-    if (StopRequested()) {
-      return 0;
+    const std::optional<std::uint8_t> next = NextByte();
+    if (!next) {
+      return EndedPass();
     }
-    const SerialPort::ReadResult result = port_->ReadByte(byte, stopSignal_);
-    if (result == SerialPort::ReadResult::kHungUp) {
-      return HangUp(port_->HangUpError());
-    }
-    if (result != SerialPort::ReadResult::kByte) {
-      continue;
-    }
+    const std::uint8_t byte = *next;
     if (byte == kFrameStart) {
       collected = 0;  // a new frame begins; the partial one is abandoned
     } else if (byte == kFrameEnd) {

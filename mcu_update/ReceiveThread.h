@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <thread>
 
@@ -55,6 +56,10 @@ class ReceiveThread {
   // A short pause that a stop request cuts short; it keeps a misbehaving device from spinning.
   void Pause();
   int HangUp(int error);
+  // The line's next byte; nothing when a stop was asked for or the line hung up, and the pass
+  // then ends with EndedPass().
+  std::optional<std::uint8_t> NextByte();
+  int EndedPass() const { return hungUp_ ? kHungUp : 0; }
 
   std::shared_ptr<SerialPort> port_;
   FrameHandler onFrame_;

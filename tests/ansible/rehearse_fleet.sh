@@ -128,6 +128,17 @@ not
 $expected"
 }
 runs_so_far() { find "$fleet/reports" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | wc -l; }
+# Fails unless the log of run $1 names every refusal that follows it.
+expect_refusals() {
+  local log=$work/$1.log refusal
+  shift
+  for refusal in "$@"; do grep -qF "$refusal" "$log" || fail "not refused: $refusal"; done
+}
+# The inventory's variables as the fleet was shipped (copied before the first change).
+restore_variables() {
+  rm -rf "$fleet/group_vars" "$fleet/host_vars"
+  cp -r "$work/fleet-as-shipped/group_vars" "$work/fleet-as-shipped/host_vars" "$fleet/"
+}
 # Sets (or, with no value, removes) variable $2 in the inventory's file $1.
 set_var() {
   local file=$fleet/$1 name=$2
@@ -174,18 +185,16 @@ set_var host_vars/vehicle3.yml firmware_update_retires 2
 set_var group_vars/kmr4150_vehicles.yml firmware_src '"{{ inventory_dir }}/release/missing.bin"'
 run_playbook kmr4150.fleet.rollout_firmware bad-firmware-variables -e '{"firmware_rollout_batches": [1, 0, "150%"]}'
 [ "$status" -ne 0 ] || fail "the rollout with bad variables succeeded"
-for refusal in "vehicle1: firmware_mcu_device must be a path, not a list" \
-               "vehicle2: firmware_mcu_device must be a path, not a number" \
-               "vehicle2: firmware_state_dir must be a path, not a dictionary" \
-               "vehicle3: firmware_update_retries must be a whole number from 0 to 100, not 500" \
-               "vehicle3: firmware_update_retires is no variable of the role kmr4150.fleet.firmware (did you mean firmware_update_retries?)" \
-               "vehicle1, vehicle2, vehicle3: firmware_rollout_batches: a batch of 0 vehicles" \
-               "firmware_rollout_batches: the batch '150%' is neither a number of vehicles (1 or more) nor a percentage (1% to 100%)" \
-               "firmware_src: $fleet/release/missing.bin is not found; searched: $fleet/release/missing.bin"; do
-  grep -qF "$refusal" "$work/bad-firmware-variables.log" || fail "not refused: $refusal"
-done
-rm -rf "$fleet/group_vars" "$fleet/host_vars"
-cp -r "$work/fleet-as-shipped/group_vars" "$work/fleet-as-shipped/host_vars" "$fleet/"
+expect_refusals bad-firmware-variables \
+  "vehicle1: firmware_mcu_device must be a path, not a list" \
+  "vehicle2: firmware_mcu_device must be a path, not a number" \
+  "vehicle2: firmware_state_dir must be a path, not a dictionary" \
+  "vehicle3: firmware_update_retries must be a whole number from 0 to 100, not 500" \
+  "vehicle3: firmware_update_retires is no variable of the role kmr4150.fleet.firmware (did you mean firmware_update_retries?)" \
+  "vehicle1, vehicle2, vehicle3: firmware_rollout_batches: a batch of 0 vehicles" \
+  "firmware_rollout_batches: the batch '150%' is neither a number of vehicles (1 or more) nor a percentage (1% to 100%)" \
+  "firmware_src: $fleet/release/missing.bin is not found; searched: $fleet/release/missing.bin"
+restore_variables
 set_var group_vars/kmr4150_vehicles.yml settings_profile_src
 run_playbook kmr4150.fleet.apply_settings no-profile
 [ "$status" -ne 0 ] || fail "the settings run without a profile succeeded"
@@ -195,13 +204,11 @@ set_var group_vars/kmr4150_vehicles.yml settings_command '[kmr4150-settings]'
 set_var host_vars/vehicle2.yml settings_seve false
 run_playbook kmr4150.fleet.apply_settings bad-settings-variables
 [ "$status" -ne 0 ] || fail "the settings run with bad variables succeeded"
-for refusal in "vehicle1, vehicle2, vehicle3: settings_command must be a string, not a list" \
-               "vehicle2: settings_seve is no variable of the role kmr4150.fleet.settings (did you mean settings_save?)" \
-               "settings_profile_src: fleet-profile.json is not found; searched: $collection/roles/settings/files/fleet-profile.json"; do
-  grep -qF "$refusal" "$work/bad-settings-variables.log" || fail "not refused: $refusal"
-done
-rm -rf "$fleet/group_vars" "$fleet/host_vars"
-cp -r "$work/fleet-as-shipped/group_vars" "$work/fleet-as-shipped/host_vars" "$fleet/"
+expect_refusals bad-settings-variables \
+  "vehicle1, vehicle2, vehicle3: settings_command must be a string, not a list" \
+  "vehicle2: settings_seve is no variable of the role kmr4150.fleet.settings (did you mean settings_save?)" \
+  "settings_profile_src: fleet-profile.json is not found; searched: $collection/roles/settings/files/fleet-profile.json"
+restore_variables
 [ "$(vehicles_fingerprint)" = "$before" ] || fail "a run with bad variables changed a vehicle"
 [ ! -e "$work/updater.calls" ] || fail "a run with bad variables ran the updater: $(cat "$work/updater.calls")"
 [ "$(runs_so_far)" = 0 ] || fail "a run with bad variables made a run folder"

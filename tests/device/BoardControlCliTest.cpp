@@ -6,19 +6,19 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ControlCommands.h"
 #include "ControlSocket.h"
+#include "DeliveredNotifications.h"
 #include "KMR4150.h"
 #include "KMR4150SimControl.h"
 #include "ShellCommand.h"
+#include "UnixSocketAddress.h"
 
 namespace {
 
@@ -27,18 +27,11 @@ using kmr4150::board::CommandRun;
 using kmr4150::board::ControlSocket;
 using namespace std::chrono_literals;
 
-std::mutex alarmsMutex;
-std::vector<int32_t> alarms;
-void OnSystemAlarm(int32_t flags) {
-  std::lock_guard lock(alarmsMutex);
-  alarms.push_back(flags);
-}
-
 class BoardControlCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sim::Reset();
-    ASSERT_EQ(RegisterSystemAlarmCallBackFunction(OnSystemAlarm), 1);
+    DeliveredNotifications::Listen();
     char directory[] = "/tmp/kmr4150-cli-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
     directory_ = directory;
@@ -70,11 +63,7 @@ TEST_F(BoardControlCliTest, SendsItsArgumentsAsOneLineAndExitsAsTheBoardAnswered
   EXPECT_EQ(viaOption.output, "ok\n");
   const CommandRun viaEnvironment = Command("KMR4150_SIM_SOCKET=" + path_, "alarm 8");
   EXPECT_EQ(viaEnvironment.exitStatus, 0);
-  ASSERT_TRUE(sim::WaitForNotifications(2s));
-  {
-    std::lock_guard lock(alarmsMutex);
-    EXPECT_EQ(alarms, (std::vector<int32_t>{5, 8}));
-  }
+  EXPECT_EQ(DeliveredNotifications::Delivered(), (std::vector<std::string>{"alarm 5", "alarm 8"}));
 
   const CommandRun refused = Command("KMR4150_SIM_SOCKET=" + path_, "alarm loud");
   EXPECT_EQ(refused.exitStatus, 1);
@@ -95,10 +84,8 @@ TEST_F(BoardControlCliTest, TheSeventeenthClientReadsBusy) {
   std::vector<int> served;
   for (int i = 0; i < 16; ++i) {
     served.push_back(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(connect(served.back(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const sockaddr_un address = UnixSocketAddress(path_);
+    ASSERT_EQ(connect(served.back(), AsSockaddr(address), sizeof address), 0);
   }
   std::this_thread::sleep_for(100ms);  // all 16 served by now
   for (int round = 0; round < 10; ++round) {
@@ -158,10 +145,8 @@ TEST_F(BoardControlCliTest, GivesUpOnABoardThatDoesNotAnswerInTime) {
   // A board stuck in another program: its socket is there but no one takes what comes in.
   const std::string stuckPath = directory_ + "/stuck.sock";
   const int stuck = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, stuckPath.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const sockaddr_un address = UnixSocketAddress(stuckPath);
+  ASSERT_EQ(bind(stuck, AsSockaddr(address), sizeof address), 0);
   ASSERT_EQ(listen(stuck, 0), 0);
   struct Case {
     const char* name;
@@ -177,7 +162,7 @@ TEST_F(BoardControlCliTest, GivesUpOnABoardThatDoesNotAnswerInTime) {
     std::vector<int> waiting;
     for (int i = 0; i < c.queued; ++i) {
       waiting.push_back(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-      ASSERT_EQ(connect(waiting.back(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      ASSERT_EQ(connect(waiting.back(), AsSockaddr(address), sizeof address), 0);
     }
     const auto start = std::chrono::steady_clock::now();
     const CommandRun run = Command("", "--timeout 0.3 --socket " + stuckPath + " key");

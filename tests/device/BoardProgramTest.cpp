@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ShellCommand.h"
+#include "UnixSocketAddress.h"
 #include "files/FileLock.h"
 
 extern char** environ;
@@ -92,10 +93,8 @@ class BoardProgramTest : public ::testing::Test {
   // A connection to the probe's board with the command sent; -1 once the board is gone.
   int SendSet() const {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socketPath_.c_str(), sizeof address.sun_path - 1);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    const sockaddr_un address = UnixSocketAddress(socketPath_);
+    if (connect(fd, AsSockaddr(address), sizeof address) != 0 ||
         send(fd, kSetLine, std::strlen(kSetLine), MSG_NOSIGNAL) < 0) {
       close(fd);
       return -1;

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +20,8 @@
 #include "BoardFixture.h"
 #include "ControlCommands.h"
 #include "ControlSocket.h"
+#include "DeliveredNotifications.h"
+#include "UnixSocketAddress.h"
 
 namespace {
 
@@ -29,28 +30,11 @@ using kmr4150::board::ControlSocket;
 using kmr4150::board::RunControlLine;
 using namespace std::chrono_literals;
 
-std::mutex deliveredMutex;
-std::vector<std::string> delivered;
-
-void Record(std::string what) {
-  std::lock_guard lock(deliveredMutex);
-  delivered.push_back(std::move(what));
-}
-void OnBattery(int32_t code) { Record("battery " + std::to_string(code)); }
-void OnSystemAlarm(int32_t flags) { Record("alarm " + std::to_string(flags)); }
-void OnKey() { Record("key"); }
-
 class ControlSocketTest : public BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
-    {
-      std::lock_guard lock(deliveredMutex);
-      delivered.clear();
-    }
-    ASSERT_EQ(RegisterBatteryCallBackFunction(OnBattery), 1);
-    ASSERT_EQ(RegisterSystemAlarmCallBackFunction(OnSystemAlarm), 1);
-    ASSERT_EQ(RegisterKeyCallBackFunction(OnKey), 1);
+    DeliveredNotifications::Listen();
     char directory[] = "/tmp/kmr4150-control-XXXXXX";
     ASSERT_NE(mkdtemp(directory), nullptr);
     directory_ = directory;
@@ -74,10 +58,8 @@ class ControlSocketTest : public BoardTest {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const timeval limit{2, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const sockaddr_un address = UnixSocketAddress(path_);
+    if (connect(fd, AsSockaddr(address), sizeof address) != 0) {
       ADD_FAILURE() << "cannot connect: " << std::strerror(errno);
     }
     return fd;
@@ -117,11 +99,7 @@ class ControlSocketTest : public BoardTest {
     return recv(fd, &byte, 1, 0) == 0;
   }
 
-  static std::vector<std::string> Delivered() {
-    EXPECT_TRUE(sim::WaitForNotifications(2s));
-    std::lock_guard lock(deliveredMutex);
-    return delivered;
-  }
+  static std::vector<std::string> Delivered() { return DeliveredNotifications::Delivered(); }
 
   std::string directory_;
   std::string path_;
@@ -160,10 +138,7 @@ TEST_F(ControlSocketTest, EachLineHasItsEffectOrIsRefusedWithItsReason) {
       {"set GetBackupBatteryVoltage 3.6", "error: not a 32-bit number: 3.6", nullptr},
   };
   for (const Case& c : cases) {
-    {
-      std::lock_guard lock(deliveredMutex);
-      delivered.clear();
-    }
+    DeliveredNotifications::Clear();
     EXPECT_EQ(RunControlLine(c.line), c.reply) << '"' << c.line << '"';
     const auto got = Delivered();
     if (c.delivered != nullptr) {
@@ -206,10 +181,8 @@ TEST_F(ControlSocketTest, SocketIsForItsOwnerOnlyReplacesAStaleOneAndGoesWhenSto
     // What an abrupt end leaves: the file, with nobody listening.
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     earlier.reset();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const sockaddr_un address = UnixSocketAddress(path_);
+    ASSERT_EQ(bind(fd, AsSockaddr(address), sizeof address), 0);
     close(fd);
   }
   Listen();
@@ -332,10 +305,8 @@ TEST_F(ControlSocketTest, EveryClientBeyondTheLimitReadsBusyWhenItSendsLate) {
 TEST_F(ControlSocketTest, StopsWhileAClientStaysConnected) {
   Listen();
   const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const sockaddr_un address = UnixSocketAddress(path_);
+  ASSERT_EQ(connect(fd, AsSockaddr(address), sizeof address), 0);
   ASSERT_EQ(send(fd, "alarm 2", 7, MSG_NOSIGNAL), 7);  // no newline: the board waits for more
   std::this_thread::sleep_for(20ms);
   socket_.reset();  // returns although the client never finishes its line

@@ -246,19 +246,20 @@ TEST_F(CommandSendersTest, ReadFlashTakesAtMost2048DataBytes) {
   std::array<std::uint8_t, 2100> data{};
   std::uint32_t count = 0;
 
-  mcu.Answer(kQ, 4, answerWith(1024));
-  data.fill(0xEE);
-  ASSERT_EQ(commands.CmdReadFlash(0x08010000, data.data(), &count), 1);
-  EXPECT_EQ(count, 1024u);
-  EXPECT_EQ(data[1023], static_cast<std::uint8_t>(1023 * 7));
-  EXPECT_EQ(data[1024], 0xEE);
-
-  mcu.Answer(kQ, 4, answerWith(3000));
-  data.fill(0xEE);
-  ASSERT_EQ(commands.CmdReadFlash(0x08010000, data.data(), &count), 1);
-  EXPECT_EQ(count, 3000u);
-  EXPECT_EQ(data[2047], static_cast<std::uint8_t>(2047 * 7));
-  EXPECT_EQ(data[2048], 0xEE);
+  // The count as the MCU sent it, and the bytes taken: every one up to 2048.
+  const struct {
+    std::size_t sent;
+    std::size_t taken;
+  } cases[] = {{1024, 1024}, {3000, 2048}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent);
+    mcu.Answer(kQ, 4, answerWith(c.sent));
+    data.fill(0xEE);
+    ASSERT_EQ(commands.CmdReadFlash(0x08010000, data.data(), &count), 1);
+    EXPECT_EQ(count, c.sent);
+    EXPECT_EQ(data[c.taken - 1], static_cast<std::uint8_t>((c.taken - 1) * 7));
+    EXPECT_EQ(data[c.taken], 0xEE);
+  }
 
   mcu.Answer(kQ, 4, {0x00, 0x00, 0x01});
   data.fill(0xEE);

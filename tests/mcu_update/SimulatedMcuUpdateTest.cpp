@@ -8,10 +8,10 @@
 #include <fstream>
 #include <functional>
 
+#include "SimulatedMcuFixture.h"
 #include "TestClock.h"
 #include "TestImage.h"
 #include "UpdateLibrary.h"
-#include "mcu_sim/SimulatedMcu.h"
 
 namespace kmr4150::mcu::test {
 namespace {
@@ -20,8 +20,6 @@ using mcusim::Fault;
 using mcusim::FaultKind;
 using mcusim::McuCommand;
 using mcusim::McuMode;
-using mcusim::SimulatedMcu;
-using mcusim::SimulatedMcuOptions;
 
 constexpr std::size_t kBlock = 1024;
 // Where the image's parts lie, as the image format fixes them (in place of the library's own).
@@ -31,21 +29,11 @@ constexpr std::uint32_t kApplicationOffset = 0x10000;
 // 20 s wait is shortened.
 constexpr int kLongestWaitMs = 2000;
 
-SimulatedMcuOptions QuickMcu() {
-  SimulatedMcuOptions options;
-  options.mcu.eraseDuration = std::chrono::milliseconds(20);
-  options.mcu.flashSize = 128 * 1024;
-  return options;
-}
-
-class SimulatedMcuUpdateTest : public ::testing::Test {
+class SimulatedMcuUpdateTest : public SimulatedMcuFixture {
  protected:
-  void SetUp() override { mcu_.Start(); }
-
   void TearDown() override {
     library_.Disconnect();
-    mcu_.Stop();
-    EXPECT_EQ(mcu_.Failure(), "");
+    SimulatedMcuFixture::TearDown();
   }
 
   void ConnectAndLoad(const TestImage& image) {
@@ -83,7 +71,6 @@ class SimulatedMcuUpdateTest : public ::testing::Test {
   }
 
   TestClock clock_{std::chrono::milliseconds(kLongestWaitMs)};
-  SimulatedMcu mcu_{QuickMcu()};
   UpdateLibrary library_{{.devicePath = mcu_.DevicePath(), .clock = &clock_}};
 };
 

@@ -16,6 +16,7 @@
 #include "KMR4150_MCU_Update.h"
 #include "ScratchFolder.h"
 #include "SerialPort.h"
+#include "SimulatedMcuFixture.h"
 #include "TestClock.h"
 #include "TestImage.h"
 #include "mcu_sim/SimulatedMcu.h"
@@ -44,28 +45,14 @@ constexpr int kLongestWaitMs = 2000;
 constexpr std::size_t kImageSize =
     kApplicationOffset + 3 * kBlock - 100;  // three blocks, the last one short
 
-SimulatedMcuOptions QuickMcu() {
-  SimulatedMcuOptions options;
-  options.mcu.eraseDuration = std::chrono::milliseconds(20);
-  options.mcu.flashSize = 128 * 1024;
-  return options;
-}
-
 struct RunResult {
   int exitCode;
   std::string out;
   std::string err;
 };
 
-class UpdaterCliTest : public ::testing::Test {
+class UpdaterCliTest : public SimulatedMcuFixture {
  protected:
-  void SetUp() override { mcu_.Start(); }
-
-  void TearDown() override {
-    mcu_.Stop();
-    EXPECT_EQ(mcu_.Failure(), "");
-  }
-
   RunResult Run(std::vector<std::string> arguments, bool terminal = false) {
     std::vector<const char*> argv;
     for (const std::string& argument : arguments) argv.push_back(argument.c_str());
@@ -104,7 +91,6 @@ class UpdaterCliTest : public ::testing::Test {
   files::ScratchFolder vehicle_;
   TestClock clock_{std::chrono::milliseconds(kLongestWaitMs)};
   std::unique_ptr<StopRequest> stop_ = std::make_unique<StopRequest>();
-  SimulatedMcu mcu_{QuickMcu()};
 };
 
 Fault Spoil(McuCommand command, FaultKind kind, unsigned first = 1, unsigned requests = 1) {

@@ -15,6 +15,7 @@
 
 #include "MinisignTestKey.h"
 #include "ScratchFolder.h"
+#include "SimulatedMcuFixture.h"
 #include "TestClock.h"
 #include "TestImage.h"
 #include "mcu_sim/SimulatedMcu.h"
@@ -31,23 +32,9 @@ struct UpdaterRun {
   nlohmann::json Json() const { return nlohmann::json::parse(out); }
 };
 
-class VehicleUpdaterTest : public ::testing::Test {
+class VehicleUpdaterTest : public SimulatedMcuFixture {
  protected:
   static constexpr std::size_t kImageSize = kApplicationOffset + 3 * 1024 - 100;
-
-  static mcusim::SimulatedMcuOptions QuickMcu() {
-    mcusim::SimulatedMcuOptions options;
-    options.mcu.eraseDuration = std::chrono::milliseconds(20);
-    options.mcu.flashSize = 128 * 1024;
-    return options;
-  }
-
-  void SetUp() override { mcu_.Start(); }
-
-  void TearDown() override {
-    mcu_.Stop();
-    EXPECT_EQ(mcu_.Failure(), "");
-  }
 
   UpdaterRun Run(std::vector<std::string> arguments, mcusim::SimulatedMcu* mcu = nullptr) {
     arguments.insert(arguments.begin(), {"--device", (mcu ? mcu : &mcu_)->DevicePath()});
@@ -122,7 +109,6 @@ class VehicleUpdaterTest : public ::testing::Test {
   std::vector<std::vector<std::string>> journal_;
   TestClock clock_{std::chrono::milliseconds(2000)};
   std::unique_ptr<StopRequest> stop_ = std::make_unique<StopRequest>();
-  mcusim::SimulatedMcu mcu_{QuickMcu()};
 };
 
 }  // namespace kmr4150::mcu::test

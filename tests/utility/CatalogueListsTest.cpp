@@ -25,12 +25,6 @@ const PageLists kPages[] = {
     {4, kConfigTab5Lists, 1},
 };
 
-QStringList Items(const QComboBox& box) {
-  QStringList items;
-  for (int i = 0; i < box.count(); ++i) items << box.itemText(i);
-  return items;
-}
-
 TEST_F(CatalogueListsTest, EveryPageListHoldsItsCatalogueItemsAndInitialChoice) {
   Start();
   for (const auto& [page, lists, slotLists] : kPages) {

@@ -97,12 +97,7 @@ TEST_F(ConfigTab1Test, FailingDeviceShowsQuestionMarksEverywhereAndKeepsTicking)
 }
 
 TEST_F(ConfigTab1Test, ValuesAreShownAsTheirTexts) {
-  struct Case {
-    const char* getter;
-    std::vector<std::int32_t> outputs;
-    std::vector<std::pair<FieldId, QString>> fields;
-  };
-  const Case cases[] = {
+  const std::vector<Reading> readings = {
       {"GetMCUVersion", {7}, {{kMcuVersion, "PX318M07"}}},
       {"GetMCUVersion", {123}, {{kMcuVersion, "PX318M123"}}},
       {"GetHWVersion", {0}, {{kHwVersion, "A"}}},
@@ -124,21 +119,13 @@ TEST_F(ConfigTab1Test, ValuesAreShownAsTheirTexts) {
   };
   Start();
   auto& page = ConfigTab1();
-  for (const Case& c : cases) {
-    ASSERT_TRUE(sim::SetOutputs(c.getter, c.outputs)) << c.getter;
-    page.Query("ReadMCUVersion");
-    page.Query("ReadHWVersion");
-    page.Query("ReadIgnition");
-    page.Query("ReadSupplyVoltage");
-    page.Query("ReadInputFrequency");
-    page.Query("ReadWWANStatus");
-    page.Query("ReadWiFiStatus");
-    page.Query("ReadBTStatus");
-    page.Query("ReadGPSStatus");
-    page.Query("ReadWatchdogConfig");
-    for (const auto& [id, text] : c.fields)
-      EXPECT_EQ(Text(id), text) << c.getter << " field " << id.value;
-  }
+  ExpectReadingsShown(readings, 0, [&page] {
+    for (const char* query :
+         {"ReadMCUVersion", "ReadHWVersion", "ReadIgnition", "ReadSupplyVoltage",
+          "ReadInputFrequency", "ReadWWANStatus", "ReadWiFiStatus", "ReadBTStatus", "ReadGPSStatus",
+          "ReadWatchdogConfig"})
+      page.Query(query);
+  });
 }
 
 TEST_F(ConfigTab1Test, BiosVersionIsReadOnceAtCreationOrShownAsUnknown) {

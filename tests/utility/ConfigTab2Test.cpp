@@ -34,9 +34,7 @@ TEST_F(ConfigTab2Test, ChoiceListsKeepTheirOrderAndInitialChoice) {
   Start();
   for (const auto& list : lists) {
     QComboBox& combo = Combo(list.id, kTab);
-    QStringList items;
-    for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
-    EXPECT_EQ(items, list.items) << list.id.value;
+    EXPECT_EQ(Items(combo), list.items) << list.id.value;
     EXPECT_EQ(combo.currentIndex(), list.initial) << list.id.value;
   }
   // Nothing is in the fields until the page is opened.
@@ -45,12 +43,7 @@ TEST_F(ConfigTab2Test, ChoiceListsKeepTheirOrderAndInitialChoice) {
 }
 
 TEST_F(ConfigTab2Test, ValuesAreShownAsTheirTexts) {
-  struct Case {
-    const char* getter;
-    std::vector<std::int32_t> outputs;
-    std::vector<std::pair<FieldId, QString>> fields;
-  };
-  const Case cases[] = {
+  const std::vector<Reading> readings = {
       {"GetGPOStatus",
        {0, 1, 2, -1},
        {{kGpo1Status, "Low"},
@@ -77,8 +70,7 @@ TEST_F(ConfigTab2Test, ValuesAreShownAsTheirTexts) {
   };
   StartOnPage(kTab);
   CDialogConfigTab2& page = Page();
-  for (const Case& c : cases) {
-    ASSERT_TRUE(sim::SetOutputs(c.getter, c.outputs)) << c.getter;
+  ExpectReadingsShown(readings, kTab, [&page] {
     page.ReadGPOStatus();
     page.ReadGPIStatus();
     page.ReadSIMCardStatus();
@@ -86,26 +78,14 @@ TEST_F(ConfigTab2Test, ValuesAreShownAsTheirTexts) {
     page.ReadWakeOnLanStatus();
     page.ReadExternal12VStatus();
     page.ReadExternal5VStatus();
-    for (const auto& [id, text] : c.fields) {
-      EXPECT_EQ(Text(id, kTab), text) << c.getter << " field " << id.value;
-    }
-  }
+  });
 }
 
-struct SetCase {
-  ButtonId button;
-  const char* function;
-  std::vector<std::pair<ComboId, int>> choices;  // combo and item, in the order of the arguments
-  const char* success;
-  const char* failure;
-  const char* reRead;
-  std::vector<std::pair<FieldId, QString>> shown;  // what the re-read shows
-};
-
-const SetCase kSetCases[] = {
+const SetCommand kSetCommands[] = {
     {kSelectSimCard,
      "SetSIMCardSelect",
      {{kSim1Choice, 1}, {kSim2Choice, 0}},
+     {1, 0},
      "Set SIM Card Select Success.",
      "Set SIM Card Select Failed!!!",
      "GetSIMCardStatus",
@@ -113,6 +93,7 @@ const SetCase kSetCases[] = {
     {kSetGpo,
      "SetGPOControl",
      {{kGpo1Choice, 0}, {kGpo2Choice, 0}, {kGpo3Choice, 0}, {kGpo4Choice, 0}},
+     {0, 0, 0, 0},
      "Set GPO success.",
      "Set GPO failed!!!",
      "GetGPOStatus",
@@ -120,6 +101,7 @@ const SetCase kSetCases[] = {
     {kSetGpo,
      "SetGPOControl",
      {{kGpo1Choice, 1}, {kGpo2Choice, 0}, {kGpo3Choice, 1}, {kGpo4Choice, 0}},
+     {1, 0, 1, 0},
      "Set GPO success.",
      "Set GPO failed!!!",
      "GetGPOStatus",
@@ -127,6 +109,7 @@ const SetCase kSetCases[] = {
     {kSetProgramLed,
      "SetProgramLEDControl",
      {{kProgramLedChoice, 1}},
+     {1},
      "Set Program LED Control Success.",
      "Set Program LED Control Failed!!!",
      "GetProgramLEDStatus",
@@ -134,6 +117,7 @@ const SetCase kSetCases[] = {
     {kSetWakeOnLan,
      "SetWakeOnLanControl",
      {{kWakeOnLanChoice, 1}},
+     {1},
      "Set Wake On Lan Success.",
      "Set Wake On Lan Failed!!!",
      "GetWakeOnLanStatus",
@@ -141,6 +125,7 @@ const SetCase kSetCases[] = {
     {kSetExternal12V,
      "SetExternal12VControl",
      {{kExternal12VChoice, 1}},
+     {1},
      "Set External 12V Control Success.",
      "Set External 12V Control Failed!!!",
      "GetExternal12VStatus",
@@ -148,6 +133,7 @@ const SetCase kSetCases[] = {
     {kSetExternal5V,
      "SetExternal5VControl",
      {{kExternal5VChoice, 1}},
+     {1},
      "Set External 5V Control Success.",
      "Set External 5V Control Failed!!!",
      "GetExternal5VStatus",
@@ -155,36 +141,7 @@ const SetCase kSetCases[] = {
 };
 
 TEST_F(ConfigTab2Test, SetCommandsPassTheSelectionsReportAndRereadTheirGroupOnlyOnSuccess) {
-  for (const SetCase& c : kSetCases) {
-    SCOPED_TRACE(c.function);
-    sim::Reset();
-    StartOnPage(kTab);
-    std::vector<std::int64_t> expected;
-    for (const auto& [id, item] : c.choices) {
-      Combo(id, kTab).setCurrentIndex(item);
-      expected.push_back(item);
-    }
-
-    // A failure first: the fields keep what the staged read showed.
-    std::vector<QString> before;
-    for (const auto& shown : c.shown) before.push_back(Text(shown.first, kTab));
-    sim::FailFunction(c.function);
-    Click(c.button, kTab);
-    EXPECT_EQ(Calls(), std::vector<std::string>{c.function});
-    EXPECT_EQ(LastCall(c.function).args, expected);
-    EXPECT_EQ(Status(), c.failure);
-    for (std::size_t i = 0; i < c.shown.size(); ++i) {
-      EXPECT_EQ(Text(c.shown[i].first, kTab), before[i]) << c.shown[i].first.value;
-    }
-
-    sim::ClearFailures();
-    sim::ClearJournal();
-    Click(c.button, kTab);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{c.function, c.reRead}));
-    EXPECT_EQ(LastCall(c.function).args, expected);
-    EXPECT_EQ(Status(), c.success);
-    for (const auto& [id, text] : c.shown) EXPECT_EQ(Text(id, kTab), text) << id.value;
-  }
+  for (const SetCommand& command : kSetCommands) ExpectSetFailsThenSucceeds(command, kTab);
 }
 
 TEST_F(ConfigTab2Test, SetWithoutSelectionPassesMinusOneUnchanged) {

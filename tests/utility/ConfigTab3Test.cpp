@@ -12,13 +12,6 @@ using namespace config_tab3;
 
 constexpr int kTab = 2;
 
-// A field of either kind, for the tables below: the voltage level's field is centred.
-struct AnyField {
-  AnyField(FieldId id) : value(id.value) {}
-  AnyField(CenteredFieldId id) : value(id.value) {}
-  int value;
-};
-
 class ConfigTab3Test : public UtilityFixture {
  protected:
   CDialogConfigTab3& Page() const { return PageAt<CDialogConfigTab3>(kTab); }
@@ -53,9 +46,7 @@ TEST_F(ConfigTab3Test, ChoiceListsKeepTheirOrderAndStartAtTheFirstItem) {
   Start();
   for (const auto& list : lists) {
     QComboBox& combo = Combo(list.id, kTab);
-    QStringList items;
-    for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
-    EXPECT_EQ(items, list.items) << list.id.value;
+    EXPECT_EQ(Items(combo), list.items) << list.id.value;
     EXPECT_EQ(combo.currentIndex(), 0) << list.id.value;
   }
 }
@@ -70,12 +61,8 @@ TEST_F(ConfigTab3Test, VoltageLevelFieldIsReadOnlyAndCentred) {
 }
 
 TEST_F(ConfigTab3Test, ValuesAreShownAsTheirTextsWhichDifferFromTheListsInPlaces) {
-  struct Case {
-    const char* getter;
-    std::vector<std::int32_t> outputs;  // in the getter's own order
-    std::vector<std::pair<AnyField, QString>> fields;
-  };
-  const Case cases[] = {
+  // The voltage level's field is a centred one.
+  const std::vector<Reading> readings = {
       {"GetStartupShutdownOption", {0}, {{kVoltageLevelStatus, "11.5V  10.5V    23.0V   21.0V"}}},
       {"GetStartupShutdownOption", {3}, {{kVoltageLevelStatus, "12.5V  11.5V    25.0V   23.0V"}}},
       {"GetStartupShutdownOption", {4}, {{kVoltageLevelStatus, "Undefined"}}},
@@ -124,31 +111,16 @@ TEST_F(ConfigTab3Test, ValuesAreShownAsTheirTextsWhichDifferFromTheListsInPlaces
   };
   StartOnPage(kTab);
   CDialogConfigTab3& page = Page();
-  for (const Case& c : cases) {
-    ASSERT_TRUE(sim::SetOutputs(c.getter, c.outputs)) << c.getter;
+  ExpectReadingsShown(readings, kTab, [&page] {
     page.ReadStartupShutdownOption();
     page.ReadPowerType();
     page.ReadDelayTimeOption();
     page.ReadAlarmTimer();
     page.ReadRTCStatus();
-    for (const auto& [id, text] : c.fields) {
-      EXPECT_EQ(Text(id.value, kTab), text) << c.getter << " field " << id.value;
-    }
-  }
+  });
 }
 
-struct SetCase {
-  ButtonId button;
-  const char* function;
-  std::vector<std::pair<ComboId, int>> choices;  // combo and item
-  std::vector<std::int64_t> args;                // what the device is passed, in its order
-  const char* success;
-  const char* failure;
-  const char* reRead;
-  std::vector<std::pair<AnyField, QString>> shown;  // what the re-read shows
-};
-
-const SetCase kSetCases[] = {
+const SetCommand kSetCommands[] = {
     {kSetVoltageLevel,
      "SetStartupShutdownOption",
      {{kVoltageLevelChoice, 2}},
@@ -192,31 +164,7 @@ const SetCase kSetCases[] = {
 };
 
 TEST_F(ConfigTab3Test, SetCommandsPassTheSelectionsReportAndRereadTheirGroupOnlyOnSuccess) {
-  for (const SetCase& c : kSetCases) {
-    SCOPED_TRACE(c.function);
-    sim::Reset();
-    StartOnPage(kTab);
-    for (const auto& [id, item] : c.choices) Combo(id, kTab).setCurrentIndex(item);
-
-    std::vector<QString> before;
-    for (const auto& shown : c.shown) before.push_back(Text(shown.first.value, kTab));
-    sim::FailFunction(c.function);
-    Click(c.button, kTab);
-    EXPECT_EQ(Calls(), std::vector<std::string>{c.function});
-    EXPECT_EQ(LastCall(c.function).args, c.args);
-    EXPECT_EQ(Status(), c.failure);
-    for (std::size_t i = 0; i < c.shown.size(); ++i) {
-      EXPECT_EQ(Text(c.shown[i].first.value, kTab), before[i]) << c.shown[i].first.value;
-    }
-
-    sim::ClearFailures();
-    sim::ClearJournal();
-    Click(c.button, kTab);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{c.function, c.reRead}));
-    EXPECT_EQ(LastCall(c.function).args, c.args);
-    EXPECT_EQ(Status(), c.success);
-    for (const auto& [id, text] : c.shown) EXPECT_EQ(Text(id.value, kTab), text) << id.value;
-  }
+  for (const SetCommand& command : kSetCommands) ExpectSetFailsThenSucceeds(command, kTab);
 }
 
 TEST_F(ConfigTab3Test, SetWithoutSelectionPassesMinusOneUnchanged) {

@@ -254,54 +254,41 @@ TEST_F(ConfigTab5Test, ReportedAddressFillsItsControlByItsNumbersLowEightBitsEac
 }
 
 TEST_F(ConfigTab5Test, ValuesAreShownAsTheirListTextsOrNumbers) {
-  struct Case {
-    const char* getter;
-    std::int32_t value;
-    int field;
-    QString text;
-  };
-  const Case cases[] = {
-      {"Get3GServerPort", 8080, kServerPort.value, "8080"},
-      {"GetTrackerStatus", 0, kTrackerStatus.value, "Disable"},
-      {"GetTrackerStatus", 1, kTrackerStatus.value, "Enable"},
-      {"GetTrackerStatus", 2, kTrackerStatus.value, "Undefined"},
-      {"GetTrackerMode", 0, kTrackerMode.value, "Event"},
-      {"GetTrackerMode", 1, kTrackerMode.value, "Continuous + Event"},
-      {"GetTrackerMode", -1, kTrackerMode.value, "Undefined"},
-      {"GetTrackerDelayTime", 45, kActivationTime.value, "45 Second"},
-      {"GetTrackerDelayTime", 420, kActivationTime.value, "7 min"},
-      {"GetTrackerDelayTime", 600, kActivationTime.value, "10 min"},
-      {"GetTrackerResponseTime", 3600, kSendPeriod.value, "60 min"},
-      {"GetTrackerResponseTime", 43200, kSendPeriod.value, "720 min"},
-      {"GetTrackerResponseTime", 120, kSendPeriod.value, "120 Second"},
-      {"GetTrackerThreshtap", 100, kAccelerationForce.value, "100"},
-      {"GetTrackerThreshtap", 64, kAccelerationForce.value, "4 g"},
-      {"GetTrackerThreshtap", 255, kAccelerationForce.value, "16 g"},
-      {"GetTrackerAngle", 150, kTiltAngle.value, "150"},
-      {"GetTrackerAngle", 196, kTiltAngle.value, "50°"},
-      {"GetTrackerAngle", 222, kTiltAngle.value, "60°"},
-      {"GetSMSStatus", 1, kSmsStatus.value, "Enable"},
-      {"GetSMSStatus", 7, kSmsStatus.value, "Undefined"},
-      {"GetSMSCodingType", 0, kSmsCodingType.value, "ASCII Code"},
-      {"GetSMSCodingType", 1, kSmsCodingType.value, "Unicode"},
-      {"GetSMSCodingType", 2, kSmsCodingType.value, "Undefined"},
+  const std::vector<Reading> readings = {
+      {"Get3GServerPort", 8080, kServerPort, "8080"},
+      {"GetTrackerStatus", 0, kTrackerStatus, "Disable"},
+      {"GetTrackerStatus", 1, kTrackerStatus, "Enable"},
+      {"GetTrackerStatus", 2, kTrackerStatus, "Undefined"},
+      {"GetTrackerMode", 0, kTrackerMode, "Event"},
+      {"GetTrackerMode", 1, kTrackerMode, "Continuous + Event"},
+      {"GetTrackerMode", -1, kTrackerMode, "Undefined"},
+      {"GetTrackerDelayTime", 45, kActivationTime, "45 Second"},
+      {"GetTrackerDelayTime", 420, kActivationTime, "7 min"},
+      {"GetTrackerDelayTime", 600, kActivationTime, "10 min"},
+      {"GetTrackerResponseTime", 3600, kSendPeriod, "60 min"},
+      {"GetTrackerResponseTime", 43200, kSendPeriod, "720 min"},
+      {"GetTrackerResponseTime", 120, kSendPeriod, "120 Second"},
+      {"GetTrackerThreshtap", 100, kAccelerationForce, "100"},
+      {"GetTrackerThreshtap", 64, kAccelerationForce, "4 g"},
+      {"GetTrackerThreshtap", 255, kAccelerationForce, "16 g"},
+      {"GetTrackerAngle", 150, kTiltAngle, "150"},
+      {"GetTrackerAngle", 196, kTiltAngle, "50°"},
+      {"GetTrackerAngle", 222, kTiltAngle, "60°"},
+      {"GetSMSStatus", 1, kSmsStatus, "Enable"},
+      {"GetSMSStatus", 7, kSmsStatus, "Undefined"},
+      {"GetSMSCodingType", 0, kSmsCodingType, "ASCII Code"},
+      {"GetSMSCodingType", 1, kSmsCodingType, "Unicode"},
+      {"GetSMSCodingType", 2, kSmsCodingType, "Undefined"},
   };
   StartQuietly();
   auto& page = ConfigTab5();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.getter) + " " + std::to_string(c.value));
-    ASSERT_TRUE(sim::SetOutputs(c.getter, {c.value}));
-    page.Query("ReadServerPort");
-    page.Query("ReadTrackerStatus");
-    page.Query("ReadTrackerMode");
-    page.Query("ReadTrackerDelayTime");
-    page.Query("ReadTrackerResponseTime");
-    page.Query("ReadTrackerThreshtap");
-    page.Query("ReadTrackerAngle");
-    page.Query("ReadSMSStatus");
-    page.Query("ReadSMSCodingType");
-    EXPECT_EQ(PageText(c.field), c.text);
-  }
+  ExpectReadingsShown(readings, kTracker, [&page] {
+    for (const char* query :
+         {"ReadServerPort", "ReadTrackerStatus", "ReadTrackerMode", "ReadTrackerDelayTime",
+          "ReadTrackerResponseTime", "ReadTrackerThreshtap", "ReadTrackerAngle", "ReadSMSStatus",
+          "ReadSMSCodingType"})
+      page.Query(query);
+  });
 }
 
 TEST_F(ConfigTab5Test, SmsTextIsReadInTheCodingTheDeviceLastReported) {
@@ -455,9 +442,7 @@ TEST_F(ConfigTab5Test, ChoiceListsAreFilledInOrderWithTheirInitialSelections) {
   };
   for (const List& list : lists) {
     QComboBox& combo = Combo(list.id, kTracker);
-    QStringList items;
-    for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
-    EXPECT_EQ(items, list.items) << list.id;
+    EXPECT_EQ(Items(combo), list.items) << list.id;
     EXPECT_EQ(combo.currentIndex(), list.initial) << list.id;
   }
   EXPECT_EQ(Progress(), 0);

@@ -75,13 +75,7 @@ TEST_F(ConfigTab6Test, StagedReadThenFirstLiveTickAfter500MsThenEvery200MsRotati
 }
 
 TEST_F(ConfigTab6Test, ValuesAreShownAsTheirTexts) {
-  struct Case {
-    const char* getter;
-    std::int32_t value;
-    FieldId field;
-    QString text;
-  };
-  const Case cases[] = {
+  const std::vector<Reading> readings = {
       {"GetBackupBatteryStatus", 0, kBatteryStatus, "N/A"},
       {"GetBackupBatteryStatus", 1, kBatteryStatus, "Charge Finish."},
       {"GetBackupBatteryStatus", 2, kBatteryStatus, "Charge Now."},
@@ -96,11 +90,7 @@ TEST_F(ConfigTab6Test, ValuesAreShownAsTheirTexts) {
       {"GetBackupBatteryTemperature", 40, kBatteryTemperature, "40\u00b0C"},
   };
   Start();
-  for (const Case& c : cases) {
-    ASSERT_TRUE(sim::SetOutputs(c.getter, {c.value}));
-    Click(kUpdate, kBattery);
-    EXPECT_EQ(Text(c.field, kBattery), c.text) << c.getter << " " << c.value;
-  }
+  ExpectReadingsShown(readings, kBattery, [this] { Click(kUpdate, kBattery); });
   for (const char* getter :
        {"GetBackupBatteryStatus", "GetBackupBatteryVoltage", "GetBackupBatteryTemperature"})
     sim::FailFunction(getter);

@@ -51,14 +51,8 @@ TEST_F(ConfigTab7Test, StagedReadOfEightStepsThenEverythingButTheFirmwareInTurnM
 }
 
 TEST_F(ConfigTab7Test, ValuesAreShownAsTheDeviceReportsThem) {
-  struct Case {
-    const char* getter;
-    std::int32_t value;
-    FieldId field;
-    QString text;
-  };
-  const Case cases[] = {
-      {"GetPSEFWVersion", 17, kPseFirmwareVersion, "17"},
+  // The firmware version is read once, by the staged read: it is checked after the others.
+  const std::vector<Reading> readings = {
       {"GetPSETemperature", 45, kPseTemperature, "45\u00b0C"},
       {"GetPSETemperature", -3, kPseTemperature, "-3\u00b0C"},
       {"GetTotalConsumption", 25500, kTotalConsumption, "25500"},
@@ -73,14 +67,11 @@ TEST_F(ConfigTab7Test, ValuesAreShownAsTheDeviceReportsThem) {
   };
   StartAndLetConfig1Finish();
   SelectTab(kPoe);
-  for (const Case& c : cases) {
-    ASSERT_TRUE(sim::SetOutputs(c.getter, {c.value}));
+  ASSERT_TRUE(sim::SetOutputs("GetPSEFWVersion", {17}));
+  ExpectReadingsShown(readings, kPoe, [this] {
     sim::ClearJournal();
     timers.Advance(1600);  // a staged read or a whole rotation reads every field
-    if (c.field.value != kPseFirmwareVersion.value) {
-      EXPECT_EQ(Text(c.field, kPoe), c.text) << c.getter << " " << c.value;
-    }
-  }
+  });
   EXPECT_EQ(Text(kPseFirmwareVersion, kPoe), "17");
 }
 

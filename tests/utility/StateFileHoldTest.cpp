@@ -17,15 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "FakePowerService.h"
 #include "KMR4150SimControl.h"
 #include "MakeUtility.h"
-#include "ManualLocalClock.h"
-#include "RecordingEventJournal.h"
-#include "RecordingMessageBoxes.h"
-#include "RecordingSleeper.h"
 #include "ScratchFolder.h"
 #include "TabControl.h"
+#include "UtilityFixture.h"
 #include "files/FileLock.h"
 #include "platform/QtTimerService.h"
 
@@ -39,7 +35,8 @@ constexpr int kLivePages[] = {0, 3, 5};
 constexpr int kClicks = 9;
 constexpr double kLongestAnswerMs = 100;
 
-class StateFileHoldTest : public ::testing::Test {
+// The program's own timers, on Qt's event loop; the rest as the other window tests have it.
+class StateFileHoldTest : public ::testing::Test, protected TestPlatform<QtTimerService> {
  protected:
   // The board reads the variable when it first serves a call, which is after this.
   static void SetUpTestSuite() {
@@ -53,21 +50,6 @@ class StateFileHoldTest : public ::testing::Test {
   static std::string StatePath() { return *folder_ / "board.json"; }
 
   static files::ScratchFolder* folder_;
-
-  // The program's own timers, on Qt's event loop; the rest as the other window tests have it.
-  QtTimerService timers;
-  RecordingMessageBoxes messageBoxes;
-  ManualLocalClock clock;
-  RecordingSleeper sleeper;
-  FakePowerService power;
-  RecordingEventJournal eventJournal;
-  Platform platform{timers,
-                    messageBoxes,
-                    clock,
-                    sleeper,
-                    power,
-                    eventJournal,
-                    BoardWrites(messageBoxes, timers, 50ms)};
 };
 
 files::ScratchFolder* StateFileHoldTest::folder_ = nullptr;

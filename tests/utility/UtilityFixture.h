@@ -7,9 +7,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppMainWindow.h"
@@ -29,9 +32,62 @@
 
 namespace kmr4150::test {
 
-// The main dialog on the simulated board, with timers on a test clock and recorded
-// message boxes, a fake power service and local clock. Call Start() after arranging the board.
-class UtilityFixture : public ::testing::Test {
+// A page's field of any kind, for the tables of what a page shows.
+struct AnyField {
+  template <ControlKind Kind>
+  AnyField(ControlId<Kind> id) : value(id.value) {}
+  int value;
+};
+using FieldTexts = std::vector<std::pair<AnyField, QString>>;
+
+// What the device answers a getter with, and the texts the page then shows for it.
+struct Reading {
+  Reading(const char* called, std::vector<std::int32_t> answers, FieldTexts shown)
+      : getter(called), outputs(std::move(answers)), fields(std::move(shown)) {}
+  // A getter of one value, shown in one field.
+  Reading(const char* called, std::int32_t value, AnyField field, QString text)
+      : Reading(called, std::vector<std::int32_t>{value}, FieldTexts{{field, std::move(text)}}) {}
+  const char* getter;
+  std::vector<std::int32_t> outputs;  // in the getter's own order
+  FieldTexts fields;
+};
+
+// A page's "Set" command: the choices made before it, what the device is passed, the status
+// line's texts, and what the re-read of its group shows.
+struct SetCommand {
+  ButtonId button;
+  const char* function;
+  std::vector<std::pair<ComboId, int>> choices;  // combo and item
+  std::vector<std::int64_t> args;                // what the device is passed, in its order
+  const char* success;
+  const char* failure;
+  const char* reRead;
+  FieldTexts shown;  // what the re-read shows
+};
+
+// What the program is given in place of the machine's own: recorded message boxes, pauses and
+// events, a fake power service and local clock, and timers of the test's kind.
+template <class Timers>
+struct TestPlatform {
+  Timers timers;
+  RecordingMessageBoxes messageBoxes;
+  ManualLocalClock clock;
+  RecordingSleeper sleeper;
+  FakePowerService power;
+  RecordingEventJournal eventJournal;
+  // The board lock is a test's own (see TestMain); a test that holds it waits this long.
+  Platform platform{timers,
+                    messageBoxes,
+                    clock,
+                    sleeper,
+                    power,
+                    eventJournal,
+                    BoardWrites(messageBoxes, timers, std::chrono::milliseconds(50))};
+};
+
+// The main dialog on the simulated board, with timers on a test clock. Call Start() after
+// arranging the board.
+class UtilityFixture : public ::testing::Test, protected TestPlatform<ManualTimerService> {
  protected:
   // The board's clock stands still: live values do not move with the machine's speed.
   void SetUp() override {
@@ -139,6 +195,58 @@ class UtilityFixture : public ::testing::Test {
   CDialogConfigTab5& ConfigTab5() const { return PageAt<CDialogConfigTab5>(4); }
   QString Status() const { return dialog->StatusLine().text(); }
 
+  // A list's items, in order.
+  static QStringList Items(const QComboBox& combo) {
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i) items << combo.itemText(i);
+    return items;
+  }
+
+  // For each reading in turn: the device answers so, the page reads (readAll), and the
+  // reading's fields show its texts.
+  void ExpectReadingsShown(const std::vector<Reading>& readings, int page,
+                           const std::function<void()>& readAll) {
+    for (const Reading& reading : readings) {
+      ASSERT_TRUE(sim::SetOutputs(reading.getter, reading.outputs)) << reading.getter;
+      readAll();
+      for (const auto& [id, text] : reading.fields) {
+        EXPECT_EQ(Text(id.value, page), text) << reading.getter << " field " << id.value;
+      }
+    }
+  }
+
+  // On the page opened afresh, makes the command's choices and clicks it twice: failing
+  // first, when the fields keep what the staged read showed, then succeeding, when its group
+  // is read again.
+  void ExpectSetFailsThenSucceeds(const SetCommand& command, int page) {
+    SCOPED_TRACE(command.function);
+    sim::Reset();
+    StartOnPage(page);
+    for (const auto& [id, item] : command.choices) Combo(id, page).setCurrentIndex(item);
+
+    std::vector<QString> before;
+    for (const auto& shown : command.shown) before.push_back(Text(shown.first.value, page));
+    sim::FailFunction(command.function);
+    Click(command.button, page);
+    EXPECT_EQ(Calls(), std::vector<std::string>{command.function});
+    EXPECT_EQ(LastCall(command.function).args, command.args);
+    EXPECT_EQ(Status(), command.failure);
+    for (std::size_t i = 0; i < command.shown.size(); ++i) {
+      EXPECT_EQ(Text(command.shown[i].first.value, page), before[i])
+          << command.shown[i].first.value;
+    }
+
+    sim::ClearFailures();
+    sim::ClearJournal();
+    Click(command.button, page);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{command.function, command.reRead}));
+    EXPECT_EQ(LastCall(command.function).args, command.args);
+    EXPECT_EQ(Status(), command.success);
+    for (const auto& [id, text] : command.shown) {
+      EXPECT_EQ(Text(id.value, page), text) << id.value;
+    }
+  }
+
   // From now on, appends to fieldWrites the id of each field of a page whose text changes.
   void RecordFieldWrites(int page) {
     Controls(page);  // a page builds its controls on first need
@@ -150,20 +258,6 @@ class UtilityFixture : public ::testing::Test {
   }
   std::vector<int> fieldWrites;
 
-  ManualTimerService timers;
-  RecordingMessageBoxes messageBoxes;
-  ManualLocalClock clock;
-  RecordingSleeper sleeper;
-  FakePowerService power;
-  RecordingEventJournal eventJournal;
-  // The board lock is a test's own (see TestMain); a test that holds it waits this long.
-  Platform platform{timers,
-                    messageBoxes,
-                    clock,
-                    sleeper,
-                    power,
-                    eventJournal,
-                    BoardWrites(messageBoxes, timers, std::chrono::milliseconds(50))};
   Utility dialog;
 };
 

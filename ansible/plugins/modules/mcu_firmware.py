@@ -72,15 +72,10 @@ options:
         asks only C(--info), which changes nothing on the MCU.
     type: bool
     default: false
-attributes:
-  check_mode:
-    support: full
-  diff_mode:
-    support: full
-  platform:
-    platforms: posix
 notes:
   - The updater's exit statuses and JSON reports are described in kmr4150-mcu-update(1).
+extends_documentation_fragment:
+  - kmr4150.fleet.vehicle_changes
 '''
 
 EXAMPLES = r'''

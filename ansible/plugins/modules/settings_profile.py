@@ -35,16 +35,11 @@ options:
     description: Save the settings into the MCU's flash when any changed (C(--save)).
     type: bool
     default: true
-attributes:
-  check_mode:
-    support: full
-  diff_mode:
-    support: full
-  platform:
-    platforms: posix
 notes:
   - Needs Linux (the profile is passed through a memory file).
   - The exit statuses are described in kmr4150-settings(1).
+extends_documentation_fragment:
+  - kmr4150.fleet.vehicle_changes
 '''
 
 EXAMPLES = r'''

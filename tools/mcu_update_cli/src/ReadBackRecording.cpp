@@ -9,10 +9,6 @@ namespace {
 
 using history::Json;
 
-Json OptionalText(const std::optional<std::string>& text) {
-  return text ? Json(*text) : Json(nullptr);
-}
-
 // The MCU's fields as it gave them last: they name the MCU, whatever its mode.
 std::optional<std::array<std::string, 5>> DeviceInformationOf(const ReadBackOutcome& outcome) {
   if (auto after = RecordedDeviceInformation(outcome.mcuAfter)) return after;
@@ -31,8 +27,8 @@ Json ReadBackEntryOf(const ReadBackFacts& readBack) {
           {"message", readBack.result.message},
           {"device", readBack.device},
           {"image", HistoryImageOf(readBack.image)},
-          {"signer_key_id", OptionalText(readBack.image.signerKeyId)},
-          {"trusted_comment", OptionalText(readBack.image.trustedComment)},
+          {"signer_key_id", TextOrNull(readBack.image.signerKeyId)},
+          {"trusted_comment", TextOrNull(readBack.image.trustedComment)},
           {"blocks",
            {{"total", outcome.blocksTotal},
             {"compared", outcome.blocksCompared},
@@ -52,15 +48,8 @@ history::RecordChange ReadBackRecordChangeOf(const ReadBackFacts& readBack,
   if (!image.sha256 || serial.empty()) return {};
   if (outcome.Matches()) {
     return history::RecordChange::RunsVerifiedImage(
-        serial, {.time = readBack.time,
-                 .device = readBack.device,
-                 .sha256 = *image.sha256,
-                 .size = image.size,
-                 .version = RecordedVersion(image),
-                 .securityVersion = image.securityVersion.value_or(0),
-                 .signerKeyId = image.signerKeyId,
-                 .trustedComment = image.trustedComment,
-                 .mcuDeviceInformation = DeviceInformationOf(outcome)});
+        serial,
+        VerifiedImageRecord(readBack.time, readBack.device, image, DeviceInformationOf(outcome)));
   }
   const history::RecordRead current = state.Record(serial);
   const bool recordNamesIt = current.status == history::RecordRead::Status::kRead &&

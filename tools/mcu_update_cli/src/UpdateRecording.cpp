@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <utility>
 
 #include "mcu_update_cli/McuStanding.h"
 #include "mcu_update_cli/McuText.h"
@@ -16,11 +17,33 @@ using history::Json;
 constexpr std::array<std::string_view, 4> kFlashUnchangedStates{"untouched", "unchanged",
                                                                 "update_mode", "maybe_update_mode"};
 
-Json OptionalText(const std::optional<std::string>& text) {
+}  // namespace
+
+Json TextOrNull(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
 }
 
-}  // namespace
+ReportedImage WithSignature(ReportedImage image, const AttemptFacts& trusted) {
+  image.signerKeyId = trusted.signerKeyId;
+  image.trustedComment = trusted.trustedComment;
+  image.signatureUncheckedWhy = trusted.signatureUncheckedWhy;
+  image.securityVersion = trusted.securityVersion;
+  return image;
+}
+
+history::FirmwareRecord VerifiedImageRecord(
+    std::int64_t time, const std::string& device, const ReportedImage& image,
+    std::optional<std::array<std::string, 5>> mcuDeviceInformation) {
+  return {.time = time,
+          .device = device,
+          .sha256 = image.sha256.value_or(""),
+          .size = image.size,
+          .version = RecordedVersion(image),
+          .securityVersion = image.securityVersion.value_or(0),
+          .signerKeyId = image.signerKeyId,
+          .trustedComment = image.trustedComment,
+          .mcuDeviceInformation = std::move(mcuDeviceInformation)};
+}
 
 std::optional<std::array<std::string, 5>> RecordedDeviceInformation(
     const std::optional<mcu::McuInformation>& mcu) {
@@ -34,7 +57,7 @@ std::optional<std::array<std::string, 5>> RecordedDeviceInformation(
 Json HistoryImageOf(const ReportedImage& image) {
   return {{"path", HistoryImagePath(image.path)},
           {"size", image.size},
-          {"sha256", OptionalText(image.sha256)},
+          {"sha256", TextOrNull(image.sha256)},
           {"version", image.version ? Json(RecordedVersion(image)) : Json(nullptr)}};
 }
 
@@ -60,8 +83,8 @@ Json HistoryEntryOf(const AttemptFacts& attempt) {
           {"message", attempt.result.message},
           {"device", attempt.device},
           {"image", image},
-          {"signer_key_id", OptionalText(attempt.signerKeyId)},
-          {"trusted_comment", OptionalText(attempt.trustedComment)},
+          {"signer_key_id", TextOrNull(attempt.signerKeyId)},
+          {"trusted_comment", TextOrNull(attempt.trustedComment)},
           {"allow_older", attempt.allowOlder},
           {"stop_held_back", heldBack ? Json(NameOf(*heldBack)) : Json(nullptr)},
           {"mcu_serial", attempt.mcuSerial.empty() ? Json(nullptr) : Json(attempt.mcuSerial)},
@@ -78,15 +101,8 @@ history::RecordChange RecordChangeOf(const AttemptFacts& attempt) {
   if (finished && attempt.image.sha256) {
     return history::RecordChange::RunsVerifiedImage(
         attempt.mcuSerial,
-        {.time = attempt.time,
-         .device = attempt.device,
-         .sha256 = *attempt.image.sha256,
-         .size = attempt.image.size,
-         .version = RecordedVersion(attempt.image),
-         .securityVersion = attempt.securityVersion.value_or(0),
-         .signerKeyId = attempt.signerKeyId,
-         .trustedComment = attempt.trustedComment,
-         .mcuDeviceInformation = RecordedDeviceInformation(attempt.outcome.mcuAfter)});
+        VerifiedImageRecord(attempt.time, attempt.device, WithSignature(attempt.image, attempt),
+                            RecordedDeviceInformation(attempt.outcome.mcuAfter)));
   }
   change.serial = attempt.mcuSerial;
   if (std::find(kFlashUnchangedStates.begin(), kFlashUnchangedStates.end(), state) !=

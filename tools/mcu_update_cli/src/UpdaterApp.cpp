@@ -40,15 +40,6 @@ ReportedImage ImageOf(const std::string& path, const UpdateOutcome& outcome) {
   return {path, outcome.image->Size(), outcome.image->Sha256(), outcome.image->Version()};
 }
 
-// `image` with what the check of its signature found.
-ReportedImage WithSignature(ReportedImage image, const AttemptFacts& trusted) {
-  image.signerKeyId = trusted.signerKeyId;
-  image.trustedComment = trusted.trustedComment;
-  image.signatureUncheckedWhy = trusted.signatureUncheckedWhy;
-  image.securityVersion = trusted.securityVersion;
-  return image;
-}
-
 // The first words of what the updater says of an update that worked, recorded or not.
 std::string UpdatedFrom(const std::string& path) { return "MCU firmware updated from " + path; }
 

@@ -52,6 +52,15 @@ std::optional<std::array<std::string, 5>> RecordedDeviceInformation(
 history::Json HistoryImageOf(const ReportedImage& image);
 // The version text as the record keeps it: printable, empty when the image holds none.
 std::string RecordedVersion(const ReportedImage& image);
+// A text as the entries keep it: null when there is none.
+history::Json TextOrNull(const std::optional<std::string>& text);
+// `image` with what the check of its signature (`trusted`'s) found, as the reports name it.
+ReportedImage WithSignature(ReportedImage image, const AttemptFacts& trusted);
+// The record of an image (with its sha256) that the MCU verifiably runs, whether an update
+// wrote it or a read-back found it, with the MCU's fields as it gave them last.
+history::FirmwareRecord VerifiedImageRecord(
+    std::int64_t time, const std::string& device, const ReportedImage& image,
+    std::optional<std::array<std::string, 5>> mcuDeviceInformation);
 
 // After an attempt that marked its MCU's record: a finished update (restarted or not) is
 // recorded as what the MCU verifiably runs; one that sent no erase takes its mark back; any

@@ -24,7 +24,10 @@ fail() { echo "rehearsal: $*" >&2; exit 1; }
 vehicles=(vehicle1 vehicle2 vehicle3)
 
 rm -rf "$work"
-mkdir -p "$work/operator" "$work/bin"
+mkdir -p "$work/operator" "$work/bin" "$work/tmp"
+# The vehicles' temporary files (check mode's copy of the image) in the rehearsal's own folder,
+# where no other run on this machine can leave one.
+export TMPDIR=$work/tmp
 # The README's inventory, as the collection ships it.
 cp -r "$collection/examples/simulated-fleet" "$work/fleet"
 fleet=$work/fleet

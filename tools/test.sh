@@ -20,7 +20,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:atexit_sleep_ms=50
 # Each build but the first goes on beside the tests of the one before, at the lowest priority:
 # the tests mostly wait (on their own processes, on time-outs, the Prometheus agent's test on
 # its two-minute outage of the central server) and keep the processor whenever they want it.
-# Its output is shown once it has ended.
+# Such a build's output is shown once it has ended.
 build_in_background() {
   local preset=$1
   shift

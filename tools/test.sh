@@ -17,18 +17,38 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # second at each exit of a process with another thread (atexit_sleep_ms): the tests run hundreds.
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:atexit_sleep_ms=50
 
+# Each build but the first goes on beside the tests of the one before, at the lowest priority:
+# the tests mostly wait (on their own processes, on time-outs, the Prometheus agent's test on
+# its two-minute outage of the central server) and keep the processor whenever they want it.
+# Such a build's output is shown once it has ended.
+build_in_background() {
+  local preset=$1
+  shift
+  nice -n 19 cmake --build --preset "$preset" -j "$jobs" "$@" > "build/$preset-build.log" 2>&1 &
+  background_build=$!
+}
+wait_for_background_build() {
+  local preset=$1 status=0
+  wait "$background_build" || status=$?
+  cat "build/$preset-build.log"
+  return "$status"
+}
+# A stage that fails ends the run once the build beside it has ended, so that nothing outlives it.
+trap wait EXIT
+
 cmake --preset asan
-cmake --build --preset asan -j "$jobs"
-# One test more than there are cores: the Prometheus agent's test (label long) mostly sleeps
-# through its two-minute outage of the central server.
-ctest --preset asan -j "$((jobs + 1))"
-
 cmake --preset tsan
-cmake --build --preset tsan -j "$jobs"
-ctest --preset tsan -j "$jobs"
-
 cmake --preset fuzz
-cmake --build --preset fuzz -j "$jobs" --target kmr_fuzzers
+cmake --build --preset asan -j "$jobs"
+# Three tests to a core: the tests mostly wait, and use less than half a core each.
+build_in_background tsan
+ctest --preset asan -j "$((jobs * 3))"
+wait_for_background_build tsan
+
+build_in_background fuzz --target kmr_fuzzers
+ctest --preset tsan -j "$((jobs * 3))"
+wait_for_background_build fuzz
+
 # Each target for 5 seconds from its corpus, as many at once as there are cores; a failing
 # one leaves its log beside a marker, and its input in build/fuzz/.
 run_fuzzer() {

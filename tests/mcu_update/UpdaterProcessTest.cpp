@@ -412,6 +412,7 @@ TEST_F(UpdaterRecordProcessTest, AFullDiskNeverLeavesAStaleYes) {
       "\"$@\" \"$b\"; echo \"status $?\"; "
       "\"$@\" --json --info \"$a\" > \"$infoA\"; \"$@\" --json --info \"$b\" > \"$infoB\"";
   const std::filesystem::path keep = Scratch("keep");
+  std::filesystem::remove_all(keep);  // nothing of an earlier run goes onto the small disk
   std::filesystem::create_directories(keep);
   std::vector<std::string> shell{"/usr/bin/unshare",
                                  "--mount",

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "FrameCodec.h"
@@ -114,7 +115,8 @@ TEST_F(ReceivePassTest, AStopBeforeTheStartMarkerEndsThePass) {
 }
 
 // A hang-up ends the pass wherever it finds it, is reported once with the system's reason, and
-// every later pass returns at once.
+// every later pass returns at once. The line hangs up while the pass waits: idle, or with the
+// bytes before taken off the line, so that it comes in the middle of the hunt or the frame.
 TEST_F(ReceivePassTest, AHangUpIsReportedOnceWhereverItComes) {
   const std::vector<std::pair<const char*, Bytes>> cases{
       {"idle", {}}, {"hunting for a start marker", {0x00, 0x13}}, {"inside a frame", {0xF1, 0x03}}};
@@ -131,9 +133,19 @@ TEST_F(ReceivePassTest, AHangUpIsReportedOnceWhereverItComes) {
           ++reported;
           error = reason;
         });
+    std::future<int> first = std::async(std::launch::async, [&] { return pass.ReceiveOneFrame(); });
     SendToLibrary(line, before);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (linePort->QueuedInputBytes() != 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_for(20ms);  // into the wait for the next byte
     line.HangUp();
-    EXPECT_EQ(pass.ReceiveOneFrame(), ReceiveThread::kHungUp);
+    if (first.wait_for(5s) != std::future_status::ready) {
+      pass.Stop();  // ends a pass that missed the hang-up, so that the test fails, not hangs
+      ADD_FAILURE() << "the pass did not end at the hang-up";
+    }
+    EXPECT_EQ(first.get(), ReceiveThread::kHungUp);
     EXPECT_EQ(pass.ReceiveOneFrame(), ReceiveThread::kHungUp);
     EXPECT_EQ(reported, 1);
     EXPECT_EQ(error, EIO) << "a hung-up terminal fails its reads with EIO";

@@ -78,7 +78,7 @@ if [ "$part" = firmware ]; then
   done
   "$artifact_command" firmware fw2.bin -o no-mender-signature.mender
   start_sim --erase-ms 20
-  updater_info() { kmr4150-mcu-update --device "$device" --state-dir state --info "$1"; }
+  updater_info() { kmr4150-mcu-update --device "$device" --state-dir state --key-dir keys --info "$1"; }
   # Whether the MCU runs the image, as --info proves it (read whole: grep -q would close the pipe).
   runs_image() { grep -q "Runs the image: yes" <<<"$(updater_info "$1")"; }
   # The image part of the flash (from 0x10000), against the image's.
@@ -145,11 +145,11 @@ if [ "$part" = firmware ]; then
   # Installed, then rolled back by the user before the commit: the image before is back.
   {
     shown "mender install fw2.mender" run_mender install fw2.mender || fail "fw2.mender was not installed"
-    shown "kmr4150-mcu-update --device $device --state-dir state --info fw2.bin" updater_info fw2.bin
+    shown "kmr4150-mcu-update --device $device --state-dir state --key-dir keys --info fw2.bin" updater_info fw2.bin
     grep -q "Runs the image: yes" step.out || fail "the MCU does not run fw2.bin"
     shown "mender rollback" run_mender rollback || fail "the rollback of fw2.mender failed"
     shown "mender show-artifact" show_artifact
-    shown "kmr4150-mcu-update --device $device --state-dir state --info fw1.bin" updater_info fw1.bin
+    shown "kmr4150-mcu-update --device $device --state-dir state --key-dir keys --info fw1.bin" updater_info fw1.bin
     grep -q "Runs the image: yes" step.out || fail "after the rollback the MCU does not run fw1.bin"
   } >shot.txt
   cat shot.txt

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <tuple>
 
 #include "ModuleStates.h"
 #include "Updater.h"
@@ -121,23 +120,22 @@ std::optional<std::string> KeepPreviousImage(const PayloadTree& tree,
   if (auto why = tree.Keep(kPreviousImageSha256, previous.sha256)) return why;
   if (previous.sha256.empty()) return std::nullopt;
   const std::string copy = state.ImageCopyPath(previous.serial, previous.sha256);
-  for (const auto& [from, to, limit] :
-       {std::tuple{copy, kPreviousImage, kMaxImageBytes},
-        std::tuple{copy + ".minisig", kPreviousSignature, kMaxSignatureBytes}}) {
-    const files::FileRead file = files::ReadRegularFile(from, limit);
-    if (file.status == files::FileRead::Status::kMissing) {
-      if (from == copy) {
-        std::cerr << kFirmwareModuleName << ": note: " << copy
-                  << " is missing, so a rollback of this deployment cannot flash back the image "
-                     "the MCU runs now"
-                  << std::endl;
-      }
-      return std::nullopt;
-    }
-    if (!file.Read()) return "cannot read " + from + ": " + file.reason;
-    if (auto why = tree.Keep(to, file.content)) return why;
+  const files::FileRead image = files::ReadRegularFile(copy, kMaxImageBytes);
+  if (image.status == files::FileRead::Status::kMissing) {
+    std::cerr << kFirmwareModuleName << ": note: " << copy
+              << " is missing, so a rollback of this deployment cannot flash back the image the "
+                 "MCU runs now"
+              << std::endl;
+    return std::nullopt;
   }
-  return std::nullopt;
+  if (!image.Read()) return "cannot read " + copy + ": " + image.reason;
+  if (auto why = tree.Keep(kPreviousImage, image.content)) return why;
+  // None beside an image that was flashed unchecked.
+  const std::string signaturePath = copy + ".minisig";
+  const files::FileRead signature = files::ReadRegularFile(signaturePath, kMaxSignatureBytes);
+  if (signature.status == files::FileRead::Status::kMissing) return std::nullopt;
+  if (!signature.Read()) return "cannot read " + signaturePath + ": " + signature.reason;
+  return tree.Keep(kPreviousSignature, signature.content);
 }
 
 int Install(const PayloadTree& tree) {

@@ -99,8 +99,9 @@ int RunInventory() {
   const std::string copy =
       recorded.sha256 ? state.ImageCopyPath(mcu.serial, *recorded.sha256) : std::string();
   struct stat st {};
-  if (mcu.answered && recorded.sha256 && !recorded.sha256->empty() &&
-      lstat(copy.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  const bool copyKept = mcu.answered && recorded.sha256 && !recorded.sha256->empty() &&
+                        lstat(copy.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (copyKept) {
     ChildProcess imageInfoCommand(UpdaterCommandLine(config, {"--info", copy}),
                                   ChildProcess::StandardError::kDrop);
     const UpdaterRun imageInfo = ReadUpdaterRun(imageInfoCommand.Finish(deadline));
